@@ -1,0 +1,59 @@
+#include "TamrickProcessor.h"
+
+namespace tamrick
+{
+namespace
+{
+    template <typename ParameterType>
+    ParameterType* typedParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+    {
+        auto* parameter = dynamic_cast<ParameterType*> (state.getParameter (id));
+        jassert (parameter != nullptr);
+        return parameter;
+    }
+} // namespace
+
+TamrickProcessor::TamrickProcessor()
+    : velto::VeltoProcessor (createLayout(), "Tamrick", createPresets())
+{
+    gainParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::gain);
+    ceilingParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::ceiling);
+    releaseParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::release);
+    lookaheadParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::lookahead);
+    styleParam = typedParameter<juce::AudioParameterChoice> (apvts, ids::style);
+    oversamplingParam = typedParameter<juce::AudioParameterChoice> (apvts, ids::oversampling);
+    ditherParam = typedParameter<juce::AudioParameterChoice> (apvts, ids::dither);
+    autoReleaseParam = typedParameter<juce::AudioParameterBool> (apvts, ids::autoRelease);
+    noiseShapingParam = typedParameter<juce::AudioParameterBool> (apvts, ids::noiseShaping);
+    linkParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::link);
+}
+
+TamrickProcessor::~TamrickProcessor() = default;
+
+juce::AudioProcessorEditor* TamrickProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+double TamrickProcessor::getTailLengthSeconds() const
+{
+    const auto rate = getSampleRate();
+    return rate > 0.0 ? getLatencySamples() / rate : 0.0;
+}
+
+void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    maxBlockSize = juce::jmax (1, maximumBlockSize);
+    setEffectLatency (0);
+}
+
+void TamrickProcessor::processEffect (juce::AudioBuffer<float>&, const juce::AudioBuffer<float>*)
+{
+}
+
+void TamrickProcessor::processBypassed (juce::AudioBuffer<float>&)
+{
+    gainReductionDb.store (0.0f, std::memory_order_relaxed);
+}
+} // namespace tamrick

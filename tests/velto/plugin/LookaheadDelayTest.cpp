@@ -1,0 +1,159 @@
+#include "velto/plugin/LookaheadDelay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using velto::LookaheadDelay;
+
+std::vector<float> run (LookaheadDelay& delay, const std::vector<float>& input)
+{
+    std::vector<float> output;
+    for (float x : input)
+        output.push_back (delay.pushSample (x));
+    return output;
+}
+
+std::vector<float> impulse (int length)
+{
+    std::vector<float> signal ((size_t) length, 0.0f);
+    signal[0] = 1.0f;
+    return signal;
+}
+
+TEST (LookaheadDelay, CapacityIsThePowerOfTwoAboveTheMaximum)
+{
+    const std::pair<int, int> cases[] = { { 65536, 131072 }, { 4, 8 }, { 1, 2 }, { 0, 1 }, { 1000, 1024 } };
+
+    for (auto [maximum, capacity] : cases)
+    {
+        LookaheadDelay delay;
+        delay.prepare (1, maximum);
+        EXPECT_EQ (delay.getCapacity(), capacity) << maximum;
+    }
+
+    LookaheadDelay delay;
+    delay.prepare (1, 4);
+    delay.setDelay (200000);
+    EXPECT_EQ (delay.getDelay(), 7);
+}
+
+TEST (LookaheadDelay, ImpulseComesOutAfterTheDelay)
+{
+    for (int d : { 0, 1, 10, 65536 })
+    {
+        LookaheadDelay delay;
+        delay.prepare (2, 65536);
+        delay.setDelay (d);
+
+        std::vector<float> out (2), in { 1.0f, -1.0f };
+        int firstNonZero = -1;
+
+        for (int i = 0; i <= d + 2; ++i)
+        {
+            delay.pushFrame (in.data(), out.data(), 2);
+            if (out[0] != 0.0f && firstNonZero < 0)
+            {
+                firstNonZero = i;
+                EXPECT_EQ (out[0], 1.0f);
+                EXPECT_EQ (out[1], -1.0f);
+            }
+            in = { 0.0f, 0.0f };
+        }
+
+        EXPECT_EQ (firstNonZero, d);
+    }
+}
+
+TEST (LookaheadDelay, FadeFollowsARaisedCosineBetweenTaps)
+{
+    LookaheadDelay delay;
+    delay.prepare (1, 1000);
+    delay.setDelay (10);
+
+    // A ramp input: the output is the input of `delay` samples ago.
+    int n = 0;
+    for (; n < 50; ++n)
+        delay.pushSample ((float) n);
+
+    delay.fadeTo (20, 100);
+
+    for (int i = 0; i < 100; ++i, ++n)
+    {
+        const float w = 0.5f - 0.5f * std::cos (3.1415927f * (float) i / 100.0f);
+        const float expected = (float) (n - 10) + ((float) (n - 20) - (float) (n - 10)) * w;
+        EXPECT_NEAR (delay.pushSample ((float) n), expected, 1e-3f) << i;
+    }
+
+    EXPECT_FALSE (delay.isFading());
+    EXPECT_EQ (delay.pushSample ((float) n), (float) (n - 20));
+}
+
+TEST (LookaheadDelay, ConstantInputStaysConstantThroughAFade)
+{
+    LookaheadDelay delay;
+    delay.prepare (1, 100);
+    delay.setDelay (10);
+    run (delay, std::vector<float> (30, 0.5f));
+    delay.fadeTo (20, 100);
+
+    for (float y : run (delay, std::vector<float> (150, 0.5f)))
+        EXPECT_FLOAT_EQ (y, 0.5f);
+}
+
+TEST (LookaheadDelay, RequestsDuringAFadeWaitAsPending)
+{
+    LookaheadDelay delay;
+    delay.prepare (1, 100);
+    delay.setDelay (10);
+    delay.fadeTo (20, 100);
+    delay.fadeTo (30, 100);
+    EXPECT_EQ (delay.getPendingDelay(), 30);
+
+    run (delay, std::vector<float> (100, 0.0f));
+    EXPECT_TRUE (delay.isFading()); // the second fade started at once
+    EXPECT_EQ (delay.getDelay(), 30);
+    run (delay, std::vector<float> (100, 0.0f));
+    EXPECT_FALSE (delay.isFading());
+
+    // Asking again for the delay being faded to cancels the pending request.
+    delay.fadeTo (40, 100);
+    delay.fadeTo (50, 100);
+    delay.fadeTo (40, 100);
+    EXPECT_EQ (delay.getPendingDelay(), -1);
+
+    // Without a running fade, a zero-length fade is an immediate change.
+    run (delay, std::vector<float> (100, 0.0f));
+    delay.fadeTo (5, 0);
+    EXPECT_FALSE (delay.isFading());
+    EXPECT_EQ (delay.getDelay(), 5);
+}
+
+TEST (LookaheadDelay, ResetKeepsTheDelayAndClearsHistory)
+{
+    LookaheadDelay delay;
+    delay.prepare (1, 100);
+    delay.setDelay (10);
+    run (delay, std::vector<float> (20, 1.0f));
+    delay.reset();
+
+    const auto out = run (delay, impulse (12));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (out[(size_t) i], 0.0f);
+    EXPECT_EQ (out[10], 1.0f);
+}
+
+TEST (LookaheadDelay, ZeroChannelFramesStillAdvanceTime)
+{
+    LookaheadDelay delay;
+    delay.prepare (0, 100);
+    delay.setDelay (4);
+    delay.fadeTo (8, 3);
+    for (int i = 0; i < 3; ++i)
+        delay.pushFrame (nullptr, nullptr, 0);
+    EXPECT_FALSE (delay.isFading());
+}
+} // namespace

@@ -1,0 +1,72 @@
+#include "PluginHost.h"
+
+namespace offline_host
+{
+bool PluginHost::load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+{
+    instance.reset();
+    bundleFile = bundle;
+
+    if (formats.getNumFormats() == 0)
+        formats.addFormat (new juce::VST3PluginFormat());
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    formats.getFormat (0)->findAllTypesForFile (found, bundle.getFullPathName());
+
+    if (found.isEmpty())
+    {
+        error = "no VST3 plug-in found in " + bundle.getFullPathName();
+        return false;
+    }
+
+    description = *found.getFirst();
+    instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
+    return instance != nullptr;
+}
+
+juce::uint32 vst3IdForParameter (const juce::String& parameterId)
+{
+    return static_cast<juce::uint32> (parameterId.hashCode()) & 0x7fffffffu;
+}
+
+juce::AudioProcessorParameter* PluginHost::findParameter (const juce::String& key) const
+{
+    if (instance == nullptr)
+        return nullptr;
+
+    const auto hashed = juce::String (vst3IdForParameter (key));
+
+    for (auto* parameter : instance->getParameters())
+    {
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
+        const auto vstId = hosted != nullptr ? hosted->getParameterID() : juce::String();
+
+        if (parameter->getName (256).equalsIgnoreCase (key) || vstId == key || vstId == hashed)
+            return parameter;
+    }
+
+    return nullptr;
+}
+
+bool PluginHost::setParameterFromText (const juce::String& key, const juce::String& text, juce::String& error)
+{
+    auto* parameter = findParameter (key);
+
+    if (parameter == nullptr)
+    {
+        error = "unknown parameter \"" + key + "\"";
+        return false;
+    }
+
+    parameter->setValueNotifyingHost (parameter->getValueForText (text));
+    return true;
+}
+
+void PluginHost::pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+} // namespace offline_host

@@ -1,0 +1,141 @@
+#include "Render.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace offline_host
+{
+bool renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
+                    int blockSize, juce::AudioBuffer<float>& output, juce::String& error)
+{
+    const int channels = input.getNumChannels();
+
+    if (channels < 1 || channels > 2 || blockSize < 1)
+    {
+        error = "need one or two channels and a block size of at least 1";
+        return false;
+    }
+
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+
+    if (! plugin.setBusesLayout (layout))
+    {
+        error = "the plug-in refuses " + set.getDescription();
+        return false;
+    }
+
+    plugin.setNonRealtime (true);
+    plugin.prepareToPlay (sampleRate, blockSize);
+
+    const int length = input.getNumSamples();
+    output.setSize (channels, length);
+    juce::AudioBuffer<float> block (channels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < length; start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, length - start);
+        block.setSize (channels, n, false, false, true);
+
+        for (int c = 0; c < channels; ++c)
+            block.copyFrom (c, 0, input, c, start, n);
+
+        plugin.processBlock (block, midi);
+
+        for (int c = 0; c < channels; ++c)
+            output.copyFrom (c, start, block, c, 0, n);
+    }
+
+    plugin.releaseResources();
+    return true;
+}
+
+juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds)
+{
+    const int length = (int) std::lround (sampleRate * seconds);
+    juce::AudioBuffer<float> buffer (2, length);
+    buffer.clear();
+
+    juce::Random random (1234);
+    const double beat = 0.5; // 120 bpm
+    const double twoPi = juce::MathConstants<double>::twoPi;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = i / sampleRate;
+        const double inBeat = std::fmod (t, beat);
+        const int beatIndex = (int) (t / beat);
+        const double inEighth = std::fmod (t, beat * 0.5);
+
+        // Kick: a falling sine on every beat.
+        const double kickPhase = twoPi * (50.0 * inBeat + 60.0 * (1.0 - std::exp (-inBeat * 30.0)) / 30.0);
+        double left = 0.9 * std::sin (kickPhase) * std::exp (-inBeat * 9.0);
+
+        // Snare: noise and a tone on beats two and four.
+        if (beatIndex % 2 == 1)
+            left += (0.6 * (random.nextFloat() * 2.0 - 1.0) + 0.3 * std::sin (twoPi * 190.0 * inBeat))
+                    * std::exp (-inBeat * 18.0);
+
+        // Hats on eighths, a quiet noise bed underneath.
+        const double hat = 0.25 * (random.nextFloat() * 2.0 - 1.0) * std::exp (-inEighth * 60.0);
+        const double bed = 0.03 * (random.nextFloat() * 2.0 - 1.0);
+
+        buffer.setSample (0, i, (float) (left + hat + bed));
+        buffer.setSample (1, i, (float) (left - 0.5 * hat + bed));
+    }
+
+    if (const auto peak = samplePeak (buffer); peak > 0.0f)
+        buffer.applyGain (1.0f / peak);
+
+    return buffer;
+}
+
+bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& error)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+    {
+        error = "cannot read " + file.getFullPathName() + " as WAV";
+        return false;
+    }
+
+    buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    sampleRate = reader->sampleRate;
+    return true;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, juce::String& error)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    juce::WavAudioFormat wav;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        stream != nullptr ? wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0)
+                          : nullptr);
+
+    if (writer == nullptr)
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+float samplePeak (const juce::AudioBuffer<float>& buffer)
+{
+    float peak = 0.0f;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        peak = juce::jmax (peak, buffer.getMagnitude (c, 0, buffer.getNumSamples()));
+    return peak;
+}
+} // namespace offline_host

@@ -1,0 +1,160 @@
+// nubray-host: a small offline VST3 host that loads the built bundle and reports on it or
+// renders audio through it.
+
+#include "FactoryInfo.h"
+#include "PluginHost.h"
+#include "Render.h"
+#include "Report.h"
+
+#include <iostream>
+
+namespace
+{
+const char* const usage =
+    "usage:\n"
+    "  nubray-host [--plugin BUNDLE] info\n"
+    "  nubray-host [--plugin BUNDLE] render [IN.wav] OUT.wav [--block N] [--set ID=VALUE ...]\n"
+    "    without IN.wav a built-in demo signal (drum-like hits over noise, 0 dBFS peak) is rendered;\n"
+    "    ID is a parameter's ID or name, VALUE a text the plug-in parses (\"6\", \"16x\", \"-1 dB\").\n";
+
+struct Arguments
+{
+    juce::File bundle { juce::String (OFFLINE_HOST_DEFAULT_BUNDLE) };
+    juce::String command;
+    juce::StringArray positional;
+    juce::StringPairArray sets;
+    juce::StringArray setOrder;
+    int blockSize = 512;
+};
+
+bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::String& error)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+
+        if (arg == "--plugin" && hasValue)
+            parsed.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        else if (arg == "--block" && hasValue)
+            parsed.blockSize = args[++i].getIntValue();
+        else if (arg == "--set" && hasValue)
+        {
+            const auto assignment = args[++i];
+            if (! assignment.containsChar ('='))
+            {
+                error = "--set needs ID=VALUE";
+                return false;
+            }
+            parsed.setOrder.add (assignment.upToFirstOccurrenceOf ("=", false, false));
+            parsed.sets.set (parsed.setOrder[parsed.setOrder.size() - 1], assignment.fromFirstOccurrenceOf ("=", false, false));
+        }
+        else if (arg.startsWith ("--"))
+        {
+            error = "unknown option " + arg;
+            return false;
+        }
+        else if (parsed.command.isEmpty())
+            parsed.command = arg;
+        else
+            parsed.positional.add (arg);
+    }
+
+    return parsed.command.isNotEmpty();
+}
+
+int fail (const juce::String& message)
+{
+    std::cerr << "nubray-host: " << message << "\n";
+    return 1;
+}
+
+int runInfo (const Arguments& args)
+{
+    offline_host::FactoryInfo factory;
+    juce::String error;
+
+    if (! offline_host::readFactoryInfo (args.bundle, factory, error))
+        return fail (error);
+
+    offline_host::PluginHost host;
+    if (! host.load (args.bundle, 48000.0, args.blockSize, error))
+        return fail (error);
+
+    std::cout << offline_host::describePlugin (host, factory);
+    return 0;
+}
+
+int runRender (const Arguments& args)
+{
+    if (args.positional.isEmpty() || args.positional.size() > 2)
+        return fail ("render needs [IN.wav] OUT.wav");
+
+    juce::String error;
+    juce::AudioBuffer<float> input;
+    double sampleRate = 48000.0;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    if (args.positional.size() == 2)
+    {
+        if (! offline_host::readWav (cwd.getChildFile (args.positional[0]), input, sampleRate, error))
+            return fail (error);
+    }
+    else
+    {
+        input = offline_host::makeDemoSignal (sampleRate, 6.0);
+    }
+
+    offline_host::PluginHost host;
+    if (! host.load (args.bundle, sampleRate, args.blockSize, error))
+        return fail (error);
+
+    for (const auto& id : args.setOrder)
+        if (! host.setParameterFromText (id, args.sets[id], error))
+            return fail (error);
+
+    offline_host::PluginHost::pumpMessages (50);
+
+    juce::AudioBuffer<float> output;
+    if (! offline_host::renderThrough (*host.getInstance(), input, sampleRate, args.blockSize, output, error))
+        return fail (error);
+
+    if (! offline_host::writeWav (cwd.getChildFile (args.positional[args.positional.size() - 1]), output, sampleRate, error))
+        return fail (error);
+
+    const auto toDb = [] (float x) { return juce::String (juce::Decibels::gainToDecibels (x, -200.0f), 2); };
+    std::cout << "input peak: " << toDb (offline_host::samplePeak (input)) << " dBFS\n"
+              << "output peak: " << toDb (offline_host::samplePeak (output)) << " dBFS\n"
+              << "latency: " << host.getInstance()->getLatencySamples() << " samples\n"
+              << "wrote: " << cwd.getChildFile (args.positional[args.positional.size() - 1]).getFullPathName() << "\n";
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray rawArgs;
+    for (int i = 1; i < argc; ++i)
+        rawArgs.add (juce::String::fromUTF8 (argv[i]));
+
+    Arguments args;
+    juce::String error;
+
+    if (! parseArguments (rawArgs, args, error))
+    {
+        if (error.isNotEmpty())
+            std::cerr << "nubray-host: " << error << "\n";
+        std::cerr << usage;
+        return 2;
+    }
+
+    if (args.command == "info")
+        return runInfo (args);
+    if (args.command == "render")
+        return runRender (args);
+
+    std::cerr << usage;
+    return 2;
+}

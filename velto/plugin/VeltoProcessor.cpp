@@ -1,0 +1,175 @@
+#include "VeltoProcessor.h"
+
+namespace velto
+{
+namespace
+{
+    const juce::Identifier uiScaleId { "uiScale" };
+}
+
+VeltoProcessor::VeltoProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                                const juce::String& shortName, std::vector<FactoryPreset> factoryPresets,
+                                Options options)
+    : juce::AudioProcessor (makeBuses (options)),
+      apvts (*this, &undoManager, "VELTO_STATE", withCommonParameters (std::move (layout))),
+      monoToStereo (options.monoToStereo),
+      presetManager (apvts, shortName, std::move (factoryPresets))
+{
+    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (params::ids::bypass));
+    jassert (bypassParameter != nullptr);
+
+    // Last, so that nothing done during construction reaches the listener.
+    addListener (this);
+}
+
+VeltoProcessor::VeltoProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                                const juce::String& shortName, std::vector<FactoryPreset> factoryPresets)
+    : VeltoProcessor (std::move (layout), shortName, std::move (factoryPresets), Options {})
+{
+}
+
+VeltoProcessor::~VeltoProcessor()
+{
+    removeListener (this);
+}
+
+juce::AudioProcessor::BusesProperties VeltoProcessor::makeBuses (const Options& options)
+{
+    auto buses = BusesProperties()
+                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+
+    if (options.sidechain)
+        buses = buses.withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
+
+    return buses;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout
+    VeltoProcessor::withCommonParameters (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+{
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { params::ids::bypass, 1 },
+                                                            "Bypass", false));
+    return layout;
+}
+
+const juce::String VeltoProcessor::getName() const
+{
+    return "Nubray Limiter";
+}
+
+void VeltoProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    preparing.exchange (true);
+    sampleRate = newSampleRate;
+    prepareEffect (newSampleRate, maximumBlockSize);
+    preparing.exchange (false);
+    prepared.exchange (true);
+
+    resetEffect();
+    effectJustReset = true;
+    resetRequested.exchange (false);
+}
+
+void VeltoProcessor::releaseResources()
+{
+    prepared.exchange (false);
+}
+
+void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (resetRequested.exchange (false))
+    {
+        resetEffect();
+        effectJustReset = true;
+    }
+
+    processEffect (buffer, nullptr);
+    effectJustReset = false;
+}
+
+double VeltoProcessor::getTailLengthSeconds() const
+{
+    const auto rate = getSampleRate();
+    return rate > 0.0 ? getLatencySamples() / rate : 0.0;
+}
+
+void VeltoProcessor::reset()
+{
+    resetRequested.exchange (true);
+}
+
+juce::AudioProcessorParameter* VeltoProcessor::getBypassParameter() const
+{
+    return bypassParameter;
+}
+
+void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (apvts.state.getType()))
+            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool VeltoProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto output = layout.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    const auto input = layout.getMainInputChannelSet();
+    const bool upMix = monoToStereo && input == juce::AudioChannelSet::mono()
+                       && output == juce::AudioChannelSet::stereo();
+
+    if (input != output && ! upMix)
+        return false;
+
+    if (layout.inputBuses.size() > 1)
+    {
+        const auto sidechain = layout.getChannelSet (true, 1);
+
+        if (! sidechain.isDisabled() && sidechain != juce::AudioChannelSet::mono()
+            && sidechain != juce::AudioChannelSet::stereo())
+            return false;
+    }
+
+    return true;
+}
+
+bool VeltoProcessor::fillPhaseMatchedDry (juce::AudioBuffer<float>&, int, int)
+{
+    return false;
+}
+
+float VeltoProcessor::getUiScale() const
+{
+    const auto value = apvts.state.getProperty (uiScaleId);
+    return value.isVoid() ? 1.0f : static_cast<float> (static_cast<double> (value));
+}
+
+void VeltoProcessor::setUiScale (float scale)
+{
+    apvts.state.setProperty (uiScaleId, static_cast<double> (scale), nullptr);
+}
+
+void VeltoProcessor::setEffectLatency (int samples)
+{
+    effectLatency.store (samples);
+
+    if (samples != getLatencySamples())
+        setLatencySamples (samples);
+}
+
+void VeltoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float) {}
+void VeltoProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) {}
+void VeltoProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) {}
+} // namespace velto

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "FactoryPreset.h"
+#include "Params.h"
+#include "PresetManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <set>
+#include <vector>
+
+namespace velto
+{
+class LoudnessMeter;
+
+/**
+    Base of every processor of the framework. It fixes the buses, appends the host's bypass
+    parameter, owns the parameter state with undo, presets and the audio path around the
+    product's effect, and calls the product only through the hooks below.
+*/
+class VeltoProcessor : public juce::AudioProcessor,
+                       private juce::AudioProcessorListener
+{
+public:
+    struct Options
+    {
+        bool sidechain = false;    // adds a stereo "Sidechain" input, off until the host enables it
+        bool monoToStereo = false; // accepts mono in with stereo out
+    };
+
+    VeltoProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout, const juce::String& shortName,
+                    std::vector<FactoryPreset> factoryPresets, Options options);
+    VeltoProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout, const juce::String& shortName,
+                    std::vector<FactoryPreset> factoryPresets);
+    ~VeltoProcessor() override;
+
+    static BusesProperties makeBuses (const Options& options);
+
+    /** The product's layout with the host's "bypass" parameter appended last. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout
+        withCommonParameters (juce::AudioProcessorValueTreeState::ParameterLayout layout);
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    void reset() override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override = 0;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    //==============================================================================
+    // Hooks for the product, in this order.
+
+    /** The product's loudness meter with a held true-peak reading, if it has one. */
+    virtual LoudnessMeter* getHeldReadingMeter() { return nullptr; }
+
+    /** Allocates for the rate and block size and reports the latency via setEffectLatency. */
+    virtual void prepareEffect (double sampleRate, int maximumBlockSize) = 0;
+
+    /** Processes one block in place; sidechain is null unless the host gives one. */
+    virtual void processEffect (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain) = 0;
+
+    /** Clears the effect's state. */
+    virtual void resetEffect() {}
+
+    /** May write a dry signal that matches the effect's phase; returns whether it did. */
+    virtual bool fillPhaseMatchedDry (juce::AudioBuffer<float>& dry, int numChannels, int numSamples);
+
+    /** Runs instead of processEffect while the effect is fully bypassed. */
+    virtual void processBypassed (juce::AudioBuffer<float>& main) {}
+
+    /** Brings a stored state of an older version up to date. */
+    virtual void migrateState (juce::ValueTree& state, int fromVersion) {}
+
+    /** The latency the current parameters give, or -1 when the product cannot tell. */
+    virtual int latencyForCurrentParameters() const { return -1; }
+
+    //==============================================================================
+    /** The editor's scale factor kept in the state, 1 when none is stored. */
+    float getUiScale() const;
+
+    /** Stores the editor's scale factor in the state, outside the undo history. */
+    void setUiScale (float scale);
+
+    /** Stores the effect's latency and reports it to the host. */
+    void setEffectLatency (int samples);
+
+    //==============================================================================
+    juce::UndoManager undoManager { 30000, 30 };
+
+private:
+    std::set<int> openGestures;
+
+public:
+    juce::AudioProcessorValueTreeState apvts;
+
+protected:
+    juce::AudioParameterBool* bypassParameter = nullptr;
+    const bool monoToStereo;
+
+public:
+    PresetManager presetManager;
+
+    std::atomic<bool> deltaEnabled { false };
+    std::atomic<bool> levelMatchEnabled { false };
+    bool bypassCompareActive = false;
+
+protected:
+    /** Raised after every resetEffect and while fully bypassed; lowered after the next processEffect. */
+    bool effectJustReset = true;
+
+private:
+    // The latency the product last reported; the audio and message threads both touch it.
+    std::atomic<int> effectLatency { 0 };
+    std::atomic<bool> resetRequested { false };
+    double sampleRate = 44100.0;
+    std::atomic<bool> prepared { false };
+    std::atomic<bool> preparing { false };
+
+    //==============================================================================
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltoProcessor)
+};
+} // namespace velto
