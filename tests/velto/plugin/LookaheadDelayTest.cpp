@@ -157,3 +157,31 @@ TEST (LookaheadDelay, ZeroChannelFramesStillAdvanceTime)
     EXPECT_FALSE (delay.isFading());
 }
 } // namespace
+
+#include "support/AllocationCounter.h"
+
+namespace
+{
+TEST (LookaheadDelay, AudioThreadOperationsNeverAllocate)
+{
+    LookaheadDelay delay;
+    delay.prepare (2, 65536);
+
+    velto::test::ScopedAllocationCounter allocations;
+    float in[2] { 1.0f, 0.5f }, out[2] {};
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        if (i % 100 == 0)
+            delay.fadeTo (i, 50);
+        delay.pushFrame (in, out, 2);
+    }
+    delay.setDelay (3);
+    delay.reset();
+
+    EXPECT_EQ (allocations.count(), 0);
+
+    auto probe = std::make_unique<int> (1); // the counter itself works
+    EXPECT_EQ (allocations.count(), 1);
+}
+} // namespace
