@@ -42,6 +42,9 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout
         withCommonParameters (juce::AudioProcessorValueTreeState::ParameterLayout layout);
 
+    /** The format version of a stored state tree, 0 when it has none. */
+    static int getStateVersion (const juce::ValueTree& state);
+
     //==============================================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -101,9 +104,6 @@ public:
 
     /** Stores the effect's latency and reports it to the host. */
     void setEffectLatency (int samples);
-
-    /** The format version of a stored state tree, 0 when it has none. */
-    static int getStateVersion (const juce::ValueTree& state);
 
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
