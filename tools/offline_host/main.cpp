@@ -5,6 +5,7 @@
 #include "PluginHost.h"
 #include "Render.h"
 #include "Report.h"
+#include "StateFile.h"
 
 #include <iostream>
 
@@ -15,7 +16,11 @@ const char* const usage =
     "  nubray-host [--plugin BUNDLE] info\n"
     "  nubray-host [--plugin BUNDLE] render [IN.wav] OUT.wav [--block N] [--set ID=VALUE ...]\n"
     "    without IN.wav a built-in demo signal (drum-like hits over noise, 0 dBFS peak) is rendered;\n"
-    "    ID is a parameter's ID or name, VALUE a text the plug-in parses (\"6\", \"16x\", \"-1 dB\").\n";
+    "    ID is a parameter's ID or name, VALUE a text the plug-in parses (\"6\", \"16x\", \"-1 dB\").\n"
+    "  nubray-host [--plugin BUNDLE] state save FILE [--set ID=VALUE ...]\n"
+    "    writes the state of a new instance (after the --set changes) as a host keeps it;\n"
+    "  nubray-host [--plugin BUNDLE] state load FILE\n"
+    "    gives that state to a new instance and prints its parameter values.\n";
 
 struct Arguments
 {
@@ -129,6 +134,56 @@ int runRender (const Arguments& args)
               << "wrote: " << cwd.getChildFile (args.positional[args.positional.size() - 1]).getFullPathName() << "\n";
     return 0;
 }
+juce::String parameterValues (juce::AudioPluginInstance& plugin)
+{
+    juce::String out;
+    for (auto* parameter : plugin.getParameters())
+        out << parameter->getName (256) << ": " << parameter->getCurrentValueAsText() << "\n";
+    return out;
+}
+
+int runState (const Arguments& args)
+{
+    const auto action = args.positional[0];
+
+    if (args.positional.size() != 2 || (action != "save" && action != "load"))
+        return fail ("state needs save FILE or load FILE");
+
+    if (action == "load" && ! args.setOrder.isEmpty())
+        return fail ("--set goes with state save");
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[1]);
+    juce::String error;
+    offline_host::PluginHost host;
+
+    if (! host.load (args.bundle, 48000.0, args.blockSize, error))
+        return fail (error);
+
+    auto& plugin = *host.getInstance();
+
+    if (action == "save")
+    {
+        for (const auto& id : args.setOrder)
+            if (! host.setParameterFromText (id, args.sets[id], error))
+                return fail (error);
+
+        offline_host::PluginHost::pumpMessages (50);
+
+        if (! offline_host::saveState (plugin, file, error))
+            return fail (error);
+
+        std::cout << parameterValues (plugin) << "wrote: " << file.getFullPathName() << "\n";
+        return 0;
+    }
+
+    if (! offline_host::loadState (plugin, file, error))
+        return fail (error);
+
+    // The plug-in settles the restored values on its own message thread.
+    offline_host::PluginHost::pumpMessages (50);
+    std::cout << parameterValues (plugin);
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -154,6 +209,8 @@ int main (int argc, char* argv[])
         return runInfo (args);
     if (args.command == "render")
         return runRender (args);
+    if (args.command == "state")
+        return runState (args);
 
     std::cerr << usage;
     return 2;

@@ -1,11 +1,12 @@
 #include "VeltoProcessor.h"
 
+#include "StateTree.h"
+
+#include <cmath>
+
 namespace velto
 {
-namespace
-{
-    const juce::Identifier uiScaleId { "uiScale" };
-}
+using state::uiScaleId;
 
 VeltoProcessor::VeltoProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
                                 const juce::String& shortName, std::vector<FactoryPreset> factoryPresets,
@@ -13,7 +14,8 @@ VeltoProcessor::VeltoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
     : juce::AudioProcessor (makeBuses (options)),
       apvts (*this, &undoManager, "VELTO_STATE", withCommonParameters (std::move (layout))),
       monoToStereo (options.monoToStereo),
-      presetManager (apvts, shortName, std::move (factoryPresets))
+      presetManager (apvts, shortName, std::move (factoryPresets)),
+      abCompare (apvts)
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (params::ids::bypass));
     jassert (bypassParameter != nullptr);
@@ -106,19 +108,6 @@ juce::AudioProcessorParameter* VeltoProcessor::getBypassParameter() const
     return bypassParameter;
 }
 
-void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
 bool VeltoProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     const auto output = layout.getMainOutputChannelSet();
@@ -153,7 +142,10 @@ bool VeltoProcessor::fillPhaseMatchedDry (juce::AudioBuffer<float>&, int, int)
 float VeltoProcessor::getUiScale() const
 {
     const auto value = apvts.state.getProperty (uiScaleId);
-    return value.isVoid() ? 1.0f : static_cast<float> (static_cast<double> (value));
+    const auto scale = static_cast<float> (static_cast<double> (value));
+
+    // A scale that is not a finite number counts as absent.
+    return value.isVoid() || ! std::isfinite (scale) ? 1.0f : scale;
 }
 
 void VeltoProcessor::setUiScale (float scale)
@@ -168,8 +160,4 @@ void VeltoProcessor::setEffectLatency (int samples)
     if (samples != getLatencySamples())
         setLatencySamples (samples);
 }
-
-void VeltoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float) {}
-void VeltoProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) {}
-void VeltoProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) {}
 } // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ABCompare.h"
 #include "FactoryPreset.h"
 #include "Params.h"
 #include "PresetManager.h"
@@ -40,6 +41,9 @@ public:
     /** The product's layout with the host's "bypass" parameter appended last. */
     static juce::AudioProcessorValueTreeState::ParameterLayout
         withCommonParameters (juce::AudioProcessorValueTreeState::ParameterLayout layout);
+
+    /** The format version of a stored state tree, 0 when it has none. */
+    static int getStateVersion (const juce::ValueTree& state);
 
     //==============================================================================
     const juce::String getName() const override;
@@ -116,6 +120,7 @@ protected:
 
 public:
     PresetManager presetManager;
+    ABCompare abCompare;
 
     std::atomic<bool> deltaEnabled { false };
     std::atomic<bool> levelMatchEnabled { false };
@@ -138,6 +143,9 @@ private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
+
+    /** Copies a message-thread parameter change into the parameter's "PARAM" child. */
+    void writeParameterToState (int parameterIndex);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltoProcessor)
 };

@@ -1,0 +1,222 @@
+// The plug-in's state saved and restored through the built bundle's VST3 interface, the way a
+// host keeps it in a project.
+
+#include "PluginHost.h"
+#include "StateFile.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using offline_host::PluginHost;
+
+juce::File bundle()
+{
+    return juce::File (juce::String (OFFLINE_HOST_DEFAULT_BUNDLE));
+}
+
+std::unique_ptr<PluginHost> loadPlugin()
+{
+    auto host = std::make_unique<PluginHost>();
+    juce::String error;
+    EXPECT_TRUE (host->load (bundle(), 48000.0, 512, error)) << error;
+    return host;
+}
+
+// The plug-in's own state inside the block in which JUCE's VST3 hosting keeps it.
+std::unique_ptr<juce::XmlElement> pluginState (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    const auto host = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    if (host == nullptr || host->getChildByName ("IComponent") == nullptr)
+        return nullptr;
+
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (host->getChildByName ("IComponent")->getAllSubText());
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
+// A file as "state save" writes it, around a plug-in state of our own making.
+void writeHostState (const juce::XmlElement& state, const juce::File& file)
+{
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (state, component);
+
+    juce::XmlElement host ("VST3PluginState");
+    host.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (host, block);
+    file.replaceWithData (block.getData(), block.getSize());
+}
+
+TEST (OfflineHostState, ParametersRoundTripThroughTheBundle)
+{
+    auto source = loadPlugin();
+    juce::String error;
+    const std::pair<const char*, const char*> edits[] = {
+        { "gain", "7.5" },   { "ceiling", "-2.5" }, { "release", "250" },      { "lookahead", "3" },
+        { "style", "Loud" }, { "True Peak", "8x" }, { "dither", "16-bit" },    { "noiseShaping", "On" },
+        { "link", "40" },    { "bypass", "On" },
+    };
+    for (const auto& [id, text] : edits)
+        ASSERT_TRUE (source->setParameterFromText (id, text, error)) << error;
+    PluginHost::pumpMessages (100);
+
+    juce::TemporaryFile file (".state");
+    ASSERT_TRUE (offline_host::saveState (*source->getInstance(), file.getFile(), error)) << error;
+
+    auto restored = loadPlugin();
+    ASSERT_TRUE (offline_host::loadState (*restored->getInstance(), file.getFile(), error)) << error;
+    PluginHost::pumpMessages (100);
+
+    const auto& before = source->getInstance()->getParameters();
+    const auto& after = restored->getInstance()->getParameters();
+    ASSERT_EQ (before.size(), after.size());
+
+    for (int i = 0; i < before.size(); ++i)
+    {
+        SCOPED_TRACE (before[i]->getName (100));
+        EXPECT_NEAR (after[i]->getValue(), before[i]->getValue(), 1e-5f);
+        EXPECT_EQ (after[i]->getCurrentValueAsText(), before[i]->getCurrentValueAsText());
+    }
+
+    EXPECT_EQ (restored->findParameter ("style")->getCurrentValueAsText(), "Loud");
+    EXPECT_EQ (restored->findParameter ("gain")->getCurrentValueAsText(), "+7.5 dB");
+
+    // What the plug-in wrote: its own tree, versioned, one child per parameter in host order.
+    const auto state = pluginState (file.getFile());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getTagName(), "VELTO_STATE");
+    EXPECT_EQ (state->getStringAttribute ("stateVersion"), "1");
+    EXPECT_EQ (state->getStringAttribute ("savedBy"), "1.0.12");
+
+    juce::StringArray ids;
+    for (auto* child : state->getChildWithTagNameIterator ("PARAM"))
+        ids.add (child->getStringAttribute ("id"));
+    EXPECT_EQ (ids.joinIntoString (" "),
+               "gain ceiling release lookahead style oversampling dither autoRelease noiseShaping link bypass");
+    EXPECT_NE (state->getChildByName ("AB_COMPARE"), nullptr);
+}
+
+TEST (OfflineHostState, ReleaseAtItsMinimumComesBackAsAutomaticRelease)
+{
+    auto source = loadPlugin();
+    juce::String error;
+    ASSERT_TRUE (source->setParameterFromText ("release", "1", error)) << error;
+    PluginHost::pumpMessages (100);
+    EXPECT_EQ (source->findParameter ("autoRelease")->getCurrentValueAsText(), "Off");
+
+    juce::TemporaryFile file (".state");
+    ASSERT_TRUE (offline_host::saveState (*source->getInstance(), file.getFile(), error)) << error;
+
+    auto restored = loadPlugin();
+    ASSERT_TRUE (offline_host::loadState (*restored->getInstance(), file.getFile(), error)) << error;
+    PluginHost::pumpMessages (100);
+
+    EXPECT_EQ (restored->findParameter ("autoRelease")->getCurrentValueAsText(), "On");
+    EXPECT_NEAR (restored->findParameter ("release")->getValue(), 0.0f, 1e-6f);
+}
+
+TEST (OfflineHostState, ViewPropertiesAndSlotBSurviveTheBundle)
+{
+    struct Range
+    {
+        const char* id;
+        float min, max;
+        bool whole;
+    };
+
+    // Ranges as the limiter declares them; "autoRelease" stays off so "release" keeps its value.
+    const Range ranges[] = {
+        { "gain", -12.0f, 30.0f, false },   { "ceiling", -30.0f, 0.0f, false }, { "release", 2.0f, 1000.0f, false },
+        { "lookahead", 0.1f, 5.0f, false }, { "style", 0.0f, 3.0f, true },      { "oversampling", 0.0f, 4.0f, true },
+        { "dither", 0.0f, 2.0f, true },     { "autoRelease", 0.0f, 0.0f, true }, { "noiseShaping", 0.0f, 1.0f, true },
+        { "link", 0.0f, 100.0f, false },    { "bypass", 0.0f, 1.0f, true },
+    };
+
+    juce::Random random (31);
+    const auto randomValues = [&] (juce::XmlElement& parent, bool withBypass) {
+        for (const auto& r : ranges)
+        {
+            if (! withBypass && juce::String (r.id) == "bypass")
+                continue;
+            auto value = r.min + random.nextFloat() * (r.max - r.min);
+            if (r.whole)
+                value = std::round (value);
+            auto* child = parent.createNewChildElement ("PARAM");
+            child->setAttribute ("id", r.id);
+            child->setAttribute ("value", value);
+        }
+    };
+
+    juce::XmlElement state ("VELTO_STATE");
+    state.setAttribute ("presetName", "Punchy Drums");
+    state.setAttribute ("uiScale", 1.25);
+    state.setAttribute ("onyxFinish", 0);
+    state.setAttribute ("grRange", 48);
+    state.setAttribute ("loudnessLine", 0);
+    state.setAttribute ("stateVersion", 1);
+    randomValues (state, true);
+
+    auto* ab = state.createNewChildElement ("AB_COMPARE");
+    ab->setAttribute ("active", 1);
+    randomValues (*ab->createNewChildElement ("SNAPSHOT"), false);
+
+    juce::TemporaryFile in (".state"), out (".state");
+    writeHostState (state, in.getFile());
+
+    auto host = loadPlugin();
+    juce::String error;
+    ASSERT_TRUE (offline_host::loadState (*host->getInstance(), in.getFile(), error)) << error;
+    PluginHost::pumpMessages (100);
+    ASSERT_TRUE (offline_host::saveState (*host->getInstance(), out.getFile(), error)) << error;
+
+    const auto saved = pluginState (out.getFile());
+    ASSERT_NE (saved, nullptr);
+
+    for (const char* property : { "presetName", "uiScale", "onyxFinish", "grRange", "loudnessLine" })
+        EXPECT_EQ (saved->getStringAttribute (property), state.getStringAttribute (property)) << property;
+
+    const auto sameValues = [] (const juce::XmlElement& expected, const juce::XmlElement& actual) {
+        for (auto* child : expected.getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = child->getStringAttribute ("id");
+            const auto* match = actual.getChildByAttribute ("id", id);
+            ASSERT_NE (match, nullptr) << id;
+            const auto value = child->getDoubleAttribute ("value");
+            EXPECT_NEAR (match->getDoubleAttribute ("value"), value, std::abs (value) * 1e-5 + 1e-5) << id;
+        }
+    };
+
+    sameValues (state, *saved);
+
+    const auto* savedAb = saved->getChildByName ("AB_COMPARE");
+    ASSERT_NE (savedAb, nullptr);
+    EXPECT_EQ (savedAb->getStringAttribute ("active"), "1");
+    ASSERT_NE (savedAb->getChildByName ("SNAPSHOT"), nullptr);
+    sameValues (*ab->getChildByName ("SNAPSHOT"), *savedAb->getChildByName ("SNAPSHOT"));
+}
+
+TEST (OfflineHostState, FilesThatAreNotAStateAreRefused)
+{
+    auto host = loadPlugin();
+    juce::String error;
+    ASSERT_TRUE (host->setParameterFromText ("gain", "3", error)) << error;
+    PluginHost::pumpMessages (50);
+
+    juce::TemporaryFile garbage (".state");
+    garbage.getFile().replaceWithText ("not a state");
+    juce::TemporaryFile missing (".state");
+
+    for (const auto* file : { &garbage.getFile(), &missing.getFile() })
+    {
+        EXPECT_FALSE (offline_host::loadState (*host->getInstance(), *file, error));
+        EXPECT_TRUE (error.isNotEmpty());
+        error.clear();
+    }
+
+    EXPECT_EQ (host->findParameter ("gain")->getCurrentValueAsText(), "+3.0 dB");
+}
+} // namespace

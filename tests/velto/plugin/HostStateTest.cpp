@@ -1,0 +1,401 @@
+// Host state: what getStateInformation writes and what setStateInformation makes of good,
+// old and broken data.
+
+#include "support/MessagePump.h"
+#include "support/TestProducts.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using velto::VeltoProcessor;
+using velto::test::PassThroughProduct;
+
+float real (VeltoProcessor& processor, const char* id)
+{
+    return processor.apvts.getRawParameterValue (id)->load();
+}
+
+void setReal (VeltoProcessor& processor, const char* id, float value)
+{
+    auto* p = processor.apvts.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+void edit (VeltoProcessor& processor, const char* id, float value)
+{
+    auto* p = processor.apvts.getParameter (id);
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+    p->endChangeGesture();
+}
+
+juce::MemoryBlock save (VeltoProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restore (VeltoProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock encode (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> decode (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> stateXml (std::initializer_list<std::pair<const char*, const char*>> values)
+{
+    auto xml = std::make_unique<juce::XmlElement> ("VELTO_STATE");
+    for (const auto& [id, value] : values)
+    {
+        auto* child = xml->createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+        child->setAttribute ("value", value);
+    }
+    return xml;
+}
+
+void expectSameValues (VeltoProcessor& restored, VeltoProcessor& original)
+{
+    for (auto* parameter : original.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto id = ranged->paramID.toRawUTF8();
+        EXPECT_NEAR (real (restored, id), real (original, id), 1e-4f) << id;
+    }
+}
+
+/** Records the versions it is asked to migrate from; version 0 named "level" "gain". */
+class VersionedProduct : public PassThroughProduct
+{
+public:
+    void migrateState (juce::ValueTree& state, int fromVersion) override
+    {
+        migrations.push_back (fromVersion);
+
+        if (fromVersion == 0)
+            for (auto child : state)
+                if (child.getProperty ("id").toString() == "gain")
+                    child.setProperty ("id", "level", nullptr);
+    }
+
+    std::vector<int> migrations;
+};
+
+//==============================================================================
+TEST (HostState, RoundTripOfValuesViewPropertiesAndSlots)
+{
+    juce::Random random (1770);
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        PassThroughProduct original;
+        const auto randomise = [&] {
+            for (auto* parameter : original.getParameters())
+                parameter->setValueNotifyingHost (random.nextFloat());
+        };
+
+        randomise();
+        original.abCompare.select (1);
+        randomise();
+        edit (original, "mix", 33.0f);
+
+        auto& tree = original.apvts.state;
+        original.setUiScale (0.75f + random.nextFloat());
+        tree.setProperty ("presetName", "Mine " + juce::String (round), nullptr);
+        tree.setProperty ("onyxFinish", 0, nullptr);
+        tree.setProperty ("grRange", 24, nullptr);
+        tree.setProperty ("loudnessLine", false, nullptr);
+
+        PassThroughProduct restored;
+        restore (restored, save (original));
+
+        expectSameValues (restored, original);
+
+        EXPECT_EQ (restored.getUiScale(), original.getUiScale());
+        for (const char* property : { "presetName", "onyxFinish", "grRange", "loudnessLine" })
+            EXPECT_EQ (restored.apvts.state.getProperty (property).toString(), tree.getProperty (property).toString())
+                << property;
+
+        EXPECT_EQ (restored.abCompare.active.load(), 1);
+        EXPECT_TRUE (restored.abCompare.toState().isEquivalentTo (original.abCompare.toState()));
+
+        const auto& live = restored.apvts.state;
+        EXPECT_FALSE (live.hasProperty ("stateVersion"));
+        EXPECT_FALSE (live.hasProperty ("savedBy"));
+        EXPECT_FALSE (live.getChildWithName ("AB_COMPARE").isValid());
+        EXPECT_FALSE (restored.undoManager.canUndo());
+
+        // Back to A brings the settings that were live before the switch.
+        restored.abCompare.select (0);
+        original.abCompare.select (0);
+        expectSameValues (restored, original);
+    }
+}
+
+TEST (HostState, SavedForm)
+{
+    PassThroughProduct processor;
+    setReal (processor, "level", -6.5f);
+    processor.abCompare.copyActiveToOther();
+    const auto block = save (processor);
+
+    // JUCE's binary XML block: magic "VC2!", the byte count of the text, the text, a zero.
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    EXPECT_EQ ((size_t) juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+    EXPECT_FALSE (juce::String (bytes + 8).containsChar ('\n'));
+
+    const auto xml = decode (block);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VELTO_STATE");
+    EXPECT_EQ (xml->getStringAttribute ("stateVersion"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("savedBy"), "1.0.12");
+
+    juce::StringArray children;
+    for (auto* child : xml->getChildIterator())
+        children.add (child->getTagName() + ":" + child->getStringAttribute ("id"));
+    EXPECT_EQ (children.joinIntoString (" "), "PARAM:level PARAM:mix PARAM:bypass AB_COMPARE:");
+
+    EXPECT_DOUBLE_EQ (xml->getChildElement (0)->getDoubleAttribute ("value"), -6.5);
+    const auto* ab = xml->getChildByName ("AB_COMPARE");
+    EXPECT_EQ (ab->getStringAttribute ("active"), "0");
+    EXPECT_EQ (ab->getNumChildElements(), 1);
+
+    // Saving leaves the live tree as it was.
+    EXPECT_FALSE (processor.apvts.state.hasProperty ("stateVersion"));
+    EXPECT_FALSE (processor.apvts.state.hasProperty ("savedBy"));
+    EXPECT_FALSE (processor.apvts.state.getChildWithName ("AB_COMPARE").isValid());
+}
+
+TEST (HostState, DataThatIsNotOurStateChangesNothing)
+{
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> cases;
+    cases.push_back ({ "nothing", {} });
+
+    juce::Random random (42);
+    for (int length : { 1, 8, 9, 64, 1000 })
+    {
+        juce::MemoryBlock noise ((size_t) length);
+        for (size_t i = 0; i < noise.getSize(); ++i)
+            noise[i] = (char) random.nextInt (256);
+        cases.push_back ({ "random bytes " + juce::String (length), noise });
+    }
+
+    juce::MemoryOutputStream cut;
+    cut.writeInt (0x21324356);
+    cut.writeInt (5000);
+    cut.writeString ("<VELTO_STATE presetName=\"Cut\"><PARAM id=\"level\" val");
+    cases.push_back ({ "a block cut short", cut.getMemoryBlock() });
+
+    juce::MemoryOutputStream broken;
+    broken.writeInt (0x21324356);
+    broken.writeInt (20);
+    broken.writeString ("<VELTO_STATE <<< oops");
+    cases.push_back ({ "text that is not XML", broken.getMemoryBlock() });
+
+    auto foreign = stateXml ({ { "level", "20" }, { "mix", "5" } });
+    foreign->setTagName ("OTHER_PRODUCT");
+    cases.push_back ({ "another product's root", encode (*foreign) });
+
+    juce::XmlElement plainXml ("VELTO_STATE");
+    const auto text = plainXml.toString();
+    cases.push_back ({ "XML without JUCE's block", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) });
+
+    for (const auto& [what, data] : cases)
+    {
+        SCOPED_TRACE (what);
+        PassThroughProduct processor;
+        edit (processor, "level", 5.0f);
+        processor.abCompare.select (1);
+        processor.apvts.state.setProperty ("presetName", "Mine", nullptr);
+
+        restore (processor, data);
+
+        EXPECT_FLOAT_EQ (real (processor, "level"), 5.0f);
+        EXPECT_FLOAT_EQ (real (processor, "mix"), 100.0f);
+        EXPECT_EQ (processor.apvts.state.getProperty ("presetName").toString(), "Mine");
+        EXPECT_EQ (processor.abCompare.active.load(), 1);
+        EXPECT_EQ (processor.abCompare.toState().getNumChildren(), 1);
+        EXPECT_TRUE (processor.undoManager.canUndo());
+    }
+}
+
+TEST (HostState, MissingChildrenTakeDefaults)
+{
+    PassThroughProduct processor;
+    setReal (processor, "mix", 10.0f);
+    setReal (processor, "bypass", 1.0f);
+    processor.abCompare.select (1);
+
+    auto xml = stateXml ({ { "level", "-4" }, { "ghost", "3" } });
+    restore (processor, encode (*xml));
+
+    EXPECT_FLOAT_EQ (real (processor, "level"), -4.0f);
+    EXPECT_FLOAT_EQ (real (processor, "mix"), 100.0f);
+    EXPECT_EQ (real (processor, "bypass"), 0.0f);
+    EXPECT_EQ (processor.abCompare.active.load(), 0);
+    EXPECT_EQ (processor.abCompare.toState().getNumChildren(), 0);
+
+    // Every parameter has its child again; a child for an unknown ID stays and is ignored.
+    for (const char* id : { "level", "mix", "bypass", "ghost" })
+        EXPECT_TRUE (processor.apvts.state.getChildWithProperty ("id", id).isValid()) << id;
+}
+
+TEST (HostState, UnusableValuesTakeTheDefault)
+{
+    struct Case
+    {
+        const char* stored;
+        float level;
+    };
+
+    // Level's default is 0 dB.
+    const Case cases[] = {
+        { "nan", 0.0f }, { "NaN", 0.0f },   { "inf", 0.0f },   { "-inf", 0.0f },    { "1e39", 0.0f },
+        { "abc", 0.0f }, { "", 0.0f },      { "1.2.3", 0.0f }, { "12 dB", 0.0f },   { "e5", 0.0f },
+        { "4", 4.0f },   { " -3.5 ", -3.5f }, { "1e1", 10.0f }, { "+.5", 0.5f },   { "99", 24.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("\"") + c.stored + "\"");
+        PassThroughProduct processor;
+        setReal (processor, "level", 7.0f);
+
+        restore (processor, encode (*stateXml ({ { "level", c.stored }, { "mix", "50" } })));
+
+        EXPECT_TRUE (std::isfinite (processor.apvts.getParameter ("level")->getValue()));
+        EXPECT_NEAR (real (processor, "level"), c.level, 1e-5f);
+        EXPECT_FLOAT_EQ (real (processor, "mix"), 50.0f);
+    }
+}
+
+TEST (HostState, UiScaleThatIsNotFiniteReadsAsAbsent)
+{
+    const std::pair<const char*, float> cases[] = { { "nan", 1.0f }, { "inf", 1.0f }, { "-inf", 1.0f },
+                                                    { "1e300", 1.0f }, { "1.25", 1.25f } };
+
+    for (const auto& [stored, expected] : cases)
+    {
+        SCOPED_TRACE (stored);
+        PassThroughProduct processor;
+        auto xml = stateXml ({});
+        xml->setAttribute ("uiScale", stored);
+        restore (processor, encode (*xml));
+        EXPECT_EQ (processor.getUiScale(), expected);
+    }
+}
+
+TEST (HostState, MigrationOncePerOlderVersion)
+{
+    struct Case
+    {
+        const char* stored; // null: no "stateVersion"
+        std::vector<int> migrations;
+    };
+
+    const Case cases[] = {
+        { nullptr, { 0 } }, { "0", { 0 } }, { "-2", { -2, -1, 0 } }, { "1", {} }, { "7", {} }, { "junk", { 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored != nullptr ? c.stored : "absent");
+        VersionedProduct processor;
+        auto xml = stateXml ({ { "gain", "-8" } });
+        if (c.stored != nullptr)
+            xml->setAttribute ("stateVersion", c.stored);
+
+        restore (processor, encode (*xml));
+        EXPECT_EQ (processor.migrations, c.migrations);
+
+        // The migrated tree is what the parameters take.
+        const bool migratedFromZero = ! c.migrations.empty() && c.migrations.back() == 0;
+        EXPECT_FLOAT_EQ (real (processor, "level"), migratedFromZero ? -8.0f : 0.0f);
+    }
+
+    juce::ValueTree tree ("VELTO_STATE");
+    EXPECT_EQ (VeltoProcessor::getStateVersion (tree), 0);
+    tree.setProperty ("stateVersion", 3, nullptr);
+    EXPECT_EQ (VeltoProcessor::getStateVersion (tree), 3);
+}
+
+TEST (HostState, SaveOnlyItemsAreStrippedOnRestore)
+{
+    auto xml = stateXml ({ { "level", "2" } });
+    xml->setAttribute ("stateVersion", 1);
+    xml->setAttribute ("savedBy", "0.9");
+    xml->setAttribute ("presetName", "Kept");
+
+    auto* first = xml->createNewChildElement ("AB_COMPARE");
+    first->setAttribute ("active", 1);
+    first->addChildElement (stateXml ({ { "level", "-9" } }).release());
+    first->getChildElement (0)->setTagName ("SNAPSHOT");
+    xml->createNewChildElement ("AB_COMPARE")->setAttribute ("active", 0);
+
+    PassThroughProduct processor;
+    restore (processor, encode (*xml));
+
+    const auto& live = processor.apvts.state;
+    EXPECT_FALSE (live.hasProperty ("stateVersion"));
+    EXPECT_FALSE (live.hasProperty ("savedBy"));
+    EXPECT_EQ (live.getProperty ("presetName").toString(), "Kept");
+    EXPECT_FALSE (live.getChildWithName ("AB_COMPARE").isValid());
+
+    // The first compare child counts: B active, the stored A slot applies on switching back.
+    EXPECT_EQ (processor.abCompare.active.load(), 1);
+    processor.abCompare.select (0);
+    EXPECT_FLOAT_EQ (real (processor, "level"), -9.0f);
+}
+
+TEST (HostState, RestoreLeavesNothingToUndo)
+{
+    for (const bool onHostThread : { false, true })
+    {
+        SCOPED_TRACE (onHostThread ? "restored on the host's thread" : "restored on the message thread");
+        PassThroughProduct source;
+        setReal (source, "level", -11.0f);
+        setReal (source, "mix", 25.0f);
+        const auto state = save (source);
+
+        PassThroughProduct processor;
+        edit (processor, "level", 3.0f);
+        edit (processor, "mix", 75.0f);
+        ASSERT_TRUE (processor.undoManager.canUndo());
+
+        if (onHostThread)
+            std::thread ([&] { restore (processor, state); }).join();
+        else
+            restore (processor, state);
+
+        velto::test::pumpMessages (300);
+
+        EXPECT_FALSE (processor.undoManager.canUndo());
+        EXPECT_FLOAT_EQ (real (processor, "level"), -11.0f);
+        EXPECT_FLOAT_EQ (real (processor, "mix"), 25.0f);
+
+        // The next edit undoes back to the restored state.
+        edit (processor, "level", 1.0f);
+        processor.undoManager.undo();
+        EXPECT_FLOAT_EQ (real (processor, "level"), -11.0f);
+        EXPECT_FALSE (processor.undoManager.canUndo());
+    }
+}
+} // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace offline_host
+{
+/** Writes the plug-in's state to a file the way a host keeps it: JUCE's VST3 hosting asks the
+    plug-in's component and controller for their states through the VST3 interface. */
+bool saveState (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error);
+
+/** Gives a state written by saveState back to the plug-in through the VST3 interface. */
+bool loadState (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error);
+} // namespace offline_host

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** Names used in the parameter state tree, the host state and parameter snapshots. */
+namespace velto::state
+{
+inline const juce::Identifier paramType { "PARAM" };
+inline const juce::Identifier idProp { "id" };
+inline const juce::Identifier valueProp { "value" };
+inline const juce::Identifier snapshotType { "SNAPSHOT" };
+inline const juce::Identifier presetNameId { "presetName" };
+inline const juce::Identifier uiScaleId { "uiScale" };
+inline const juce::Identifier stateVersionId { "stateVersion" };
+inline const juce::Identifier savedById { "savedBy" };
+
+/** A product's release time and the switch that mirrors its minimum (automatic release). */
+inline const juce::String releaseId { "release" };
+inline const juce::String autoReleaseId { "autoRelease" };
+
+/** Release at or below this normalised value is automatic release. */
+constexpr float automaticReleaseLimit = 0.0001f;
+
+/** The child of tree whose "id" is id, or an invalid tree. */
+juce::ValueTree paramChild (const juce::ValueTree& tree, const juce::String& id);
+
+/** Whether the state has both release parameters and "release" sits at its minimum; the
+    stored "autoRelease" value always mirrors this. */
+bool releaseIsAutomatic (const juce::AudioProcessorValueTreeState& parameters);
+} // namespace velto::state
