@@ -4,10 +4,10 @@ namespace velto
 {
 namespace
 {
-float levelDb (float linear)
-{
-    return linear > 0.0f ? std::max (-120.0f, 20.0f * std::log10 (linear)) : -120.0f;
-}
+    float levelDb (float linear)
+    {
+        return linear > 0.0f ? std::max (-120.0f, 20.0f * std::log10 (linear)) : -120.0f;
+    }
 } // namespace
 
 void HistoryFifo::prepare (double sampleRate)
@@ -25,8 +25,8 @@ void HistoryFifo::finishFrame() noexcept
     // A full FIFO means the reader is 2048 frames (about 17 s) behind: this frame is dropped.
     if (fifo.getFreeSpace() > 0)
     {
-        const auto scope = fifo.write (1);
-        scope.forEach ([this] (int index) { frames[(size_t) index] = { levelDb (inMax), levelDb (outMax), gain, det }; });
+        const Frame frame { levelDb (inMax), levelDb (outMax), gain, det };
+        fifo.write (1).forEach ([&] (int index) { frames[(size_t) index] = frame; });
     }
 
     inMax = outMax = gain = 0.0f;

@@ -7,45 +7,45 @@ namespace velto
 {
 namespace
 {
-constexpr double minimumEnergy = 1e-12;
+    constexpr double minimumEnergy = 1e-12;
 
-// BS.1770 loudness of a mean K-weighted energy (summed over channels).
-double loudnessOf (double energy)
-{
-    return 10.0 * std::log10 (energy) - 0.691;
-}
+    // BS.1770 loudness of a mean K-weighted energy (summed over channels).
+    double loudnessOf (double energy)
+    {
+        return 10.0 * std::log10 (energy) - 0.691;
+    }
 
-double loudnessOrSilence (double energy)
-{
-    return energy > minimumEnergy ? loudnessOf (energy) : (double) LoudnessMeter::noSignal;
-}
+    double loudnessOrSilence (double energy)
+    {
+        return energy > minimumEnergy ? loudnessOf (energy) : (double) LoudnessMeter::noSignal;
+    }
 
-// Histogram bin of a loudness above -70 LUFS; everything above +10 lands in the top bin.
-int binOf (float loudness)
-{
-    const float position = std::trunc ((loudness + 70.0f) * 10.0f);
-    return (int) std::clamp (position, 0.0f, 799.0f);
-}
+    // Histogram bin of a loudness above -70 LUFS; everything above +10 lands in the top bin.
+    int binOf (float loudness)
+    {
+        const float position = std::trunc ((loudness + 70.0f) * 10.0f);
+        return (int) std::clamp (position, 0.0f, 799.0f);
+    }
 
-double binCentre (int bin)
-{
-    return (bin + 0.5) * 0.1 - 70.0;
-}
+    double binCentre (int bin)
+    {
+        return (bin + 0.5) * 0.1 - 70.0;
+    }
 
-// First bin at or above the relative gate that lies `below` LU under the mean loudness.
-int relativeGateBin (double meanEnergy, float below)
-{
-    if (meanEnergy <= minimumEnergy)
-        return 0;
+    // First bin at or above the relative gate that lies `below` LU under the mean loudness.
+    int relativeGateBin (double meanEnergy, float below)
+    {
+        if (meanEnergy <= minimumEnergy)
+            return 0;
 
-    const float gate = (float) loudnessOf (meanEnergy) - below;
-    return (int) std::clamp (std::ceil ((gate + 70.0f) * 10.0f), 0.0f, 799.0f);
-}
+        const float gate = (float) loudnessOf (meanEnergy) - below;
+        return (int) std::clamp (std::ceil ((gate + 70.0f) * 10.0f), 0.0f, 799.0f);
+    }
 
-void publish (std::atomic<float>& reading, double value)
-{
-    reading.exchange ((float) value);
-}
+    void publish (std::atomic<float>& reading, double value)
+    {
+        reading.exchange ((float) value);
+    }
 } // namespace
 
 void LoudnessMeter::prepare (double newSampleRate)

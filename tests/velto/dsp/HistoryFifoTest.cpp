@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -36,8 +37,8 @@ TEST (HistoryFifo, FramesPerSecondFollowTheSampleRate)
     };
 
     const Case cases[] {
-        { 48000.0, 400, 120 }, { 44100.0, 367, 120 }, { 96000.0, 800, 120 },
-        { 192000.0, 1600, 120 }, { 239.0, 1, 239 }, { 100.0, 1, 100 },
+        { 48000.0, 400, 120 },   { 44100.0, 367, 120 }, { 96000.0, 800, 120 },
+        { 192000.0, 1600, 120 }, { 239.0, 1, 239 },     { 100.0, 1, 100 },
     };
 
     for (const auto& c : cases)
@@ -94,31 +95,33 @@ TEST (HistoryFifo, FrameKeepsTheLargestGainChangeAndDetectorValue)
 {
     struct Case
     {
-        std::vector<float> gains, detectors;
+        float gains[3], detectors[3];
         float gainDb, detDb;
     };
 
+    // Consecutive frames: nothing of one period may leak into the next.
     const Case cases[] {
-        { { -1.0f, 3.0f }, { -30.0f, -20.0f }, 3.0f, -20.0f },
-        { { -4.0f, 3.0f }, { -20.0f, -30.0f }, -4.0f, -20.0f },
-        { { -2.0f, -5.0f, -0.5f }, { -120.0f, -120.0f, -120.0f }, -5.0f, -120.0f },
-        { { 3.0f, -3.0f }, { -200.0f, -150.0f }, 3.0f, -120.0f },
-        { { 0.0f, 0.0f }, { 5.0f, -1.0f }, 0.0f, 5.0f },
+        { { -1.0f, 3.0f, 0.0f }, { -30.0f, -20.0f, -25.0f }, 3.0f, -20.0f },
+        { { -4.0f, 3.0f, 0.0f }, { 5.0f, -1.0f, -120.0f }, -4.0f, 5.0f },
+        { { 0.0f, 0.0f, 0.0f }, { -200.0f, -150.0f, -130.0f }, 0.0f, -120.0f },
+        { { -2.0f, -5.0f, -0.5f }, { -40.0f, -120.0f, -60.0f }, -5.0f, -40.0f },
+        { { 3.0f, -3.0f, 1.0f }, { -120.0f, -120.0f, -120.0f }, 3.0f, -120.0f },
     };
 
     HistoryFifo fifo;
+    fifo.prepare (360.0); // three samples per frame
 
     for (const auto& c : cases)
-    {
-        // One frame per case.
-        fifo.prepare ((double) c.gains.size() * 120.0);
-        for (size_t i = 0; i < c.gains.size(); ++i)
+        for (int i = 0; i < 3; ++i)
             fifo.accumulate (0.0f, 0.0f, c.gains[i], c.detectors[i]);
 
-        const auto frames = drain (fifo);
-        ASSERT_EQ (frames.size(), 1u);
-        EXPECT_EQ (frames[0].gainDb, c.gainDb);
-        EXPECT_EQ (frames[0].detDb, c.detDb);
+    const auto frames = drain (fifo);
+    ASSERT_EQ (frames.size(), std::size (cases));
+
+    for (size_t k = 0; k < frames.size(); ++k)
+    {
+        EXPECT_EQ (frames[k].gainDb, cases[k].gainDb) << k;
+        EXPECT_EQ (frames[k].detDb, cases[k].detDb) << k;
     }
 }
 
@@ -234,8 +237,7 @@ TEST (HistoryFifo, ReaderOnAnotherThreadSeesWholeFramesInOrder)
     const auto check = [&] (const Frame& f)
     {
         const int n = (int) f.detDb;
-        faults += (f.detDb <= last) + (std::abs (f.inDb + (float) (n % 100)) > 0.01f)
-                  + (f.gainDb != (float) -(n % 50));
+        faults += (f.detDb <= last) + (std::abs (f.inDb + (float) (n % 100)) > 0.01f) + (f.gainDb != (float) -(n % 50));
         last = f.detDb;
         ++received;
     };

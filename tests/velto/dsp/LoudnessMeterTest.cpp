@@ -17,8 +17,9 @@ constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
 
 struct Segment
 {
-    double dbfs;    // peak level of the sine
+    double dbfs; // peak level of the sine
     double seconds;
+    std::optional<double> rampTo {}; // level at the end of a ramp that is linear in dB
 };
 
 /**
@@ -35,9 +36,13 @@ public:
 
     void feed (double dbfs, double seconds) { feedSamples (dbfs, (long long) std::llround (seconds * sampleRate)); }
 
-    void feedSamples (double dbfs, long long count)
+    void feedSamples (double dbfs, long long count) { feedSamples (dbfs, dbfs, count); }
+
+    /** A level ramp, linear in dB, from the first sample to the last. */
+    void feedSamples (double fromDbfs, double toDbfs, long long count)
     {
-        const double amplitude = std::pow (10.0, dbfs / 20.0);
+        double amplitude = std::pow (10.0, fromDbfs / 20.0);
+        const double ratio = count > 1 ? std::pow (10.0, (toDbfs - fromDbfs) / 20.0 / (double) (count - 1)) : 1.0;
 
         while (count > 0)
         {
@@ -46,10 +51,12 @@ public:
 
             for (int i = 0; i < n; ++i)
             {
-                const auto x = (float) (amplitude * std::sin (twoPi * frequency * (double) position++ / sampleRate + phase));
+                const auto x =
+                    (float) (amplitude * std::sin (twoPi * frequency * (double) position++ / sampleRate + phase));
                 for (int c = 0; c < chunk.getNumChannels(); ++c)
                     chunk.setSample (c, i, x);
                 samplePeak = std::max (samplePeak, std::abs (x));
+                amplitude *= ratio;
             }
 
             meter.process (chunk);
@@ -60,7 +67,7 @@ public:
     void feed (const std::vector<Segment>& segments)
     {
         for (const auto& s : segments)
-            feed (s.dbfs, s.seconds);
+            feedSamples (s.dbfs, s.rampTo.value_or (s.dbfs), (long long) std::llround (s.seconds * sampleRate));
     }
 
     float samplePeak = 0.0f;
@@ -123,7 +130,19 @@ const std::vector<ReferenceCase>& referenceCases()
         { "Range10", { { -20, 20 }, { -30, 20 } }, {}, {}, {}, {}, Reading { 10, 1 } },
         { "Range5", { { -20, 20 }, { -15, 20 } }, {}, {}, {}, {}, Reading { 5, 1 } },
         { "Range20", { { -40, 20 }, { -20, 20 } }, {}, {}, {}, {}, Reading { 20, 1 } },
-        { "Range15", { { -50, 20 }, { -35, 20 }, { -20, 20 }, { -35, 20 }, { -50, 20 } }, {}, {}, {}, {}, Reading { 15, 1 } },
+        { "Range15",
+          { { -50, 20 }, { -35, 20 }, { -20, 20 }, { -35, 20 }, { -50, 20 } },
+          {},
+          {},
+          {},
+          {},
+          Reading { 15, 1 } },
+        // A ramp of 1/3 dB per second: 601 short-term values evenly spread, whose 10th and
+        // 95th percentiles (nearest rank) lie 510 values, 51 s or 17 LU, apart.
+        { "RangeOfARamp", { { -40, 63, -19 } }, {}, {}, {}, {}, Reading { 17, 0.15 } },
+        // Values under -70 LUFS never enter the range (else it would read 20): of the rise
+        // only the values above -70 count, and its 10th percentile lies near -61.3.
+        { "RangeAboveAbsoluteGate", { { -80, 20 }, { -60, 20 } }, {}, {}, {}, {}, Reading { 1.3, 0.3 } },
         // Edges of the histograms: just inside and outside the absolute gate, and above +10 LUFS.
         { "JustAboveAbsoluteGate", { { -69, 5 } }, Reading { -69, 0.1 }, {}, Reading { -69, 0.1 }, {}, {} },
         { "BelowAbsoluteGate", { { -71, 5 } }, Reading { -71, 0.1 }, {}, Reading { -120, 0 }, {}, Reading { 0, 0 } },
@@ -165,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P (Signals, LoudnessReference,
                                               ::testing::Range (size_t { 0 }, referenceCases().size())),
                           [] (const auto& info)
                           {
-                              return std::string (referenceCases()[std::get<1> (info.param)].name) + "_at"
-                                     + std::to_string ((int) std::get<0> (info.param));
+                              return std::string (referenceCases()[std::get<1> (info.param)].name) + "_at" +
+                                     std::to_string ((int) std::get<0> (info.param));
                           });
 
 //==============================================================================
@@ -191,6 +210,30 @@ TEST_P (LoudnessAtRate, MonoReadsLikeTheSameSignalOnBothChannels)
     for (auto reading : { &LoudnessMeter::momentary, &LoudnessMeter::shortTerm, &LoudnessMeter::integrated,
                           &LoudnessMeter::momentaryMax, &LoudnessMeter::loudnessRange, &LoudnessMeter::truePeakMax })
         EXPECT_NEAR ((mono.*reading).load(), (stereo.*reading).load(), 1e-4);
+}
+
+TEST_P (LoudnessAtRate, WindowsLastFourHundredMillisecondsAndThreeSeconds)
+{
+    // After a drop from -20 to -40 dBFS each window still holds the loud tail until exactly
+    // its own length has passed.
+    const double rate = GetParam();
+    LoudnessMeter meter;
+    meter.prepare (rate);
+    SineFeeder feeder (meter, rate);
+    feeder.feed (-20, 4);
+
+    const auto mix = [] (int loudSteps, int windowSteps)
+    { return 10.0 * std::log10 ((loudSteps * 1e-2 + (windowSteps - loudSteps) * 1e-4) / windowSteps); };
+
+    feeder.feed (-40, 0.3);
+    EXPECT_NEAR (meter.momentary.load(), mix (1, 4), 0.05);
+    feeder.feed (-40, 0.1);
+    EXPECT_NEAR (meter.momentary.load(), -40.0, 0.05);
+
+    feeder.feed (-40, 2.5);
+    EXPECT_NEAR (meter.shortTerm.load(), mix (1, 30), 0.05);
+    feeder.feed (-40, 0.1);
+    EXPECT_NEAR (meter.shortTerm.load(), -40.0, 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, LoudnessAtRate, ::testing::Values (44100.0, 48000.0, 96000.0),
@@ -225,7 +268,8 @@ TEST_P (TruePeakReading, FindsTheAnalyticAmplitude)
 
     LoudnessMeter meter;
     meter.prepare (rate);
-    SineFeeder feeder (meter, rate, 2, c.cyclesPerSample * rate, c.phaseDegrees * juce::MathConstants<double>::pi / 180.0);
+    SineFeeder feeder (meter, rate, 2, c.cyclesPerSample * rate,
+                       c.phaseDegrees * juce::MathConstants<double>::pi / 180.0);
     const double truth = 20.0 * std::log10 (c.amplitude);
 
     // The abrupt start of the sine is not band-limited and really does overshoot between
@@ -245,8 +289,8 @@ INSTANTIATE_TEST_SUITE_P (Sines, TruePeakReading,
                                               ::testing::Range (size_t { 0 }, std::size (truePeakCases))),
                           [] (const auto& info)
                           {
-                              return std::string (truePeakCases[std::get<1> (info.param)].name) + "_at"
-                                     + std::to_string ((int) std::get<0> (info.param));
+                              return std::string (truePeakCases[std::get<1> (info.param)].name) + "_at" +
+                                     std::to_string ((int) std::get<0> (info.param));
                           });
 
 //==============================================================================

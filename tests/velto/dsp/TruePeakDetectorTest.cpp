@@ -50,7 +50,8 @@ TEST (TruePeakDetector, SteadySinesReadTheirAmplitudeAtAnyPhase)
 
             for (int n = 0; n < 400; ++n)
             {
-                const auto x = (float) (amplitude * std::sin (twoPi * f * n + degrees * juce::MathConstants<double>::pi / 180.0));
+                const auto x =
+                    (float) (amplitude * std::sin (twoPi * f * n + degrees * juce::MathConstants<double>::pi / 180.0));
                 const float r = detector.process (1, x);
                 if (n >= 2 * Detector::delay) // past the abrupt start
                     reading = std::max (reading, r);
