@@ -1,0 +1,257 @@
+#include "LoudnessMeter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velto
+{
+namespace
+{
+    constexpr double minimumEnergy = 1e-12;
+
+    // BS.1770 loudness of a mean K-weighted energy (summed over channels).
+    double loudnessOf (double energy)
+    {
+        return 10.0 * std::log10 (energy) - 0.691;
+    }
+
+    double loudnessOrSilence (double energy)
+    {
+        return energy > minimumEnergy ? loudnessOf (energy) : (double) LoudnessMeter::noSignal;
+    }
+
+    // Histogram bin of a loudness above -70 LUFS; everything above +10 lands in the top bin.
+    int binOf (float loudness)
+    {
+        const float position = std::trunc ((loudness + 70.0f) * 10.0f);
+        return (int) std::clamp (position, 0.0f, 799.0f);
+    }
+
+    double binCentre (int bin)
+    {
+        return (bin + 0.5) * 0.1 - 70.0;
+    }
+
+    // First bin at or above the relative gate that lies `below` LU under the mean loudness.
+    int relativeGateBin (double meanEnergy, float below)
+    {
+        if (meanEnergy <= minimumEnergy)
+            return 0;
+
+        const float gate = (float) loudnessOf (meanEnergy) - below;
+        return (int) std::clamp (std::ceil ((gate + 70.0f) * 10.0f), 0.0f, 799.0f);
+    }
+
+    void publish (std::atomic<float>& reading, double value)
+    {
+        reading.exchange ((float) value);
+    }
+} // namespace
+
+void LoudnessMeter::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    weighting = KWeighting::design (sampleRate);
+    stepSamples = std::max (1, (int) std::round (0.1 * sampleRate));
+    clearMeasurement();
+    publishNoSignal();
+    resetRequested.exchange (false);
+    truePeakResetRequested.exchange (false);
+}
+
+void LoudnessMeter::clearMeasurement() noexcept
+{
+    for (auto& state : filterState)
+        state = {};
+
+    stepCount = 0;
+    stepSum = 0.0;
+    blockEnergy.fill (0.0);
+    blockWrite = 0;
+    steps = 0;
+    integratedCounts.fill (0);
+    integratedSums.fill (0.0);
+    rangeCounts.fill (0);
+    rangeSums.fill (0.0);
+    truePeak.reset();
+    heldPeak = 0.0f;
+}
+
+void LoudnessMeter::publishNoSignal() noexcept
+{
+    for (auto* reading : { &momentary, &shortTerm, &integrated, &momentaryMax, &truePeakMax })
+        publish (*reading, noSignal);
+
+    publish (loudnessRange, 0.0);
+}
+
+void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (resetRequested.exchange (false))
+    {
+        clearMeasurement();
+        publishNoSignal();
+        truePeakResetRequested.exchange (false);
+    }
+
+    if (truePeakResetRequested.exchange (false))
+        heldPeak = 0.0f;
+
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+    // A mono signal is heard on both speakers, so its energy counts twice.
+    const double channelWeight = numChannels == 1 ? 2.0 : 1.0;
+
+    const float* input[2] = { nullptr, nullptr };
+    for (int c = 0; c < numChannels; ++c)
+        input[c] = buffer.getReadPointer (c);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double energy = 0.0;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float x = input[c][i];
+            heldPeak = std::max (heldPeak, truePeak.process (c, x));
+            const double y = weighting.process ((double) x, filterState[c]);
+            energy += y * y;
+        }
+
+        stepSum += energy * channelWeight;
+
+        if (++stepCount >= stepSamples)
+            finishStep();
+    }
+
+    publish (truePeakMax, heldPeak > 1e-6f ? 20.0 * std::log10 ((double) heldPeak) : (double) noSignal);
+}
+
+double LoudnessMeter::meanOfLastSteps (int count) const noexcept
+{
+    double sum = 0.0;
+    for (int k = 1; k <= count; ++k)
+        sum += blockEnergy[(size_t) ((blockWrite - k + stepsPerShortTerm) % stepsPerShortTerm)];
+    return count > 0 ? sum / count : 0.0;
+}
+
+void LoudnessMeter::finishStep() noexcept
+{
+    blockEnergy[(size_t) blockWrite] = stepSum / stepSamples;
+    blockWrite = (blockWrite + 1) % stepsPerShortTerm;
+    ++steps;
+    stepSum = 0.0;
+    stepCount = 0;
+
+    const double momentaryEnergy = meanOfLastSteps (std::min (steps, stepsPerMomentary));
+    const double shortTermEnergy = meanOfLastSteps (std::min (steps, stepsPerShortTerm));
+
+    const double m = steps >= stepsPerMomentary ? loudnessOrSilence (momentaryEnergy) : (double) noSignal;
+    publish (momentary, m);
+
+    // Until three seconds have passed the short-term reading follows the last 400 ms.
+    publish (shortTerm, loudnessOrSilence (steps >= stepsPerShortTerm ? shortTermEnergy : momentaryEnergy));
+
+    if ((float) m > momentaryMax.load())
+        publish (momentaryMax, m);
+
+    if (steps >= stepsPerShortTerm && shortTermEnergy > minimumEnergy)
+    {
+        const auto s = (float) loudnessOf (shortTermEnergy);
+
+        if (s > -70.0f)
+        {
+            const auto bin = (size_t) binOf (s);
+            rangeCounts[bin] += 1;
+            rangeSums[bin] += shortTermEnergy;
+            updateRange();
+        }
+    }
+
+    if ((float) m > -70.0f && steps >= stepsPerMomentary)
+    {
+        const auto bin = (size_t) binOf ((float) m);
+        integratedCounts[bin] += 1;
+        integratedSums[bin] += momentaryEnergy;
+        updateIntegrated();
+    }
+}
+
+void LoudnessMeter::updateIntegrated() noexcept
+{
+    std::uint64_t count = 0;
+    double energy = 0.0;
+    for (int b = 0; b < numBins; ++b)
+    {
+        count += integratedCounts[(size_t) b];
+        energy += integratedSums[(size_t) b];
+    }
+
+    if (count == 0)
+        return;
+
+    const int gate = relativeGateBin (energy / (double) count, 10.0f);
+
+    std::uint64_t gatedCount = 0;
+    double gatedEnergy = 0.0;
+    for (int b = gate; b < numBins; ++b)
+    {
+        gatedCount += integratedCounts[(size_t) b];
+        gatedEnergy += integratedSums[(size_t) b];
+    }
+
+    const double mean = gatedCount > 0 ? gatedEnergy / (double) gatedCount : 0.0;
+    publish (integrated, loudnessOrSilence (mean));
+}
+
+void LoudnessMeter::updateRange() noexcept
+{
+    std::uint64_t count = 0;
+    double energy = 0.0;
+    for (int b = 0; b < numBins; ++b)
+    {
+        count += rangeCounts[(size_t) b];
+        energy += rangeSums[(size_t) b];
+    }
+
+    if (count == 0)
+        return;
+
+    const int gate = relativeGateBin (energy / (double) count, 20.0f);
+
+    std::uint64_t gatedCount = 0;
+    for (int b = gate; b < numBins; ++b)
+        gatedCount += rangeCounts[(size_t) b];
+
+    if (gatedCount < 2)
+        return;
+
+    // Nearest-rank 10th and 95th percentiles of the gated short-term values.
+    const double lowRank = 0.10 * (double) (gatedCount - 1);
+    const double highRank = 0.95 * (double) (gatedCount - 1);
+    double low = 0.0, high = 0.0;
+    bool haveLow = false;
+    std::uint64_t running = 0;
+
+    for (int b = gate; b < numBins; ++b)
+    {
+        running += rangeCounts[(size_t) b];
+
+        if (! haveLow && (double) running > lowRank)
+        {
+            low = binCentre (b);
+            haveLow = true;
+        }
+
+        if ((double) running > highRank)
+        {
+            high = binCentre (b);
+            break;
+        }
+    }
+
+    publish (loudnessRange, std::max (0.0, high - low));
+}
+} // namespace velto

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velto
+{
+/**
+    Polyphase interpolator for true-peak readings on up to two channels. Every input sample
+    gives P points of the band-limited signal, T / 2 samples back: phase 0 is that sample
+    itself and phase p lies p / P of a sample after it. process() returns the largest of
+    their magnitudes. The filter is a Kaiser-windowed sinc (beta 8) of P x T taps, each
+    phase normalised to unit gain at DC.
+*/
+template <int P, int T>
+class TruePeakDetectorT
+{
+public:
+    static_assert (P >= 1 && T >= 2 && T % 2 == 0, "the interpolator needs an even number of taps per phase");
+
+    static constexpr int numChannels = 2;
+
+    /** Samples from an input to the time of the reading it completes (phase 0). */
+    static constexpr int delay = T / 2;
+
+    TruePeakDetectorT() { design(); }
+
+    /** Computes the interpolation filter. */
+    void design()
+    {
+        constexpr int n = P * T;
+        constexpr double beta = 8.0;
+        const double pi = juce::MathConstants<double>::pi;
+        const double i0Beta = besselI0 (beta);
+
+        double h[n];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double a = i - n / 2;
+            const double arg = pi * a / P;
+            const double sinc = std::abs (a / P) < 1e-12 ? 1.0 : std::sin (arg) / arg;
+            const double x = a / (n / 2);
+            h[i] = besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - x * x))) / i0Beta * sinc;
+        }
+
+        for (int p = 0; p < P; ++p)
+        {
+            double sum = 0.0;
+            for (int t = 0; t < T; ++t)
+                sum += h[p + P * t];
+
+            // Stored reversed so that the taps line up with the history, oldest sample first.
+            for (int t = 0; t < T; ++t)
+                coefficients[p][T - 1 - t] = (float) (h[p + P * t] / sum);
+        }
+    }
+
+    /** Forgets the signal of both channels. */
+    void reset() noexcept
+    {
+        for (auto& h : history)
+            h = {};
+    }
+
+    /** Pushes one sample of a channel (0 or 1); returns the largest magnitude of its P points. */
+    float process (int channel, float x) noexcept
+    {
+        jassert (channel >= 0 && channel < numChannels);
+        auto& h = history[channel];
+
+        // The ring is stored twice so that the last T samples are always contiguous.
+        h.samples[h.write] = x;
+        h.samples[h.write + T] = x;
+        h.write = (h.write + 1) % T;
+
+        const float* w = h.samples + h.write;
+        float peak = 0.0f;
+
+        for (int p = 0; p < P; ++p)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < T; ++k)
+                sum += coefficients[p][k] * w[k];
+
+            peak = std::max (peak, std::abs (sum));
+        }
+
+        return peak;
+    }
+
+    /** Phase-major taps, each phase in reversed order. */
+    float coefficients[P][T] {};
+
+private:
+    // Modified Bessel function of the first kind, order 0, from its power series.
+    static double besselI0 (double x)
+    {
+        double sum = 1.0, term = 1.0;
+        for (int k = 1; k < 30; ++k)
+        {
+            term *= (x / (2.0 * k)) * (x / (2.0 * k));
+            sum += term;
+        }
+        return sum;
+    }
+
+    struct History
+    {
+        float samples[2 * T] {};
+        int write = 0;
+    };
+
+    History history[numChannels];
+};
+} // namespace velto
