@@ -4,10 +4,10 @@ namespace velto
 {
 namespace
 {
-const juce::String rootTag ("PROPERTIES");
-const juce::String valueTag ("VALUE");
-const juce::String nameAttribute ("name");
-const juce::String valueAttribute ("val");
+constexpr const char* rootTag = "PROPERTIES";
+constexpr const char* valueTag = "VALUE";
+constexpr const char* nameAttribute = "name";
+constexpr const char* valueAttribute = "val";
 
 /** The file's text, or nothing when it is missing, unreadable or larger than the cap. */
 juce::String readCapped (const juce::File& file, juce::int64 maxBytes)

@@ -6,7 +6,7 @@ namespace velto
 {
 namespace
 {
-const juce::String skinKey ("skin");
+constexpr const char* skinKey = "skin";
 
 /**
     The process's one settings file. JUCE deletes it at shutdown, while the file system and the
