@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need, then configures and builds
-# everything into ./build (Release).
+# Installs every Debian package the build and the tests need and the pinned font packages (npm),
+# then configures and builds everything into ./build (Release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +12,11 @@ packages=(
     libgtest-dev
     xvfb xauth fonts-dejavu-core
 )
+
+# npm installs the embedded fonts; a machine may already have Node.js with npm from elsewhere.
+if ! command -v npm > /dev/null; then
+    packages+=(nodejs npm)
+fi
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
@@ -25,6 +30,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get update
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The exact font packages of the lock file (integrity-checked by npm), without running any
+# package scripts; the build then checks each font file's SHA-256.
+(cd velto/assets && npm ci --ignore-scripts --no-audit --no-fund)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$(nproc)"

@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# Runs every test of the build tree (each test process gets its own temporary HOME).
+# Runs every test of the build tree (each test process gets its own temporary HOME). Without a
+# display the tests run on a virtual one (xvfb-run), so the GUI tests that need one run too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+run=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
+    run=(xvfb-run -a -s "-screen 0 1280x800x24")
+fi
+
+"${run[@]}" ctest --test-dir build --output-on-failure -j "$(nproc)"

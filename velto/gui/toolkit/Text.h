@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace velto
+{
+/**
+    A caption in print case: words are lower-cased except units ("dB", "Hz", "kHz", "dBTP", "LUFS",
+    "LU") and short all-capital words of fewer than five letters; spaces are kept as they are.
+*/
+juce::String printCase (const juce::String& text);
+
+/**
+    Text drawing with the graphics context's current font and colour. Every glyph's baseline is
+    snapped to a whole device pixel, so text stays crisp in a scaled editor.
+*/
+namespace text
+{
+    /**
+        One line fitted into an area: a text that does not fit first loses positive extra
+        kerning, then shrinks to no less than 80 % of its height, and only then is cut.
+    */
+    void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                   juce::Justification justification, bool useEllipsis);
+
+    /** The same with an integer area. */
+    void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                   juce::Justification justification, bool useEllipsis);
+
+    /** JUCE's fitted text layout over several lines, snapped. */
+    void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                         juce::Justification justification, int maximumLines, float minimumHorizontalScale);
+
+    /** One line from a start point on a baseline; right or centred justification moves it left. */
+    void drawSingleLineText (juce::Graphics& g, const juce::String& text, int startX, int baselineY,
+                             juce::Justification justification);
+} // namespace text
+} // namespace velto
