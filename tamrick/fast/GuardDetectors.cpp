@@ -1,0 +1,198 @@
+#include "GuardDetectors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tamrick::fast
+{
+namespace
+{
+    // ITU-R BS.1770-4, Annex 2: the interpolation filter for 4x oversampled true-peak
+    // measurement, one row per phase, taps in the Recommendation's order.
+    constexpr double bs1770Published[4][12] = {
+        { 0.0017089843750, 0.0109863281250, -0.0196533203125, 0.0332031250000, -0.0594482421875, 0.1373291015625,
+          0.9721679687500, -0.1022949218750, 0.0476074218750, -0.0266113281250, 0.0148925781250, -0.0083007812500 },
+        { -0.0291748046875, 0.0292968750000, -0.0517578125000, 0.0891113281250, -0.1665039062500, 0.4650878906250,
+          0.7797851562500, -0.2003173828125, 0.1015625000000, -0.0582275390625, 0.0330810546875, -0.0189208984375 },
+        { -0.0189208984375, 0.0330810546875, -0.0582275390625, 0.1015625000000, -0.2003173828125, 0.7797851562500,
+          0.4650878906250, -0.1665039062500, 0.0891113281250, -0.0517578125000, 0.0292968750000, -0.0291748046875 },
+        { -0.0083007812500, 0.0148925781250, -0.0266113281250, 0.0476074218750, -0.1022949218750, 0.9721679687500,
+          0.1373291015625, -0.0594482421875, 0.0332031250000, -0.0196533203125, 0.0109863281250, 0.0017089843750 },
+    };
+
+    // Modified Bessel function of the first kind, order 0, by its power series.
+    double besselI0 (double x)
+    {
+        double sum = 0.0, term = 1.0;
+
+        for (int k = 0; k < 30; ++k)
+        {
+            if (k > 0)
+                term *= (x / 2.0) / k;
+            sum += term * term;
+        }
+
+        return sum;
+    }
+
+    // P phases of a T-tap Kaiser-windowed sinc (beta 8), each phase normalised to unity gain at
+    // DC and stored with its taps reversed: coefficients[T - 1 - t][p].
+    template <int P, int T>
+    void designKaiserInterpolator (float (&coefficients)[T][P])
+    {
+        constexpr int N = P * T;
+        constexpr double pi = 3.141592653589793238;
+        const double i0Beta = besselI0 (8.0);
+        double h[N];
+
+        for (int i = 0; i < N; ++i)
+        {
+            const double a = i - N / 2;
+            const double s = std::abs (a / P) < 1e-12 ? 1.0 : std::sin (pi * a / P) / (pi * a / P);
+            const double x = a / (N / 2);
+            h[i] = besselI0 (8.0 * std::sqrt (std::max (0.0, 1.0 - x * x))) / i0Beta * s;
+        }
+
+        for (int p = 0; p < P; ++p)
+        {
+            double sum = 0.0;
+            for (int t = 0; t < T; ++t)
+                sum += h[p + P * t];
+
+            for (int t = 0; t < T; ++t)
+                coefficients[T - 1 - t][p] = (float) (h[p + P * t] / sum);
+        }
+    }
+
+    template <int P, int T>
+    double largestAbsoluteSum (const float (&coefficients)[T][P])
+    {
+        double largest = 0.0;
+
+        for (int p = 0; p < P; ++p)
+        {
+            double sum = 0.0;
+            for (int t = 0; t < T; ++t)
+                sum += std::abs ((double) coefficients[t][p]);
+            largest = std::max (largest, sum);
+        }
+
+        return largest;
+    }
+
+    // acc[p] = sum over rows r of coefficients[r][p] * h[r], P phases at once.
+    template <int P, int T>
+    void interpolate (const float (&coefficients)[T][P], const float* h, float (&acc)[P]) noexcept
+    {
+        for (int p = 0; p < P; ++p)
+            acc[p] = 0.0f;
+
+        for (int r = 0; r < T; ++r)
+        {
+            const float x = h[r];
+            for (int p = 0; p < P; ++p)
+                acc[p] += coefficients[r][p] * x;
+        }
+    }
+
+    template <int P>
+    float largestMagnitude (const float (&acc)[P], float start) noexcept
+    {
+        for (int p = 0; p < P; ++p)
+            start = std::max (start, std::abs (acc[p]));
+        return start;
+    }
+} // namespace
+
+const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
+{
+    static const Coefficients shared = []
+    {
+        Coefficients c {};
+        designKaiserInterpolator<8, 64> (c.kaiser8x64);
+        designKaiserInterpolator<4, 16> (c.kaiser4x16);
+
+        for (int m = 0; m < 12; ++m)
+            for (int p = 0; p < 4; ++p)
+                c.bs1770[m][p] = (float) bs1770Published[p][m];
+
+        c.maxGain = 1.001 * std::max ({ largestAbsoluteSum (c.kaiser8x64), largestAbsoluteSum (c.kaiser4x16),
+                                        largestAbsoluteSum (c.bs1770) });
+        return c;
+    }();
+
+    return shared;
+}
+
+GuardDetectors::GuardDetectors()
+{
+    const auto& c = Coefficients::get();
+    std::memcpy (kaiser8x64, c.kaiser8x64, sizeof (kaiser8x64));
+    std::memcpy (kaiser4x16, c.kaiser4x16, sizeof (kaiser4x16));
+    std::memcpy (bs1770, c.bs1770, sizeof (bs1770));
+    maxGain = c.maxGain;
+}
+
+void GuardDetectors::prepare (int maxBlockSize)
+{
+    maxBlock = std::max (1, maxBlockSize);
+
+    for (auto& h : history)
+        h.assign ((size_t) (maxBlock + historyLength), 0.0f);
+
+    peaks.assign ((size_t) (2 * maxBlock), 0.0f);
+}
+
+void GuardDetectors::reset() noexcept
+{
+    for (auto& h : history)
+        std::fill (h.begin(), h.end(), 0.0f);
+}
+
+void GuardDetectors::process (int channel, const float* input, int n, float threshold) noexcept
+{
+    float* h = history[channel].data();
+    std::copy (input, input + n, h + historyLength);
+
+    float blockPeak = 0.0f;
+    for (int j = 0; j < n + historyLength; ++j)
+        blockPeak = std::max (blockPeak, std::abs (h[j]));
+
+    float* out = peaks.data() + channel;
+
+    // No estimate can exceed maxGain times the largest sample in its window.
+    if ((double) threshold > (double) blockPeak * maxGain)
+    {
+        for (int i = 0; i < n; ++i)
+            out[2 * i] = 0.0f;
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        float wide[8], narrow[4], standard[4];
+        interpolate (kaiser8x64, h + i, wide);            // positions i + 31 + p/8
+        interpolate (kaiser4x16, h + i + 24, narrow);     // positions i + 31 + p/4
+
+        // The BS.1770 taps run the other way: tap m multiplies h[i + 37 - m].
+        for (int p = 0; p < 4; ++p)
+            standard[p] = 0.0f;
+
+        for (int m = 0; m < 12; ++m)
+        {
+            const float x = h[i + 37 - m];
+            for (int p = 0; p < 4; ++p)
+                standard[p] += bs1770[m][p] * x;
+        }
+
+        out[2 * i] = largestMagnitude (standard, largestMagnitude (narrow, largestMagnitude (wide, 0.0f)));
+    }
+}
+
+void GuardDetectors::shiftHistory (int channel, int n) noexcept
+{
+    float* h = history[channel].data();
+    std::memmove (h, h + n, sizeof (float) * historyLength);
+}
+} // namespace tamrick::fast
