@@ -6,6 +6,33 @@
 
 namespace tamrick
 {
+namespace
+{
+    // Both channels of a section side by side.
+    using Pair = double __attribute__ ((vector_size (16)));
+    using FloatPair = float __attribute__ ((vector_size (8)));
+
+    Pair splat (double x) noexcept { return Pair { x, x }; }
+} // namespace
+
+ClipStage::ClipStage()
+{
+    prepare (256);
+}
+
+void ClipStage::prepare (int maxOversampledBlock)
+{
+    const auto size = (size_t) std::max (1, maxOversampledBlock);
+
+    for (int c = 0; c < maxChannels; ++c)
+    {
+        wetScratch[c].assign (size, 0.0f);
+        dryScratch[c].assign (size, 0.0f);
+    }
+
+    mixScratch.assign (size, 0.0f);
+}
+
 ClipStage::LowPassDesign ClipStage::designLowPass (double baseRate, int stage) noexcept
 {
     LowPassDesign design;
@@ -115,54 +142,118 @@ void ClipStage::process (float* const* channels, int numChannels, int numSamples
 template <bool antiAliased>
 void ClipStage::processWithLowPass (float* const* channels, int numChannels, int numSamples, float target) noexcept
 {
-    const int n = lowPassDelay;
+    // Three passes per piece of scratch: clip and mix, the sections on both channels at once,
+    // then the allpass, the dry ring and the mix.
+    const int scratch = (int) mixScratch.size();
 
-    for (int j = 0; j < numSamples; ++j)
+    for (int start = 0; start < numSamples; start += scratch)
     {
-        const float mix = nextMix (target);
+        const int n = std::min (scratch, numSamples - start);
+
+        for (int j = 0; j < n; ++j)
+            mixScratch[(size_t) j] = nextMix (target);
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            const float x = channels[ch][j];
-            float wet, dryInput;
+            const float* x = channels[ch] + start;
+            float* wet = wetScratch[ch].data();
+            float* dry = dryScratch[ch].data();
 
-            if constexpr (antiAliased)
+            for (int j = 0; j < n; ++j)
             {
-                // The shaper is one sample late, so the dry signal beside it is too.
-                const float previous = clipDryDelay[ch];
-                clipDryDelay[ch] = x;
-                wet = shaper.process (ch, x) + previous;
-                dryInput = previous;
+                if constexpr (antiAliased)
+                {
+                    // The shaper is one sample late, so the dry signal beside it is too.
+                    const float previous = clipDryDelay[ch];
+                    clipDryDelay[ch] = x[j];
+                    wet[j] = shaper.process (ch, x[j]) + previous;
+                    dry[j] = previous;
+                }
+                else
+                {
+                    wet[j] = SoftClipResidual::clip (x[j]);
+                    dry[j] = x[j];
+                }
             }
-            else
-            {
-                wet = SoftClipResidual::clip (x);
-                dryInput = x;
-            }
-
-            float lp = wet;
-
-            for (int s = 0; s < numSections; ++s)
-            {
-                const auto& q = sections[(size_t) s];
-                auto& state = sectionState[ch][s];
-                const double in = lp;
-                const double out = q.b0 * in + state[0];
-                state[0] = q.b1 * in - q.a1 * out + state[1];
-                state[1] = q.b2 * in - q.a2 * out;
-                lp = (float) out;
-            }
-
-            const float ap = allpassCoefficient * (lp - allpassOut[ch]) + allpassIn[ch];
-            allpassIn[ch] = lp;
-            allpassOut[ch] = ap;
-
-            dryRing[ch][dryRingIndex] = dryInput;
-            const float dry = dryRing[ch][(dryRingIndex - n) & (ringSize - 1)];
-            channels[ch][j] = mix >= 1.0f ? ap : dry + (ap - dry) * mix;
         }
 
-        dryRingIndex = (dryRingIndex + 1) & (ringSize - 1);
+        runSections (numChannels, n);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* lp = wetScratch[ch].data();
+            const float* dryInput = dryScratch[ch].data();
+            const float* mix = mixScratch.data();
+            float* out = channels[ch] + start;
+            float* ring = dryRing[ch];
+            float apIn = allpassIn[ch], apOut = allpassOut[ch];
+            int index = dryRingIndex;
+
+            for (int j = 0; j < n; ++j)
+            {
+                const float ap = allpassCoefficient * (lp[j] - apOut) + apIn;
+                apIn = lp[j];
+                apOut = ap;
+
+                ring[index] = dryInput[j];
+                const float dry = ring[(index - lowPassDelay) & (ringSize - 1)];
+                out[j] = mix[j] >= 1.0f ? ap : dry + (ap - dry) * mix[j];
+                index = (index + 1) & (ringSize - 1);
+            }
+
+            allpassIn[ch] = apIn;
+            allpassOut[ch] = apOut;
+        }
+
+        dryRingIndex = (dryRingIndex + n) & (ringSize - 1);
+    }
+}
+
+void ClipStage::runSections (int numChannels, int numSamples) noexcept
+{
+    // Transposed direct form II in double, each section's output rounded to float before the
+    // next. The second lane carries channel 1, or a copy of channel 0 that is thrown away.
+    float* left = wetScratch[0].data();
+    float* right = numChannels > 1 ? wetScratch[1].data() : wetScratch[0].data();
+
+    Pair b0[numSections], b1[numSections], b2[numSections], a1[numSections], a2[numSections];
+    Pair s1[numSections], s2[numSections];
+
+    for (int s = 0; s < numSections; ++s)
+    {
+        const auto& q = sections[(size_t) s];
+        b0[s] = splat (q.b0);
+        b1[s] = splat (q.b1);
+        b2[s] = splat (q.b2);
+        a1[s] = splat (q.a1);
+        a2[s] = splat (q.a2);
+        s1[s] = Pair { sectionState[0][s][0], sectionState[numChannels > 1 ? 1 : 0][s][0] };
+        s2[s] = Pair { sectionState[0][s][1], sectionState[numChannels > 1 ? 1 : 0][s][1] };
+    }
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        Pair in { left[j], right[j] };
+
+        for (int s = 0; s < numSections; ++s)
+        {
+            const Pair out = b0[s] * in + s1[s];
+            s1[s] = b1[s] * in - a1[s] * out + s2[s];
+            s2[s] = b2[s] * in - a2[s] * out;
+            in = __builtin_convertvector (__builtin_convertvector (out, FloatPair), Pair);
+        }
+
+        left[j] = (float) in[0];
+        right[j] = (float) in[1];
+    }
+
+    for (int s = 0; s < numSections; ++s)
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            sectionState[c][s][0] = s1[s][c];
+            sectionState[c][s][1] = s2[s][c];
+        }
     }
 }
 

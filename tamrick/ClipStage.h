@@ -5,6 +5,7 @@
 #include "velto/dsp/Adaa2Shaper.h"
 
 #include <array>
+#include <vector>
 
 namespace tamrick
 {
@@ -37,6 +38,12 @@ public:
         float allpassCoefficient = 0.0f;
         int delayBase = 0;             // N in base-rate samples, rounded up
     };
+
+    /** Starts with a small scratch; longer blocks are run piece by piece. */
+    ClipStage();
+
+    /** Sizes the scratch of the low-pass path for blocks of up to maxOversampledBlock samples. Allocates. */
+    void prepare (int maxOversampledBlock);
 
     /** The low pass for a base rate at oversampling stage k (factor 2^k); no allocation. */
     static LowPassDesign designLowPass (double baseRate, int stage) noexcept;
@@ -71,6 +78,8 @@ private:
     template <bool antiAliased>
     void processWithLowPass (float* const* channels, int numChannels, int numSamples, float target) noexcept;
 
+    void runSections (int numChannels, int numSamples) noexcept;
+
     template <bool antiAliased>
     void processWithoutLowPass (float* const* channels, int numChannels, int numSamples, float target) noexcept;
 
@@ -100,5 +109,8 @@ private:
     int lowPassDelay = 0;
     int lowPassDelayBase = 0;
     float mixStep = 1.0f;
+
+    // Scratch of the low-pass path: the clipped and the unclipped input per channel, the mix per sample.
+    std::vector<float> wetScratch[maxChannels], dryScratch[maxChannels], mixScratch;
 };
 } // namespace tamrick

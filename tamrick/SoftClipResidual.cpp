@@ -27,7 +27,9 @@ float SoftClipResidual::clip (float x) noexcept
     if (a <= t)
         return x;
 
-    const float y = t + k * std::tanh ((a - t) * inverseK);
+    // tanh(v) = 1 - 2 / (e^(2v) + 1): one exponential, and within a unit in the last place of the
+    // result here, since the knee T is added to K tanh.
+    const float y = t + k * (1.0f - 2.0f / (std::exp (2.0f * (a - t) * inverseK) + 1.0f));
     return x < 0.0f ? -y : y;
 }
 

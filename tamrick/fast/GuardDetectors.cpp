@@ -1,7 +1,10 @@
 #include "GuardDetectors.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace tamrick::fast
@@ -81,27 +84,45 @@ namespace
         return largest;
     }
 
-    // acc[p] = sum over rows r of coefficients[r][p] * h[r], P phases at once.
-    template <int P, int T>
-    void interpolate (const float (&coefficients)[T][P], const float* h, float (&acc)[P]) noexcept
+    // Four neighbouring samples side by side: every estimate is a plain sum of products per lane,
+    // so the lanes give exactly what one sample at a time would.
+    using Lanes = GuardDetectors::Lanes;
+    using LaneBits = std::int32_t __attribute__ ((vector_size (16)));
+
+    Lanes load (const float* p) noexcept
     {
-        for (int p = 0; p < P; ++p)
-            acc[p] = 0.0f;
+        Lanes v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    Lanes splat (float x) noexcept { return Lanes { x, x, x, x }; }
+
+    Lanes magnitude (Lanes v) noexcept { return (Lanes) ((LaneBits) v & 0x7fffffff); }
+
+    Lanes larger (Lanes a, Lanes b) noexcept
+    {
+        const LaneBits aIsLarger = a > b;
+        return (Lanes) (((LaneBits) a & aIsLarger) | ((LaneBits) b & ~aIsLarger));
+    }
+
+    // The largest magnitude of P phases of a T-tap interpolator over the window starting at h.
+    template <int T, int P>
+    Lanes largestEstimate (const Lanes (&taps)[T][P], const float* h, Lanes best) noexcept
+    {
+        Lanes acc[P] {};
 
         for (int r = 0; r < T; ++r)
         {
-            const float x = h[r];
+            const Lanes x = load (h + r);
             for (int p = 0; p < P; ++p)
-                acc[p] += coefficients[r][p] * x;
+                acc[p] += taps[r][p] * x;
         }
-    }
 
-    template <int P>
-    float largestMagnitude (const float (&acc)[P], float start) noexcept
-    {
         for (int p = 0; p < P; ++p)
-            start = std::max (start, std::abs (acc[p]));
-        return start;
+            best = larger (best, magnitude (acc[p]));
+
+        return best;
     }
 } // namespace
 
@@ -132,14 +153,29 @@ GuardDetectors::GuardDetectors()
     std::memcpy (kaiser4x16, c.kaiser4x16, sizeof (kaiser4x16));
     std::memcpy (bs1770, c.bs1770, sizeof (bs1770));
     maxGain = c.maxGain;
+
+    // The same coefficients once per lane; phase 0 of the Kaiser sets is left out (the sample
+    // itself), and the BS.1770 taps are turned round (tap m multiplies h[i + 37 - m]).
+    for (int r = 0; r < 64; ++r)
+        for (int p = 1; p < 8; ++p)
+            wideTaps[r][p - 1] = splat (kaiser8x64[r][p]);
+
+    for (int r = 0; r < 16; ++r)
+        for (int p = 1; p < 4; ++p)
+            narrowTaps[r][p - 1] = splat (kaiser4x16[r][p]);
+
+    for (int m = 0; m < 12; ++m)
+        for (int p = 0; p < 4; ++p)
+            standardTaps[11 - m][p] = splat (bs1770[m][p]);
 }
 
 void GuardDetectors::prepare (int maxBlockSize)
 {
     maxBlock = std::max (1, maxBlockSize);
 
+    // Three more samples of padding: the estimates run four samples at a time.
     for (auto& h : history)
-        h.assign ((size_t) (maxBlock + historyLength), 0.0f);
+        h.assign ((size_t) (maxBlock + historyLength + 3), 0.0f);
 
     peaks.assign ((size_t) (2 * maxBlock), 0.0f);
 }
@@ -152,6 +188,10 @@ void GuardDetectors::reset() noexcept
 
 void GuardDetectors::process (int channel, const float* input, int n, float threshold) noexcept
 {
+    // Longer blocks would overrun the history: the guard splits its blocks.
+    jassert (n <= maxBlock);
+    n = std::min (n, maxBlock);
+
     float* h = history[channel].data();
     std::copy (input, input + n, h + historyLength);
 
@@ -169,24 +209,17 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
         return;
     }
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; i += 4)
     {
-        float wide[8], narrow[4], standard[4];
-        interpolate (kaiser8x64, h + i, wide);            // positions i + 31 + p/8
-        interpolate (kaiser4x16, h + i + 24, narrow);     // positions i + 31 + p/4
+        // Phase 0 of the Kaiser sets is the sample itself.
+        Lanes best = magnitude (load (h + i + 31));
+        best = largestEstimate (wideTaps, h + i, best);          // positions i + 31 + p/8
+        best = largestEstimate (narrowTaps, h + i + 24, best);   // positions i + 31 + p/4
+        best = largestEstimate (standardTaps, h + i + 26, best); // between i + 31 and i + 32
 
-        // The BS.1770 taps run the other way: tap m multiplies h[i + 37 - m].
-        for (int p = 0; p < 4; ++p)
-            standard[p] = 0.0f;
-
-        for (int m = 0; m < 12; ++m)
-        {
-            const float x = h[i + 37 - m];
-            for (int p = 0; p < 4; ++p)
-                standard[p] += bs1770[m][p] * x;
-        }
-
-        out[2 * i] = largestMagnitude (standard, largestMagnitude (narrow, largestMagnitude (wide, 0.0f)));
+        // Lanes past the block read the padding; they are not stored.
+        for (int lane = 0; lane < 4 && i + lane < n; ++lane)
+            out[2 * (i + lane)] = best[lane];
     }
 }
 

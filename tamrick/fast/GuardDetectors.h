@@ -54,10 +54,16 @@ public:
     float bs1770[12][4];
     double maxGain = 3.0;
 
-    std::vector<float> history[maxChannels]; // 63 earlier samples, then the current block
+    std::vector<float> history[maxChannels]; // 63 earlier samples, then the current block (and padding)
     std::vector<float> peaks;                // estimates of the current block, peaks[2i + channel]
 
+    /** Four floats side by side, one per sample. */
+    using Lanes = float __attribute__ ((vector_size (16)));
+
 private:
+    Lanes wideTaps[64][7];     // kaiser8x64 phases 1 to 7, one copy per lane
+    Lanes narrowTaps[16][3];   // kaiser4x16 phases 1 to 3
+    Lanes standardTaps[12][4]; // bs1770 with its rows reversed: row r multiplies h[i + 26 + r]
     int maxBlock = 0;
 };
 } // namespace tamrick::fast

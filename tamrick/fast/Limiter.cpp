@@ -41,8 +41,7 @@ void RunningAverage::copyStateFrom (const RunningAverage& other) noexcept
 //==============================================================================
 void Limiter::prepare (double sampleRate, int maximumLookahead, int numChannels)
 {
-    rate = sampleRate;
-    clearCaches();
+    setRate (sampleRate);
     maxLookahead = std::max (2, maximumLookahead);
 
     minimum.prepare (maxLookahead + 2);
@@ -159,6 +158,7 @@ void Limiter::copyGainStateFrom (const Limiter& other) noexcept
 void Limiter::setRate (double newRate) noexcept
 {
     rate = newRate;
+    depthCoefficient = std::exp ((float) (-1.0 / rate));
     clearCaches();
 }
 
@@ -166,7 +166,7 @@ void Limiter::setRelease (float milliseconds, float adaptiveAmount) noexcept
 {
     releaseMs = milliseconds;
     adaptive = adaptiveAmount;
-    depthCoefficient = std::exp (-1.0f / (float) rate);
+    depthCoefficient = std::exp ((float) (-1.0 / rate));
 }
 
 void Limiter::clearCaches() noexcept

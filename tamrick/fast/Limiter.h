@@ -155,7 +155,7 @@ public:
         return dbValue;
     }
 
-    /** Sets the rate the limiter runs at and forgets what was cached for the old one. */
+    /** Sets the rate the limiter runs at (depth smoother one second) and forgets what was cached for the old one. */
     void setRate (double newRate) noexcept;
 
     /** Release time and slow-down; the depth smoother gets a one-second time constant at the current rate. */

@@ -249,6 +249,33 @@ TEST (ClipStage, StereoChannelsAreIndependent)
     EXPECT_EQ (r, expectedR);
 }
 
+TEST (ClipStage, BlockSizeDoesNotChangeTheResult)
+{
+    // Blocks longer than the scratch are run piece by piece with the same result.
+    for (auto [fs, stageIndex] : { std::pair { 48000.0, 0 }, { 48000.0, 2 }, { 32000.0, 1 }, { 96000.0, 4 } })
+    {
+        SCOPED_TRACE (testing::Message() << fs << " stage " << stageIndex);
+        ClipStage whole, pieces;
+        whole.prepare (100);
+        pieces.prepare (4096);
+        for (auto* s : { &whole, &pieces })
+            s->setOversampling (fs, stageIndex);
+
+        const auto x = noise (3000, 2.5f, stageIndex + 7);
+        auto a = x, b = x;
+        float* one[] = { a.data() };
+        whole.process (one, 1, 3000, true, true);
+
+        for (size_t pos = 0; pos < b.size(); pos += 37)
+        {
+            float* piece[] = { b.data() + pos };
+            pieces.process (piece, 1, (int) std::min ((size_t) 37, b.size() - pos), true, pos == 0);
+        }
+
+        EXPECT_EQ (a, b);
+    }
+}
+
 TEST (ClipStage, ResetSilencesTheDelayPaths)
 {
     ClipStage stage;
