@@ -186,11 +186,30 @@ private:
         if (! (ms == releaseKey))
         {
             releaseKey = ms;
-            releaseValue = ms > 0.0f ? std::exp (-1.0 / (rate * ((double) ms * 0.001))) : 0.0;
+            releaseValue = ms > 0.0f ? decay (1.0 / (rate * ((double) ms * 0.001))) : 0.0;
         }
 
         return releaseValue;
     }
+
+public:
+    /**
+        e^-x. Under deep limiting the slow-down moves the release time every sample, so this runs
+        per sample: for the small x of release times (below 0.05: 20 samples and longer) the
+        series to x^8 is within a few units in the last place of exp and far cheaper.
+    */
+    static double decay (double x) noexcept
+    {
+        if (! (x < 0.05))
+            return std::exp (-x);
+
+        constexpr double c2 = 1.0 / 2, c3 = 1.0 / 6, c4 = 1.0 / 24, c5 = 1.0 / 120, c6 = 1.0 / 720, c7 = 1.0 / 5040,
+                         c8 = 1.0 / 40320;
+        const double y = -x;
+        return 1.0 + y * (1.0 + y * (c2 + y * (c3 + y * (c4 + y * (c5 + y * (c6 + y * (c7 + y * c8)))))));
+    }
+
+private:
 
     void clearCaches() noexcept;
 

@@ -174,6 +174,13 @@ TEST (Limiter, DeepLimitingSlowsTheReleaseDown)
     }
 }
 
+TEST (Limiter, ReleaseDecayMatchesTheExponential)
+{
+    // From 3 MHz with a 4 s release (x = 8e-8) down to 20-sample releases and beyond.
+    for (double x = 8e-8; x < 2.0; x *= 1.07)
+        ASSERT_NEAR (Limiter::decay (x), std::exp (-x), 4e-16) << x;
+}
+
 TEST (Limiter, ReleaseRecoversToUnityAtHighOversampledRates)
 {
     // A single-precision release stalls short of unity here (0.1 dB low at 192 kHz, not at all at 3 MHz).
