@@ -103,7 +103,7 @@ public:
         {
             const float db = gainToDb ((float) gain);
             depthDb = (depthDb + db) * depthCoefficient - db;
-            float depth = depthDb * (1.0f / 3.0f);
+            float depth = depthDb / 3.0f;
             depth = depth < 0.0f ? 0.0f : (depth > 3.0f ? 3.0f : depth);
             const float ms = (depth * adaptive + 1.0f) * releaseMs;
             gain = a2 + (gain - (double) a2) * releaseCoefficient (ms);
