@@ -1,0 +1,287 @@
+#include "ClipStage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tamrick
+{
+namespace
+{
+    // Both channels of a section side by side.
+    using Pair = double __attribute__ ((vector_size (16)));
+    using FloatPair = float __attribute__ ((vector_size (8)));
+
+    Pair splat (double x) noexcept { return Pair { x, x }; }
+} // namespace
+
+ClipStage::ClipStage()
+{
+    prepare (256);
+}
+
+void ClipStage::prepare (int maxOversampledBlock)
+{
+    const auto size = (size_t) std::max (1, maxOversampledBlock);
+
+    for (int c = 0; c < maxChannels; ++c)
+    {
+        wetScratch[c].assign (size, 0.0f);
+        dryScratch[c].assign (size, 0.0f);
+    }
+
+    mixScratch.assign (size, 0.0f);
+}
+
+ClipStage::LowPassDesign ClipStage::designLowPass (double baseRate, int stage) noexcept
+{
+    LowPassDesign design;
+    const int factor = 1 << std::clamp (stage, 0, 4);
+
+    if (baseRate < 40000.0)
+        return design;
+
+    design.enabled = true;
+    const double rate = baseRate * factor;
+    const double cutoff = baseRate <= 50000.0 ? 20000.0 : 23500.0;
+    const double w = 2.0 * 3.141592653589793238 * cutoff / rate;
+    const double cosW = std::cos (w), sinW = std::sin (w);
+
+    // 2Q of the four sections of an 8th-order Butterworth low pass.
+    constexpr double twoQ[numSections] = { 1.01959116, 1.20268978, 1.79995244, 5.1258309 };
+
+    for (int s = 0; s < numSections; ++s)
+    {
+        const double alpha = sinW / twoQ[s];
+        const double a0 = 1.0 + alpha;
+        auto& section = design.sections[(size_t) s];
+        section.b0 = (1.0 - cosW) / 2.0 / a0;
+        section.b1 = (1.0 - cosW) / a0;
+        section.b2 = section.b0;
+        section.a1 = -2.0 * cosW / a0;
+        section.a2 = (1.0 - alpha) / a0;
+
+        // Group delay at DC of a section with the numerator (1 + z^-1)^2.
+        design.delay += 1.0 - (section.a1 + 2.0 * section.a2) / (1.0 + section.a1 + section.a2);
+    }
+
+    // The allpass makes up the fraction to a whole N of 0.5 to 1.5 samples.
+    const double z = std::nearbyint (design.delay);
+    design.wholeDelay = z < 0.0 ? 1 : (int) std::min (z, 254.0) + 1;
+    const double d = std::clamp ((double) design.wholeDelay - design.delay, 0.5, 1.5);
+    design.allpassCoefficient = (float) ((1.0 - d) / (1.0 + d));
+    design.delayBase = (design.wholeDelay + factor - 1) / factor;
+    return design;
+}
+
+void ClipStage::setOversampling (double baseRate, int stage) noexcept
+{
+    const int k = std::clamp (stage, 0, 4);
+    const int factor = 1 << k;
+
+    adaaEnabled = factor < 3;
+    std::fill (std::begin (clipDryDelay), std::end (clipDryDelay), 0.0f);
+    clipPathActive = false;
+    mixStep = (float) (1.0 / (0.02 * baseRate * factor));
+
+    const auto design = designLowPass (baseRate, k);
+    lowPassEnabled = design.enabled;
+    sections = design.sections;
+    lowPassDelay = design.wholeDelay;
+    allpassCoefficient = design.allpassCoefficient;
+    lowPassDelayBase = design.delayBase;
+
+    std::memset (sectionState, 0, sizeof (sectionState));
+    std::fill (std::begin (allpassIn), std::end (allpassIn), 0.0f);
+    std::fill (std::begin (allpassOut), std::end (allpassOut), 0.0f);
+    std::memset (dryRing, 0, sizeof (dryRing));
+    dryRingIndex = 0;
+}
+
+void ClipStage::reset() noexcept
+{
+    std::fill (std::begin (clipDryDelay), std::end (clipDryDelay), 0.0f);
+    clipPathActive = false;
+    std::memset (sectionState, 0, sizeof (sectionState));
+    std::fill (std::begin (allpassIn), std::end (allpassIn), 0.0f);
+    std::fill (std::begin (allpassOut), std::end (allpassOut), 0.0f);
+    std::memset (dryRing, 0, sizeof (dryRing));
+}
+
+void ClipStage::process (float* const* channels, int numChannels, int numSamples, bool loud, bool jumpToTarget) noexcept
+{
+    const float target = loud ? 1.0f : 0.0f;
+
+    if (jumpToTarget)
+        clipMix = target;
+
+    const bool active = (loud || clipMix > 0.0f || lowPassEnabled) && adaaEnabled;
+
+    if (active && ! clipPathActive)
+        shaper.clear();
+
+    clipPathActive = active;
+    const int c = std::clamp (numChannels, 0, maxChannels);
+
+    if (lowPassEnabled)
+    {
+        if (adaaEnabled)
+            processWithLowPass<true> (channels, c, numSamples, target);
+        else
+            processWithLowPass<false> (channels, c, numSamples, target);
+    }
+    else
+    {
+        if (adaaEnabled)
+            processWithoutLowPass<true> (channels, c, numSamples, target);
+        else
+            processWithoutLowPass<false> (channels, c, numSamples, target);
+    }
+}
+
+template <bool antiAliased>
+void ClipStage::processWithLowPass (float* const* channels, int numChannels, int numSamples, float target) noexcept
+{
+    // Three passes per piece of scratch: clip and mix, the sections on both channels at once,
+    // then the allpass, the dry ring and the mix.
+    const int scratch = (int) mixScratch.size();
+
+    for (int start = 0; start < numSamples; start += scratch)
+    {
+        const int n = std::min (scratch, numSamples - start);
+
+        for (int j = 0; j < n; ++j)
+            mixScratch[(size_t) j] = nextMix (target);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* x = channels[ch] + start;
+            float* wet = wetScratch[ch].data();
+            float* dry = dryScratch[ch].data();
+
+            for (int j = 0; j < n; ++j)
+            {
+                if constexpr (antiAliased)
+                {
+                    // The shaper is one sample late, so the dry signal beside it is too.
+                    const float previous = clipDryDelay[ch];
+                    clipDryDelay[ch] = x[j];
+                    wet[j] = shaper.process (ch, x[j]) + previous;
+                    dry[j] = previous;
+                }
+                else
+                {
+                    wet[j] = SoftClipResidual::clip (x[j]);
+                    dry[j] = x[j];
+                }
+            }
+        }
+
+        runSections (numChannels, n);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* lp = wetScratch[ch].data();
+            const float* dryInput = dryScratch[ch].data();
+            const float* mix = mixScratch.data();
+            float* out = channels[ch] + start;
+            float* ring = dryRing[ch];
+            float apIn = allpassIn[ch], apOut = allpassOut[ch];
+            int index = dryRingIndex;
+
+            for (int j = 0; j < n; ++j)
+            {
+                const float ap = allpassCoefficient * (lp[j] - apOut) + apIn;
+                apIn = lp[j];
+                apOut = ap;
+
+                ring[index] = dryInput[j];
+                const float dry = ring[(index - lowPassDelay) & (ringSize - 1)];
+                out[j] = mix[j] >= 1.0f ? ap : dry + (ap - dry) * mix[j];
+                index = (index + 1) & (ringSize - 1);
+            }
+
+            allpassIn[ch] = apIn;
+            allpassOut[ch] = apOut;
+        }
+
+        dryRingIndex = (dryRingIndex + n) & (ringSize - 1);
+    }
+}
+
+void ClipStage::runSections (int numChannels, int numSamples) noexcept
+{
+    // Transposed direct form II in double, each section's output rounded to float before the
+    // next. The second lane carries channel 1, or a copy of channel 0 that is thrown away.
+    float* left = wetScratch[0].data();
+    float* right = numChannels > 1 ? wetScratch[1].data() : wetScratch[0].data();
+
+    Pair b0[numSections], b1[numSections], b2[numSections], a1[numSections], a2[numSections];
+    Pair s1[numSections], s2[numSections];
+
+    for (int s = 0; s < numSections; ++s)
+    {
+        const auto& q = sections[(size_t) s];
+        b0[s] = splat (q.b0);
+        b1[s] = splat (q.b1);
+        b2[s] = splat (q.b2);
+        a1[s] = splat (q.a1);
+        a2[s] = splat (q.a2);
+        s1[s] = Pair { sectionState[0][s][0], sectionState[numChannels > 1 ? 1 : 0][s][0] };
+        s2[s] = Pair { sectionState[0][s][1], sectionState[numChannels > 1 ? 1 : 0][s][1] };
+    }
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        Pair in { left[j], right[j] };
+
+        for (int s = 0; s < numSections; ++s)
+        {
+            const Pair out = b0[s] * in + s1[s];
+            s1[s] = b1[s] * in - a1[s] * out + s2[s];
+            s2[s] = b2[s] * in - a2[s] * out;
+            in = __builtin_convertvector (__builtin_convertvector (out, FloatPair), Pair);
+        }
+
+        left[j] = (float) in[0];
+        right[j] = (float) in[1];
+    }
+
+    for (int s = 0; s < numSections; ++s)
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            sectionState[c][s][0] = s1[s][c];
+            sectionState[c][s][1] = s2[s][c];
+        }
+    }
+}
+
+template <bool antiAliased>
+void ClipStage::processWithoutLowPass (float* const* channels, int numChannels, int numSamples, float target) noexcept
+{
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const float mix = nextMix (target);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float x = channels[ch][j];
+
+            if constexpr (antiAliased)
+            {
+                const float previous = clipDryDelay[ch];
+                clipDryDelay[ch] = x;
+                channels[ch][j] = mix > 0.0f ? previous + mix * shaper.process (ch, x) : previous;
+            }
+            else
+            {
+                if (mix >= 1.0f)
+                    channels[ch][j] = SoftClipResidual::clip (x);
+                else if (mix > 0.0f)
+                    channels[ch][j] = x + (SoftClipResidual::clip (x) - x) * mix;
+            }
+        }
+    }
+}
+} // namespace tamrick

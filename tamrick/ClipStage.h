@@ -1,0 +1,116 @@
+#pragma once
+
+#include "SoftClipResidual.h"
+
+#include "velto/dsp/Adaa2Shaper.h"
+
+#include <array>
+#include <vector>
+
+namespace tamrick
+{
+/**
+    The clip stage of the oversampled chain: the Loud style's soft clip, anti-aliased at factors 1
+    and 2, followed at base rates of 40 kHz and more by an 8th-order Butterworth low pass with a
+    fractional-delay allpass, beside a dry path delayed to match. The clipped signal is mixed in
+    and out over 20 ms. Up to two channels, processed in place.
+*/
+class ClipStage
+{
+public:
+    static constexpr int maxChannels = 2;
+    static constexpr int ringSize = 256;
+    static constexpr int numSections = 4;
+
+    /** One biquad section: b0, b1, b2, a1, a2 (a0 = 1). */
+    struct Section
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+
+    /** The post-clip low pass for one rate and the delays that keep the paths aligned. */
+    struct LowPassDesign
+    {
+        bool enabled = false;
+        std::array<Section, numSections> sections {};
+        double delay = 0.0;            // the sections' delay at DC, oversampled samples (Z)
+        int wholeDelay = 0;            // the clip path's delay with the allpass (N), oversampled samples
+        float allpassCoefficient = 0.0f;
+        int delayBase = 0;             // N in base-rate samples, rounded up
+    };
+
+    /** Starts with a small scratch; longer blocks are run piece by piece. */
+    ClipStage();
+
+    /** Sizes the scratch of the low-pass path for blocks of up to maxOversampledBlock samples. Allocates. */
+    void prepare (int maxOversampledBlock);
+
+    /** The low pass for a base rate at oversampling stage k (factor 2^k); no allocation. */
+    static LowPassDesign designLowPass (double baseRate, int stage) noexcept;
+
+    /** Applies a new oversampling stage: anti-aliasing choice and low-pass design; clears the paths. */
+    void setOversampling (double baseRate, int stage) noexcept;
+
+    /** Zeroes the delays, filter, allpass and rings (the mix stays). */
+    void reset() noexcept;
+
+    /**
+        Runs numSamples oversampled samples in place. loud selects the clipped signal (its mix
+        ramps over 20 ms); jumpToTarget sets the mix at once, as after a reset.
+    */
+    void process (float* const* channels, int numChannels, int numSamples, bool loud, bool jumpToTarget) noexcept;
+
+    bool isAntiAliased() const noexcept { return adaaEnabled; }
+    bool isLowPassEnabled() const noexcept { return lowPassEnabled; }
+    bool isPathActive() const noexcept { return clipPathActive; }
+    float getMix() const noexcept { return clipMix; }
+
+    /** N: the low-pass path's whole delay in oversampled samples. */
+    int getLowPassDelay() const noexcept { return lowPassDelay; }
+
+    /** N in base-rate samples, rounded up. */
+    int getLowPassDelayBase() const noexcept { return lowPassDelayBase; }
+
+    /** What the stage delays its input by, in oversampled samples: N, plus one with anti-aliasing. */
+    int getDelay() const noexcept { return lowPassDelay + (adaaEnabled ? 1 : 0); }
+
+private:
+    template <bool antiAliased>
+    void processWithLowPass (float* const* channels, int numChannels, int numSamples, float target) noexcept;
+
+    void runSections (int numChannels, int numSamples) noexcept;
+
+    template <bool antiAliased>
+    void processWithoutLowPass (float* const* channels, int numChannels, int numSamples, float target) noexcept;
+
+    float nextMix (float target) noexcept
+    {
+        if (clipMix < target)
+            clipMix = clipMix + mixStep < target ? clipMix + mixStep : target;
+        else if (clipMix > target)
+            clipMix = clipMix - mixStep > target ? clipMix - mixStep : target;
+
+        return clipMix;
+    }
+
+    float clipMix = 0.0f;
+    bool clipPathActive = false;
+    bool adaaEnabled = false;
+    bool lowPassEnabled = false;
+    float clipDryDelay[maxChannels] {};
+    velto::Adaa2Shaper<SoftClipResidual> shaper;
+    std::array<Section, numSections> sections {};
+    double sectionState[maxChannels][numSections][2] {};
+    float allpassCoefficient = 0.0f;
+    float allpassIn[maxChannels] {};
+    float allpassOut[maxChannels] {};
+    float dryRing[maxChannels][ringSize] {};
+    int dryRingIndex = 0;
+    int lowPassDelay = 0;
+    int lowPassDelayBase = 0;
+    float mixStep = 1.0f;
+
+    // Scratch of the low-pass path: the clipped and the unclipped input per channel, the mix per sample.
+    std::vector<float> wetScratch[maxChannels], dryScratch[maxChannels], mixScratch;
+};
+} // namespace tamrick

@@ -1,0 +1,231 @@
+#include "GuardDetectors.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace tamrick::fast
+{
+namespace
+{
+    // ITU-R BS.1770-4, Annex 2: the interpolation filter for 4x oversampled true-peak
+    // measurement, one row per phase, taps in the Recommendation's order.
+    constexpr double bs1770Published[4][12] = {
+        { 0.0017089843750, 0.0109863281250, -0.0196533203125, 0.0332031250000, -0.0594482421875, 0.1373291015625,
+          0.9721679687500, -0.1022949218750, 0.0476074218750, -0.0266113281250, 0.0148925781250, -0.0083007812500 },
+        { -0.0291748046875, 0.0292968750000, -0.0517578125000, 0.0891113281250, -0.1665039062500, 0.4650878906250,
+          0.7797851562500, -0.2003173828125, 0.1015625000000, -0.0582275390625, 0.0330810546875, -0.0189208984375 },
+        { -0.0189208984375, 0.0330810546875, -0.0582275390625, 0.1015625000000, -0.2003173828125, 0.7797851562500,
+          0.4650878906250, -0.1665039062500, 0.0891113281250, -0.0517578125000, 0.0292968750000, -0.0291748046875 },
+        { -0.0083007812500, 0.0148925781250, -0.0266113281250, 0.0476074218750, -0.1022949218750, 0.9721679687500,
+          0.1373291015625, -0.0594482421875, 0.0332031250000, -0.0196533203125, 0.0109863281250, 0.0017089843750 },
+    };
+
+    // Modified Bessel function of the first kind, order 0, by its power series.
+    double besselI0 (double x)
+    {
+        double sum = 0.0, term = 1.0;
+
+        for (int k = 0; k < 30; ++k)
+        {
+            if (k > 0)
+                term *= (x / 2.0) / k;
+            sum += term * term;
+        }
+
+        return sum;
+    }
+
+    // P phases of a T-tap Kaiser-windowed sinc (beta 8), each phase normalised to unity gain at
+    // DC and stored with its taps reversed: coefficients[T - 1 - t][p].
+    template <int P, int T>
+    void designKaiserInterpolator (float (&coefficients)[T][P])
+    {
+        constexpr int N = P * T;
+        constexpr double pi = 3.141592653589793238;
+        const double i0Beta = besselI0 (8.0);
+        double h[N];
+
+        for (int i = 0; i < N; ++i)
+        {
+            const double a = i - N / 2;
+            const double s = std::abs (a / P) < 1e-12 ? 1.0 : std::sin (pi * a / P) / (pi * a / P);
+            const double x = a / (N / 2);
+            h[i] = besselI0 (8.0 * std::sqrt (std::max (0.0, 1.0 - x * x))) / i0Beta * s;
+        }
+
+        for (int p = 0; p < P; ++p)
+        {
+            double sum = 0.0;
+            for (int t = 0; t < T; ++t)
+                sum += h[p + P * t];
+
+            for (int t = 0; t < T; ++t)
+                coefficients[T - 1 - t][p] = (float) (h[p + P * t] / sum);
+        }
+    }
+
+    template <int P, int T>
+    double largestAbsoluteSum (const float (&coefficients)[T][P])
+    {
+        double largest = 0.0;
+
+        for (int p = 0; p < P; ++p)
+        {
+            double sum = 0.0;
+            for (int t = 0; t < T; ++t)
+                sum += std::abs ((double) coefficients[t][p]);
+            largest = std::max (largest, sum);
+        }
+
+        return largest;
+    }
+
+    // Four neighbouring samples side by side: every estimate is a plain sum of products per lane,
+    // so the lanes give exactly what one sample at a time would.
+    using Lanes = GuardDetectors::Lanes;
+    using LaneBits = std::int32_t __attribute__ ((vector_size (16)));
+
+    Lanes load (const float* p) noexcept
+    {
+        Lanes v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    Lanes splat (float x) noexcept { return Lanes { x, x, x, x }; }
+
+    Lanes magnitude (Lanes v) noexcept { return (Lanes) ((LaneBits) v & 0x7fffffff); }
+
+    Lanes larger (Lanes a, Lanes b) noexcept
+    {
+        const LaneBits aIsLarger = a > b;
+        return (Lanes) (((LaneBits) a & aIsLarger) | ((LaneBits) b & ~aIsLarger));
+    }
+
+    // The largest magnitude of P phases of a T-tap interpolator over the window starting at h.
+    template <int T, int P>
+    Lanes largestEstimate (const Lanes (&taps)[T][P], const float* h, Lanes best) noexcept
+    {
+        Lanes acc[P] {};
+
+        for (int r = 0; r < T; ++r)
+        {
+            const Lanes x = load (h + r);
+            for (int p = 0; p < P; ++p)
+                acc[p] += taps[r][p] * x;
+        }
+
+        for (int p = 0; p < P; ++p)
+            best = larger (best, magnitude (acc[p]));
+
+        return best;
+    }
+} // namespace
+
+const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
+{
+    static const Coefficients shared = []
+    {
+        Coefficients c {};
+        designKaiserInterpolator<8, 64> (c.kaiser8x64);
+        designKaiserInterpolator<4, 16> (c.kaiser4x16);
+
+        for (int m = 0; m < 12; ++m)
+            for (int p = 0; p < 4; ++p)
+                c.bs1770[m][p] = (float) bs1770Published[p][m];
+
+        c.maxGain = 1.001 * std::max ({ largestAbsoluteSum (c.kaiser8x64), largestAbsoluteSum (c.kaiser4x16),
+                                        largestAbsoluteSum (c.bs1770) });
+        return c;
+    }();
+
+    return shared;
+}
+
+GuardDetectors::GuardDetectors()
+{
+    const auto& c = Coefficients::get();
+    std::memcpy (kaiser8x64, c.kaiser8x64, sizeof (kaiser8x64));
+    std::memcpy (kaiser4x16, c.kaiser4x16, sizeof (kaiser4x16));
+    std::memcpy (bs1770, c.bs1770, sizeof (bs1770));
+    maxGain = c.maxGain;
+
+    // The same coefficients once per lane; phase 0 of the Kaiser sets is left out (the sample
+    // itself), and the BS.1770 taps are turned round (tap m multiplies h[i + 37 - m]).
+    for (int r = 0; r < 64; ++r)
+        for (int p = 1; p < 8; ++p)
+            wideTaps[r][p - 1] = splat (kaiser8x64[r][p]);
+
+    for (int r = 0; r < 16; ++r)
+        for (int p = 1; p < 4; ++p)
+            narrowTaps[r][p - 1] = splat (kaiser4x16[r][p]);
+
+    for (int m = 0; m < 12; ++m)
+        for (int p = 0; p < 4; ++p)
+            standardTaps[11 - m][p] = splat (bs1770[m][p]);
+}
+
+void GuardDetectors::prepare (int maxBlockSize)
+{
+    maxBlock = std::max (1, maxBlockSize);
+
+    // Three more samples of padding: the estimates run four samples at a time.
+    for (auto& h : history)
+        h.assign ((size_t) (maxBlock + historyLength + 3), 0.0f);
+
+    peaks.assign ((size_t) (2 * maxBlock), 0.0f);
+}
+
+void GuardDetectors::reset() noexcept
+{
+    for (auto& h : history)
+        std::fill (h.begin(), h.end(), 0.0f);
+}
+
+void GuardDetectors::process (int channel, const float* input, int n, float threshold) noexcept
+{
+    // Longer blocks would overrun the history: the guard splits its blocks.
+    jassert (n <= maxBlock);
+    n = std::min (n, maxBlock);
+
+    float* h = history[channel].data();
+    std::copy (input, input + n, h + historyLength);
+
+    float blockPeak = 0.0f;
+    for (int j = 0; j < n + historyLength; ++j)
+        blockPeak = std::max (blockPeak, std::abs (h[j]));
+
+    float* out = peaks.data() + channel;
+
+    // No estimate can exceed maxGain times the largest sample in its window.
+    if ((double) threshold > (double) blockPeak * maxGain)
+    {
+        for (int i = 0; i < n; ++i)
+            out[2 * i] = 0.0f;
+        return;
+    }
+
+    for (int i = 0; i < n; i += 4)
+    {
+        // Phase 0 of the Kaiser sets is the sample itself.
+        Lanes best = magnitude (load (h + i + 31));
+        best = largestEstimate (wideTaps, h + i, best);          // positions i + 31 + p/8
+        best = largestEstimate (narrowTaps, h + i + 24, best);   // positions i + 31 + p/4
+        best = largestEstimate (standardTaps, h + i + 26, best); // between i + 31 and i + 32
+
+        // Lanes past the block read the padding; they are not stored.
+        for (int lane = 0; lane < 4 && i + lane < n; ++lane)
+            out[2 * (i + lane)] = best[lane];
+    }
+}
+
+void GuardDetectors::shiftHistory (int channel, int n) noexcept
+{
+    float* h = history[channel].data();
+    std::memmove (h, h + n, sizeof (float) * historyLength);
+}
+} // namespace tamrick::fast

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <vector>
+
+namespace tamrick::fast
+{
+/**
+    Inter-sample peak estimates for the true-peak guard: per channel and sample, the largest
+    magnitude of sixteen interpolated values between a sample and the next, from three
+    interpolators side by side (8 phases of a 64-tap and 4 phases of a 16-tap Kaiser-windowed
+    sinc, and the 4-phase, 12-tap filter of ITU-R BS.1770-4 Annex 2). The estimates refer to the
+    sample 32 samples behind the newest input.
+*/
+class GuardDetectors
+{
+public:
+    static constexpr int maxChannels = 2;
+    static constexpr int historyLength = 63; // samples carried over from earlier blocks
+
+    /** The coefficient sets, built once per process on first use. */
+    struct Coefficients
+    {
+        float kaiser8x64[64][8]; // row = tap (reversed), column = phase
+        float kaiser4x16[16][4];
+        float bs1770[12][4];     // row = tap, column = phase
+        double maxGain;          // bound on any estimate relative to the window's sample peak
+
+        static const Coefficients& get();
+    };
+
+    /** Copies the shared coefficient sets. */
+    GuardDetectors();
+
+    /** Sizes the histories and estimates for blocks of up to maxBlockSize samples, zeroed. Allocates. */
+    void prepare (int maxBlockSize);
+
+    /** Zeroes both histories. */
+    void reset() noexcept;
+
+    /**
+        Appends n samples of the channel to its history and writes their estimates to peaks[2i + channel];
+        a block that cannot reach the threshold anywhere yields zeros without interpolating.
+    */
+    void process (int channel, const float* input, int n, float threshold) noexcept;
+
+    /** Moves the last 63 samples of the channel's history to its front, after a block of n samples. */
+    void shiftHistory (int channel, int n) noexcept;
+
+    /** The largest block process() takes. */
+    int getMaxBlockSize() const noexcept { return maxBlock; }
+
+    float kaiser8x64[64][8];
+    float kaiser4x16[16][4];
+    float bs1770[12][4];
+    double maxGain = 3.0;
+
+    std::vector<float> history[maxChannels]; // 63 earlier samples, then the current block (and padding)
+    std::vector<float> peaks;                // estimates of the current block, peaks[2i + channel]
+
+    /** Four floats side by side, one per sample. */
+    using Lanes = float __attribute__ ((vector_size (16)));
+
+private:
+    Lanes wideTaps[64][7];     // kaiser8x64 phases 1 to 7, one copy per lane
+    Lanes narrowTaps[16][3];   // kaiser4x16 phases 1 to 3
+    Lanes standardTaps[12][4]; // bs1770 with its rows reversed: row r multiplies h[i + 26 + r]
+    int maxBlock = 0;
+};
+} // namespace tamrick::fast

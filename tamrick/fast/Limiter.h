@@ -1,0 +1,236 @@
+#pragma once
+
+#include "velto/dsp/MovingMinimum.h"
+#include "velto/plugin/LookaheadDelay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace tamrick::fast
+{
+/**
+    Running average over the last `length` values pushed, on a power-of-two ring. The sum is
+    kept in double and updated by differences; the division is skipped while the sum stands still.
+*/
+struct RunningAverage
+{
+    std::vector<float> ring { 1.0f };
+    double sum = 1.0;
+    int length = 1;
+    std::int64_t write = 0; // unwrapped: 64 bits never wrap in practice
+    double cachedSum = std::numeric_limits<double>::quiet_NaN();
+    float cachedAverage = 1.0f;
+
+    /** Sizes the ring to the smallest power of two above maximumLength. Allocates. */
+    void prepare (int maximumLength);
+
+    /** Fills the ring with v, so the average is v at once. */
+    void fill (float v) noexcept;
+
+    /** Copies another average's contents and counters (rings sized alike). */
+    void copyStateFrom (const RunningAverage& other) noexcept;
+
+    int getRingSize() const noexcept { return (int) ring.size(); }
+
+    /** Adds v and returns the average of the last `length` values. */
+    float push (float v) noexcept
+    {
+        const auto mask = (std::int64_t) ring.size() - 1;
+        sum += (double) (float) (v - ring[(size_t) ((write - length) & mask)]);
+        ring[(size_t) (write & mask)] = v;
+        ++write;
+
+        if (sum != cachedSum)
+        {
+            cachedSum = sum;
+            cachedAverage = (float) (sum / length);
+        }
+
+        return cachedAverage;
+    }
+};
+
+/**
+    Lookahead peak limiter: turns a peak level per sample into a gain that keeps the delayed
+    signal at or under `threshold`. The targets wait in a ring until `attack` samples before their
+    audio leaves the delay line, are held at their minimum over the attack window, smoothed by two
+    running averages whose combined span is the attack, and released by a one-pole that slows down
+    under deep limiting.
+
+    The release runs in double: in float, (1 - gain)(1 - c) drops below the resolution near unity
+    at high oversampled rates and long releases, and the gain stops short of 1.
+*/
+class Limiter
+{
+public:
+    /** Sizes every ring for lookaheads up to maxLookahead samples and resets. Allocates. */
+    void prepare (double sampleRate, int maxLookahead, int numChannels);
+
+    /** Clears the dynamic state; the settings stay. counterStart sets where the running counters begin. */
+    void reset (std::int64_t counterStart = 0);
+
+    /** Changes attack and delay (samples at this limiter's rate) without losing a running reduction. */
+    void setLookahead (int attackSamples, int delaySamples);
+
+    /** One sample of the gain computer for the given peak level; the delay line is not touched. */
+    float gainFor (float peak) noexcept
+    {
+        // A NaN peak fails the comparison and asks for no reduction.
+        const float target = peak > threshold ? threshold / peak : 1.0f;
+
+        pending[(size_t) pendingWrite] = target;
+        float v = pending[(size_t) ((pendingWrite - pendingOffset) & pendingMask)];
+        v = pendingMin < v ? pendingMin : v;
+        pendingMin = 1.0f;
+        pendingWrite = (pendingWrite + 1) & pendingMask;
+
+        currentMin = minimum.push (v);
+
+        if (windowRestore > 0 && --windowRestore == 0)
+            minimum.setWindow (attack + 1);
+
+        const float a1 = boxA.push (currentMin);
+        const float a2 = boxB.push (a1);
+
+        if (gain > (double) a2)
+        {
+            gain = a2;
+        }
+        else
+        {
+            const float db = gainToDb ((float) gain);
+            depthDb = (depthDb + db) * depthCoefficient - db;
+            float depth = depthDb / 3.0f;
+            depth = depth < 0.0f ? 0.0f : (depth > 3.0f ? 3.0f : depth);
+            const float ms = (depth * adaptive + 1.0f) * releaseMs;
+            gain = a2 + (gain - (double) a2) * releaseCoefficient (ms);
+        }
+
+        return (float) gain;
+    }
+
+    /** Limits one frame in place: gain from its peak, then the delay line; returns the gain. */
+    float process (float* frame, int numChannels) noexcept
+    {
+        if (numChannels < 1)
+            return gainFor (0.0f);
+
+        float peak = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+            peak = std::max (peak, std::abs (frame[c]));
+
+        const float g = gainFor (peak);
+        delay.pushFrame (frame, frame, numChannels);
+
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] *= g;
+
+        return g;
+    }
+
+    /** The delay-line step alone: channel c of the delayed frame times gains[c]. */
+    void applyDelayed (float* frame, int numChannels, const float* gains) noexcept
+    {
+        delay.pushFrame (frame, frame, numChannels);
+
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] *= gains[c];
+    }
+
+    /** Takes over the gain computer's state of a limiter prepared alike (not its delay line or settings). */
+    void copyGainStateFrom (const Limiter& other) noexcept;
+
+    /** 20 log10(g), floored at -120, cached on its input. */
+    float gainToDb (float g) noexcept
+    {
+        if (! (g == dbKey))
+        {
+            dbKey = g;
+            dbValue = g > 0.0f ? std::max (-120.0f, 20.0f * std::log10 (g)) : -120.0f;
+        }
+
+        return dbValue;
+    }
+
+    /** Sets the rate the limiter runs at (depth smoother one second) and forgets what was cached for the old one. */
+    void setRate (double newRate) noexcept;
+
+    /** Release time and slow-down; the depth smoother gets a one-second time constant at the current rate. */
+    void setRelease (float milliseconds, float adaptiveAmount) noexcept;
+
+    double getRate() const noexcept { return rate; }
+    int getAttack() const noexcept { return attack; }
+    int getDelay() const noexcept { return delay.getDelay(); }
+    int getMaxLookahead() const noexcept { return maxLookahead; }
+    float getGain() const noexcept { return (float) gain; }
+    float getDepthDb() const noexcept { return depthDb; }
+
+    /**
+        The longest lookahead (in samples at 16 times the base rate) that the main limiters can
+        be asked for at this base rate: a 7.5 ms delay at 16x plus the clip path's rounding up to
+        whole base-rate samples (at most 15).
+    */
+    static int mainStageLookahead (double baseRate);
+
+    float threshold = 1.0f;          // linear peak the output may reach
+    float releaseMs = 100.0f;        // release time
+    float adaptive = 0.0f;           // release slow-down amount
+    float depthCoefficient = 0.999f; // per-sample coefficient of the depth smoother
+
+private:
+    double releaseCoefficient (float ms) noexcept
+    {
+        if (! (ms == releaseKey))
+        {
+            releaseKey = ms;
+            releaseValue = ms > 0.0f ? decay (1.0 / (rate * ((double) ms * 0.001))) : 0.0;
+        }
+
+        return releaseValue;
+    }
+
+public:
+    /**
+        e^-x. Under deep limiting the slow-down moves the release time every sample, so this runs
+        per sample: for the small x of release times (below 0.05: 20 samples and longer) the
+        series to x^8 is within a few units in the last place of exp and far cheaper.
+    */
+    static double decay (double x) noexcept
+    {
+        if (! (x < 0.05))
+            return std::exp (-x);
+
+        constexpr double c2 = 1.0 / 2, c3 = 1.0 / 6, c4 = 1.0 / 24, c5 = 1.0 / 120, c6 = 1.0 / 720, c7 = 1.0 / 5040,
+                         c8 = 1.0 / 40320;
+        const double y = -x;
+        return 1.0 + y * (1.0 + y * (c2 + y * (c3 + y * (c4 + y * (c5 + y * (c6 + y * (c7 + y * c8)))))));
+    }
+
+private:
+
+    void clearCaches() noexcept;
+
+    velto::MovingMinimum minimum;
+    RunningAverage boxA, boxB;
+    velto::LookaheadDelay delay;
+    std::vector<float> pending { 1.0f };
+    int pendingMask = 0;
+    int pendingWrite = 0; // wrapped at every step
+    int pendingOffset = 0;
+    float currentMin = 1.0f;
+    float pendingMin = 1.0f;
+    int windowRestore = 0;
+    double rate = 44100.0;
+    int attack = 0;
+    int maxLookahead = 2;
+    double gain = 1.0;
+    float depthDb = 0.0f;
+    float releaseKey = std::numeric_limits<float>::quiet_NaN();
+    double releaseValue = 0.0;
+    float dbKey = std::numeric_limits<float>::quiet_NaN();
+    float dbValue = 0.0f;
+};
+} // namespace tamrick::fast

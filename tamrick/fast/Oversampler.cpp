@@ -1,0 +1,176 @@
+#include "Oversampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamrick::fast
+{
+void Oversampler::prepare (int blockSize)
+{
+    if (! designed)
+    {
+        designs.resize (maxStage);
+        cascades.resize (maxStage);
+
+        for (int j = 0; j < maxStage; ++j)
+            designs[(size_t) j].design (j);
+
+        designed = true;
+    }
+
+    maxBlock = std::max (1, blockSize);
+
+    for (int i = 0; i < maxStage; ++i)
+    {
+        for (int j = 0; j <= i; ++j)
+        {
+            auto& s = cascades[(size_t) i][(size_t) j];
+            s = designs[(size_t) j];
+            s.prepare (maxBlock << j);
+        }
+    }
+
+    // Each stage's two kernels delay by half their orders at the stage's output rate.
+    float sum = 0.0f;
+
+    for (int i = 0; i < maxStage; ++i)
+    {
+        const auto& d = designs[(size_t) i];
+        sum += (float) (d.upOrder + d.downOrder) / (float) (1 << (i + 2));
+        latency[i] = sum;
+
+        const float missing = std::ceil (latency[i] - 0.0001f) - latency[i];
+        alignDelay[i] = std::clamp ((int) std::lround ((float) (1 << (i + 1)) * missing), 0, 15);
+    }
+
+    prepared = true;
+    reset();
+}
+
+void Oversampler::reset() noexcept
+{
+    for (int i = 0; i < (int) cascades.size(); ++i)
+        clearCascade (i);
+
+    clearAlignment();
+}
+
+void Oversampler::setStage (int newStage) noexcept
+{
+    const int k = std::clamp (newStage, 0, maxStage);
+
+    if (k == stage)
+        return;
+
+    stage = k;
+
+    if (k > 0 && prepared)
+        clearCascade (k - 1);
+
+    clearAlignment();
+}
+
+juce::dsp::AudioBlock<float> Oversampler::processUp (juce::dsp::AudioBlock<float> block) noexcept
+{
+    if (stage == 0)
+        return block;
+
+    // Longer blocks than prepared would overrun the buffers: the caller splits its blocks.
+    jassert (prepared && (int) block.getNumSamples() <= maxBlock);
+    const int n = prepared ? std::min ((int) block.getNumSamples(), maxBlock) : 0;
+    const int channels = std::min ((int) block.getNumChannels(), maxChannels);
+    float** outputs = upPointers;
+    outputs[0] = outputs[1] = nullptr;
+    const int length = n << stage;
+
+    if (prepared)
+    {
+        auto& stages = cascades[(size_t) stage - 1];
+
+        for (int c = 0; c < channels; ++c)
+        {
+            stages[0].up (c, block.getChannelPointer ((size_t) c), n);
+
+            for (int s = 1; s < stage; ++s)
+                stages[(size_t) s].up (c, stages[(size_t) s - 1].output[c].data(), n << s);
+
+            outputs[c] = stages[(size_t) stage - 1].output[c].data();
+        }
+
+        const int p = alignDelay[stage - 1];
+
+        if (p > 0)
+        {
+            int write = alignWrite;
+
+            for (int c = 0; c < channels; ++c)
+            {
+                float* ring = alignRing[c];
+                float* y = outputs[c];
+                write = alignWrite;
+
+                for (int i = 0; i < length; ++i)
+                {
+                    ring[write] = y[i];
+                    y[i] = ring[(write - p) & 15];
+                    write = (write + 1) & 15;
+                }
+            }
+
+            alignWrite = (alignWrite + length) & 15;
+        }
+    }
+
+    return { outputs, (size_t) channels, (size_t) (prepared ? length : 0) };
+}
+
+void Oversampler::processDown (juce::dsp::AudioBlock<float> block) noexcept
+{
+    if (stage == 0 || ! prepared)
+        return;
+
+    const int n = std::min ((int) block.getNumSamples(), maxBlock);
+    const int channels = std::min ((int) block.getNumChannels(), maxChannels);
+    auto& stages = cascades[(size_t) stage - 1];
+
+    for (int c = 0; c < channels; ++c)
+    {
+        for (int s = stage - 1; s >= 1; --s)
+            stages[(size_t) s].down (c, stages[(size_t) s - 1].output[c].data(), n << s);
+
+        stages[0].down (c, block.getChannelPointer ((size_t) c), n);
+    }
+}
+
+float Oversampler::getLatency (int forStage) const noexcept
+{
+    return forStage >= 1 && forStage <= maxStage ? latency[forStage - 1] : 0.0f;
+}
+
+int Oversampler::getWholeLatency (int forStage) const noexcept
+{
+    if (forStage < 1 || forStage > maxStage || ! prepared)
+        return 0;
+
+    return (int) std::ceil (latency[forStage - 1] - 0.0001f);
+}
+
+int Oversampler::getAlignDelay (int forStage) const noexcept
+{
+    return forStage >= 1 && forStage <= maxStage ? alignDelay[forStage - 1] : 0;
+}
+
+void Oversampler::clearCascade (int index) noexcept
+{
+    for (auto& s : cascades[(size_t) index])
+        s.reset();
+}
+
+void Oversampler::clearAlignment() noexcept
+{
+    for (auto& ring : alignRing)
+        std::fill (std::begin (ring), std::end (ring), 0.0f);
+
+    alignWrite = 0;
+}
+} // namespace tamrick::fast

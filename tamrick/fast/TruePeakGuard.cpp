@@ -1,0 +1,104 @@
+#include "TruePeakGuard.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamrick::fast
+{
+void TruePeakGuard::prepare (double sampleRate, int maxBlockSize)
+{
+    detectors.prepare (maxBlockSize);
+    limiter.prepare (sampleRate, lookahead + 1, maxChannels);
+
+    for (auto& l : channelLimiters)
+        l.prepare (sampleRate, lookahead + 1, 1);
+
+    for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
+    {
+        l->setLookahead (lookahead, lookahead);
+        l->setRelease (25.0f, 0.0f);
+    }
+}
+
+void TruePeakGuard::reset()
+{
+    detectors.reset();
+    limiter.reset();
+
+    for (auto& l : channelLimiters)
+        l.reset();
+}
+
+void TruePeakGuard::setThreshold (float linearThreshold) noexcept
+{
+    limiter.threshold = linearThreshold;
+
+    for (auto& l : channelLimiters)
+        l.threshold = linearThreshold;
+}
+
+void TruePeakGuard::process (float* const* channels, int numChannels, int numSamples, float link, float* gainDb) noexcept
+{
+    // Blocks longer than prepared are guarded piece by piece.
+    const int block = std::max (1, detectors.getMaxBlockSize());
+
+    for (int offset = 0; offset < numSamples; offset += block)
+        processBlock (channels, std::min (numChannels, maxChannels), offset, std::min (block, numSamples - offset),
+                      link, gainDb);
+}
+
+void TruePeakGuard::processBlock (float* const* channels, int numChannels, int offset, int n, float link,
+                                  float* gainDb) noexcept
+{
+    const float threshold = limiter.threshold;
+
+    if (numChannels < 1)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            limiter.gainFor (0.0f);
+            gainDb[offset + i] += limiter.gainToDb (1.0f);
+        }
+        return;
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        detectors.process (c, channels[c] + offset, n, threshold);
+
+    const float l = std::clamp (link, 0.0f, 1.0f);
+    const float* peaks = detectors.peaks.data();
+
+    for (int i = 0; i < n; ++i)
+    {
+        float frame[maxChannels], gains[maxChannels];
+        float linkedPeak = 0.0f;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            frame[c] = detectors.history[c][(size_t) (i + detectionOffset - 1)];
+            linkedPeak = std::max (linkedPeak, peaks[2 * i + c]);
+        }
+
+        const float gL = limiter.gainFor (linkedPeak);
+        float smallest = 1.0f;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            // The per-channel limiters always run, so their state is current when the link moves.
+            const float gc = channelLimiters[(size_t) c].gainFor (peaks[2 * i + c]);
+            gains[c] = (l >= 1.0f || gc == gL) ? gL : gL * std::pow (gc / gL, 1.0f - l);
+            smallest = c == 0 ? gains[c] : std::min (smallest, gains[c]);
+        }
+
+        limiter.applyDelayed (frame, numChannels, gains);
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][offset + i] = frame[c];
+
+        gainDb[offset + i] += limiter.gainToDb (smallest);
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        detectors.shiftHistory (c, n);
+}
+} // namespace tamrick::fast

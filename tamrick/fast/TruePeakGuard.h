@@ -1,0 +1,49 @@
+#pragma once
+
+#include "GuardDetectors.h"
+#include "Limiter.h"
+
+#include <array>
+
+namespace tamrick::fast
+{
+/**
+    The true-peak guard at the base rate: the detectors estimate the inter-sample peaks that the
+    way down and the reconstruction add, and a linked limiter with two per-channel ones (56-sample
+    lookahead) pulls the signal under a threshold slightly below the normalised ceiling. Its output
+    is its input 32 + 56 samples later.
+*/
+class TruePeakGuard
+{
+public:
+    static constexpr int maxChannels = 2;
+    static constexpr int detectionOffset = 32; // the detectors look 32 samples behind the newest input
+    static constexpr int lookahead = 56;
+    static constexpr int latency = detectionOffset + lookahead;
+
+    /** Sizes the detectors and limiters for the base rate and block size. Allocates. */
+    void prepare (double sampleRate, int maxBlockSize);
+
+    /** Zeroes the histories and resets the limiters. */
+    void reset();
+
+    /** The linear level the guarded signal may reach (1 is the normalised ceiling). */
+    void setThreshold (float linearThreshold) noexcept;
+
+    float getThreshold() const noexcept { return limiter.threshold; }
+
+    /**
+        Guards numSamples samples of up to two channels in place. link (0 .. 1) blends the
+        per-channel gains towards the linked one; the guard's gain change in dB is added to
+        gainDb[i] for every sample.
+    */
+    void process (float* const* channels, int numChannels, int numSamples, float link, float* gainDb) noexcept;
+
+    GuardDetectors detectors;
+    Limiter limiter;                         // linked, both channels through its delay line
+    std::array<Limiter, maxChannels> channelLimiters; // gain state only
+
+private:
+    void processBlock (float* const* channels, int numChannels, int offset, int n, float link, float* gainDb) noexcept;
+};
+} // namespace tamrick::fast

@@ -1,0 +1,306 @@
+#include "tamrick/ClipStage.h"
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using tamrick::ClipStage;
+constexpr double pi = 3.14159265358979323846;
+
+// Runs one channel through the stage in blocks; the mix starts at its target.
+std::vector<float> runStage (ClipStage& stage, std::vector<float> x, bool loud, int block = 256)
+{
+    bool first = true;
+    for (size_t pos = 0; pos < x.size(); pos += (size_t) block)
+    {
+        float* channels[] = { x.data() + pos };
+        stage.process (channels, 1, (int) std::min ((size_t) block, x.size() - pos), loud, first);
+        first = false;
+    }
+    return x;
+}
+
+std::vector<float> noise (size_t n, float level, int seed)
+{
+    juce::Random random (seed);
+    std::vector<float> x (n);
+    for (auto& s : x)
+        s = (random.nextFloat() * 2.0f - 1.0f) * level;
+    return x;
+}
+
+TEST (ClipStage, LowPassDesignAndItsDelays)
+{
+    // 48 kHz at 4x: the sections delay 7.55 samples at DC, the allpass 1.45 more, N = 9.
+    const auto d = ClipStage::designLowPass (48000.0, 2);
+    EXPECT_TRUE (d.enabled);
+    EXPECT_NEAR (d.delay, 7.55, 0.005);
+    EXPECT_EQ (d.wholeDelay, 9);
+    EXPECT_NEAR ((1.0 - d.allpassCoefficient) / (1.0 + d.allpassCoefficient), 1.45, 0.005);
+    EXPECT_EQ (d.delayBase, 3);
+
+    struct Case { double fs; int stage; bool enabled; int wholeDelay, delayBase; };
+    const Case cases[] = {
+        { 32000.0, 0, false, 0, 0 }, { 32000.0, 4, false, 0, 0 }, { 39999.0, 2, false, 0, 0 },
+        { 44100.0, 0, true, 1, 1 },  { 48000.0, 2, true, 9, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto x = ClipStage::designLowPass (c.fs, c.stage);
+        EXPECT_EQ (x.enabled, c.enabled) << c.fs << " " << c.stage;
+        EXPECT_EQ (x.wholeDelay, c.wholeDelay) << c.fs << " " << c.stage;
+        EXPECT_EQ (x.delayBase, c.delayBase) << c.fs << " " << c.stage;
+    }
+
+    // N stays whole, 0.5 to 1.5 samples above the sections' delay, and fits the dry ring.
+    for (double fs : { 40000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 384000.0 })
+    {
+        for (int stage = 0; stage <= 4; ++stage)
+        {
+            const auto x = ClipStage::designLowPass (fs, stage);
+            EXPECT_GE (x.wholeDelay - x.delay, 0.5 - 1e-9) << fs << " " << stage;
+            EXPECT_LE (x.wholeDelay - x.delay, 1.5 + 1e-9) << fs << " " << stage;
+            EXPECT_LT (x.wholeDelay, ClipStage::ringSize);
+            EXPECT_EQ (x.delayBase, (x.wholeDelay + (1 << stage) - 1) >> stage);
+        }
+    }
+}
+
+TEST (ClipStage, WithoutTheClipTheSignalIsOnlyDelayed)
+{
+    // Any style but Loud: the output is the input delayed by N, plus one sample with anti-aliasing.
+    struct Case { double fs; int stage, delay; };
+    const Case cases[] = {
+        { 32000.0, 0, 1 }, { 32000.0, 1, 1 }, { 32000.0, 2, 0 }, { 32000.0, 4, 0 },
+        { 44100.0, 0, 2 }, { 48000.0, 2, 9 }, { 48000.0, 1, ClipStage::designLowPass (48000.0, 1).wholeDelay + 1 },
+        { 96000.0, 4, ClipStage::designLowPass (96000.0, 4).wholeDelay },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.fs << " stage " << c.stage);
+        ClipStage stage;
+        stage.setOversampling (c.fs, c.stage);
+        EXPECT_EQ (stage.getDelay(), c.delay);
+
+        const auto x = noise (2000, 3.0f, c.stage + 1);
+        const auto y = runStage (stage, x, false, 100);
+
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ (y[i], i >= (size_t) c.delay ? x[i - (size_t) c.delay] : 0.0f) << i;
+    }
+}
+
+// Steady-state gain of the stage for a sine at frequency f (oversampled rate).
+double sineGain (double fs, int stage, double f, float level, bool loud)
+{
+    ClipStage s;
+    s.setOversampling (fs, stage);
+    const double rate = fs * (1 << stage);
+    std::vector<float> x (16384);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = level * (float) std::sin (2.0 * pi * f / rate * (double) i);
+
+    // Amplitude by a least-squares fit of a sine and a cosine to the settled half.
+    const auto y = runStage (s, x, loud);
+    double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
+    for (size_t i = 8192; i < y.size(); ++i)
+    {
+        const double sn = std::sin (2.0 * pi * f / rate * (double) i), cs = std::cos (2.0 * pi * f / rate * (double) i);
+        ss += sn * sn;
+        cc += cs * cs;
+        sc += sn * cs;
+        ys += y[i] * sn;
+        yc += y[i] * cs;
+    }
+    const double det = ss * cc - sc * sc;
+    return std::hypot ((ys * cc - yc * sc) / det, (yc * ss - ys * sc) / det) / level;
+}
+
+TEST (ClipStage, PostClipLowPassCutsAboveTheAudioBand)
+{
+    // A digital 8th-order Butterworth: |H|^2 = 1 / (1 + (tan(pi f / R) / tan(pi fc / R))^16), so
+    // -3 dB at the cut-off (20 kHz up to 50 kHz, 23.5 kHz above) and flat below. The level stays
+    // under the knee: no clipping.
+    struct Case { double fs; int stage; double cutoff; };
+    const Case cases[] = { { 44100.0, 0, 20000.0 }, { 48000.0, 2, 20000.0 }, { 50000.0, 1, 20000.0 },
+                           { 96000.0, 1, 23500.0 }, { 96000.0, 4, 23500.0 } };
+
+    for (const auto& c : cases)
+    {
+        const double rate = c.fs * (1 << c.stage);
+
+        for (double f : { 1000.0, 15000.0, c.cutoff, 1.3 * c.cutoff, 2.0 * c.cutoff })
+        {
+            if (f >= 0.48 * rate)
+                continue;
+
+            SCOPED_TRACE (testing::Message() << c.fs << " stage " << c.stage << " at " << f << " Hz");
+            const double ratio = std::tan (pi * f / rate) / std::tan (pi * c.cutoff / rate);
+            const double expectedDb = -10.0 * std::log10 (1.0 + std::pow (ratio, 16.0));
+            const double measuredDb = 20.0 * std::log10 (sineGain (c.fs, c.stage, f, 0.5f, true));
+            EXPECT_NEAR (measuredDb, expectedDb, std::max (0.01, std::abs (expectedDb) * 0.01));
+        }
+    }
+}
+
+TEST (ClipStage, ClippedAndDryPathsStayAligned)
+{
+    // Below the knee the clipped path is only filtered: at low frequencies it must match the
+    // delayed dry path sample for sample, so the 20 ms cross-fade neither combs nor shifts.
+    for (auto [fs, stageIndex] : { std::pair { 44100.0, 0 }, { 48000.0, 1 }, { 48000.0, 2 }, { 96000.0, 3 } })
+    {
+        SCOPED_TRACE (testing::Message() << fs << " stage " << stageIndex);
+        const double rate = fs * (1 << stageIndex);
+        std::vector<float> x (8192);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = 0.6f * (float) std::sin (2.0 * pi * 500.0 / rate * (double) i);
+
+        ClipStage wet, dry;
+        wet.setOversampling (fs, stageIndex);
+        dry.setOversampling (fs, stageIndex);
+        const auto a = runStage (wet, x, true);
+        const auto b = runStage (dry, x, false);
+
+        float worst = 0.0f;
+        for (size_t i = 4096; i < x.size(); ++i)
+            worst = std::max (worst, std::abs (a[i] - b[i]));
+        EXPECT_LT (worst, 1e-4f);
+    }
+}
+
+TEST (ClipStage, LoudSteadyInputSettlesOnTheClipCurve)
+{
+    for (auto [fs, stageIndex] : { std::pair { 32000.0, 0 }, { 32000.0, 3 }, { 44100.0, 0 }, { 48000.0, 2 },
+                                   { 96000.0, 4 } })
+    {
+        for (float level : { 0.5f, 1.0f, 3.0f, -6.0f })
+        {
+            SCOPED_TRACE (testing::Message() << fs << " stage " << stageIndex << " level " << level);
+            ClipStage stage;
+            stage.setOversampling (fs, stageIndex);
+            const auto y = runStage (stage, std::vector<float> (3000, level), true);
+            EXPECT_NEAR (y.back(), tamrick::SoftClipResidual::clip ((double) level), 2e-5);
+        }
+    }
+}
+
+TEST (ClipStage, SwitchingLoudInAndOutFadesOver20ms)
+{
+    ClipStage stage;
+    const double fs = 48000.0;
+    stage.setOversampling (fs, 2);
+    const int ramp = (int) std::lround (0.02 * fs * 4); // oversampled samples of a full swing
+
+    std::vector<float> x (64, 0.1f);
+    float* channels[] = { x.data() };
+    stage.process (channels, 1, 64, false, true);
+    EXPECT_EQ (stage.getMix(), 0.0f);
+
+    int samples = 0;
+    while (stage.getMix() < 1.0f && samples < 2 * ramp)
+    {
+        stage.process (channels, 1, 1, true, false);
+        ++samples;
+
+        if (samples == ramp / 2)
+        {
+            EXPECT_NEAR (stage.getMix(), 0.5f, 1e-3f);
+        }
+    }
+    EXPECT_NEAR (samples, ramp, 2);
+
+    samples = 0;
+    while (stage.getMix() > 0.0f && samples < 2 * ramp)
+    {
+        stage.process (channels, 1, 1, false, false);
+        ++samples;
+    }
+    EXPECT_NEAR (samples, ramp, 2);
+
+    // After a reset the mix jumps.
+    stage.process (channels, 1, 1, true, true);
+    EXPECT_EQ (stage.getMix(), 1.0f);
+}
+
+TEST (ClipStage, StereoChannelsAreIndependent)
+{
+    ClipStage stereo, left, right;
+    for (auto* s : { &stereo, &left, &right })
+        s->setOversampling (48000.0, 1);
+
+    auto l = noise (3000, 2.0f, 1), r = noise (3000, 0.5f, 2);
+    const auto expectedL = runStage (left, l, true), expectedR = runStage (right, r, true);
+
+    for (size_t pos = 0; pos < l.size(); pos += 256)
+    {
+        float* channels[] = { l.data() + pos, r.data() + pos };
+        stereo.process (channels, 2, (int) std::min ((size_t) 256, l.size() - pos), true, pos == 0);
+    }
+
+    EXPECT_EQ (l, expectedL);
+    EXPECT_EQ (r, expectedR);
+}
+
+TEST (ClipStage, BlockSizeDoesNotChangeTheResult)
+{
+    // Blocks longer than the scratch are run piece by piece with the same result.
+    for (auto [fs, stageIndex] : { std::pair { 48000.0, 0 }, { 48000.0, 2 }, { 32000.0, 1 }, { 96000.0, 4 } })
+    {
+        SCOPED_TRACE (testing::Message() << fs << " stage " << stageIndex);
+        ClipStage whole, pieces;
+        whole.prepare (100);
+        pieces.prepare (4096);
+        for (auto* s : { &whole, &pieces })
+            s->setOversampling (fs, stageIndex);
+
+        const auto x = noise (3000, 2.5f, stageIndex + 7);
+        auto a = x, b = x;
+        float* one[] = { a.data() };
+        whole.process (one, 1, 3000, true, true);
+
+        for (size_t pos = 0; pos < b.size(); pos += 37)
+        {
+            float* piece[] = { b.data() + pos };
+            pieces.process (piece, 1, (int) std::min ((size_t) 37, b.size() - pos), true, pos == 0);
+        }
+
+        EXPECT_EQ (a, b);
+    }
+}
+
+TEST (ClipStage, ResetSilencesTheDelayPaths)
+{
+    ClipStage stage;
+    stage.setOversampling (48000.0, 2);
+    runStage (stage, noise (1000, 2.0f, 3), true);
+    stage.reset();
+
+    for (float y : runStage (stage, std::vector<float> (300, 0.0f), true))
+        ASSERT_EQ (y, 0.0f);
+}
+
+TEST (ClipStage, ProcessingDoesNotAllocate)
+{
+    ClipStage stage;
+    auto l = noise (512, 2.0f, 4), r = noise (512, 2.0f, 5);
+    float* channels[] = { l.data(), r.data() };
+
+    velto::test::ScopedAllocationCounter counter;
+    for (int k = 0; k <= 4; ++k)
+    {
+        stage.setOversampling (44100.0, k);
+        stage.process (channels, 2, 512, true, false);
+        stage.process (channels, 2, 512, false, false);
+    }
+    stage.reset();
+    EXPECT_EQ (counter.count(), 0);
+}
+} // namespace

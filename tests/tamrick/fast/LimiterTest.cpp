@@ -1,0 +1,390 @@
+#include "tamrick/ClipStage.h"
+#include "tamrick/fast/Limiter.h"
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using tamrick::fast::Limiter;
+
+struct Run
+{
+    std::vector<float> output, gain;
+};
+
+// Runs a mono signal through process() and records output and gain per sample.
+Run run (Limiter& limiter, const std::vector<float>& input)
+{
+    Run r;
+    r.output.reserve (input.size());
+    r.gain.reserve (input.size());
+
+    for (float x : input)
+    {
+        float frame = x;
+        r.gain.push_back (limiter.process (&frame, 1));
+        r.output.push_back (frame);
+    }
+
+    return r;
+}
+
+Limiter makeLimiter (double rate, int maxLookahead, int attack, int delay, float threshold = 1.0f,
+                     float releaseMs = 50.0f, float adaptive = 0.0f)
+{
+    Limiter l;
+    l.prepare (rate, maxLookahead, 1);
+    l.setLookahead (attack, delay);
+    l.threshold = threshold;
+    l.setRelease (releaseMs, adaptive);
+    return l;
+}
+
+double dB (double g) { return 20.0 * std::log10 (g); }
+
+TEST (Limiter, ConstantLevelAtTwiceTheThresholdSettlesAtExactlyHalf)
+{
+    struct Case { double rate; int attack, delay; float threshold; };
+    const Case cases[] = { { 44100.0, 66, 99, 1.0f },   { 48000.0, 72, 108, 0.8f }, { 192000.0, 432, 432, 1.0f },
+                           { 768000.0, 2, 2, 0.5f },    { 48000.0, 3, 40, 0.9f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " " << c.attack << "/" << c.delay);
+        auto l = makeLimiter (c.rate, 600, c.attack, c.delay, c.threshold);
+        const auto r = run (l, std::vector<float> (20000, 2.0f * c.threshold));
+
+        EXPECT_EQ (r.gain.back(), 0.5f);
+        EXPECT_EQ (r.output.back(), c.threshold);
+
+        for (float y : r.output)
+            ASSERT_LE (y, c.threshold);
+    }
+}
+
+TEST (Limiter, IsolatedPeakNeverPassesAndTheGainFallsOnlyWithinTheAttack)
+{
+    struct Case { int attack, delay; };
+    const Case cases[] = { { 2, 2 }, { 3, 3 }, { 10, 15 }, { 64, 64 }, { 501, 700 }, { 37, 120 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.attack << "/" << c.delay);
+        auto l = makeLimiter (48000.0, 1000, c.attack, c.delay, 1.0f, 5.0f);
+
+        // A quiet tone with one sample at twice the threshold.
+        const int t = 2000;
+        std::vector<float> x (6000);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = 0.3f * std::sin (0.05f * (float) i);
+        x[(size_t) t] = -2.0f;
+
+        const auto r = run (l, x);
+        const int out = t + c.delay; // where the peak leaves the delay line
+
+        EXPECT_FLOAT_EQ (r.output[(size_t) out], -2.0f * r.gain[(size_t) out]);
+        EXPECT_LE (r.gain[(size_t) out], 0.5f);
+
+        for (float y : r.output)
+            ASSERT_LE (std::abs (y), 1.0f);
+
+        // Untouched until attack samples before the peak, then falling smoothly.
+        for (int i = 0; i < out - c.attack; ++i)
+            ASSERT_EQ (r.gain[(size_t) i], 1.0f) << i;
+
+        EXPECT_LT (r.gain[(size_t) (out - c.attack)], 1.0f);
+
+        for (int i = out - c.attack + 1; i <= out; ++i)
+            ASSERT_LE (r.gain[(size_t) i], r.gain[(size_t) i - 1]) << i;
+
+        // Afterwards it releases back to unity.
+        EXPECT_GT (r.gain[(size_t) out + 200], r.gain[(size_t) out]);
+        EXPECT_GT (r.gain.back(), 0.999f);
+    }
+}
+
+TEST (Limiter, PeaksAtOrBelowTheThresholdAndNaNAskForNoReduction)
+{
+    auto l = makeLimiter (48000.0, 100, 10, 10, 0.7f);
+
+    for (float peak : { 0.0f, 0.3f, 0.7f, std::numeric_limits<float>::quiet_NaN(), -5.0f })
+        for (int i = 0; i < 50; ++i)
+            ASSERT_EQ (l.gainFor (peak), 1.0f) << peak;
+}
+
+// Holds a level for a while, then silence; returns the gains of the silent part.
+std::vector<float> releaseAfter (Limiter& l, float level, int holdSamples, int releaseSamples)
+{
+    for (int i = 0; i < holdSamples; ++i)
+        l.gainFor (level);
+
+    std::vector<float> gains ((size_t) releaseSamples);
+    for (auto& g : gains)
+        g = l.gainFor (0.0f);
+    return gains;
+}
+
+TEST (Limiter, ReleaseFollowsItsTimeConstant)
+{
+    struct Case { double rate; float ms; };
+    const Case cases[] = { { 44100.0, 5.0f }, { 48000.0, 100.0f }, { 192000.0, 1000.0f }, { 768000.0, 40.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " " << c.ms);
+        auto l = makeLimiter (c.rate, 200, 100, 100, 1.0f, c.ms);
+        const int tau = (int) std::lround (c.rate * c.ms * 0.001);
+        const auto g = releaseAfter (l, 2.0f, 2000, 400 + 2 * tau);
+
+        // Once the averages have let go (attack + 1 samples), 1 - g falls by e per time constant.
+        const size_t start = 300;
+        const double ratio = (1.0 - g[start + (size_t) tau]) / (1.0 - g[start]);
+        EXPECT_NEAR (std::log (ratio), -tau / (c.rate * c.ms * 0.001), 1e-4);
+    }
+}
+
+TEST (Limiter, DeepLimitingSlowsTheReleaseDown)
+{
+    // After a long hold at `depth` dB of reduction the release starts (1 + min(depth / 3, 3) x adaptive)
+    // times slower than set.
+    struct Case { float depthDb, adaptive, slowdown; };
+    const Case cases[] = { { 12.0f, 0.0f, 1.0f }, { 12.0f, 1.0f, 4.0f }, { 12.0f, 0.5f, 2.5f },
+                           { 9.0f, 1.0f, 4.0f },  { 4.5f, 1.0f, 2.5f },  { 4.5f, 0.3f, 1.45f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.depthDb << " dB, adaptive " << c.adaptive);
+        const double rate = 48000.0;
+        const float ms = 20.0f;
+        auto l = makeLimiter (rate, 200, 100, 100, 1.0f, ms, c.adaptive);
+        const auto level = (float) std::pow (10.0, c.depthDb / 20.0);
+        const auto g = releaseAfter (l, level, (int) rate * 6, 400);
+
+        // Per-sample decay of 1 - g right after the averages have let go.
+        const double perSample = std::log ((1.0 - g[302]) / (1.0 - g[301]));
+        const double measuredMs = -1.0 / (perSample * rate) * 1000.0;
+        EXPECT_NEAR (measuredMs / ms, c.slowdown, 0.02 * c.slowdown);
+    }
+}
+
+TEST (Limiter, ReleaseDecayMatchesTheExponential)
+{
+    // From 3 MHz with a 4 s release (x = 8e-8) down to 20-sample releases and beyond.
+    for (double x = 8e-8; x < 2.0; x *= 1.07)
+        ASSERT_NEAR (Limiter::decay (x), std::exp (-x), 4e-16) << x;
+}
+
+TEST (Limiter, ReleaseRecoversToUnityAtHighOversampledRates)
+{
+    // A single-precision release stalls short of unity here (0.1 dB low at 192 kHz, not at all at 3 MHz).
+    const double rates[] = { 48000.0 * 4, 48000.0 * 16, 192000.0 * 16 };
+
+    for (double rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        auto l = makeLimiter (rate, 4000, 1000, 1000, 1.0f, 1000.0f);
+
+        for (int i = 0; i < (int) (0.1 * rate); ++i) // -6 dB
+            l.gainFor (2.0f);
+        EXPECT_FLOAT_EQ (l.getGain(), 0.5f);
+
+        for (int i = 0; i < (int) (7.5 * rate); ++i)
+            l.gainFor (0.0f);
+
+        EXPECT_GT (dB (l.getGain()), -0.01);
+    }
+}
+
+TEST (Limiter, CountersRunPastThe32BitLimit)
+{
+    // Two limiters fed alike, one with its counters just below 2^31: identical gains. Falling
+    // peaks keep a long queue in the moving minimum while its counters cross the limit.
+    std::vector<float> peaks (20000);
+    for (size_t i = 0; i < peaks.size(); ++i)
+        peaks[i] = 4.0f - 3.0f * (float) (i % 173) / 173.0f;
+
+    auto a = makeLimiter (768000.0, 300, 120, 200);
+    auto b = makeLimiter (768000.0, 300, 120, 200);
+    a.reset (0);
+    b.reset ((std::int64_t) INT_MAX - 5000);
+
+    for (size_t i = 0; i < peaks.size(); ++i)
+        ASSERT_EQ (a.gainFor (peaks[i]), b.gainFor (peaks[i])) << i;
+}
+
+// Peaky noise: a quiet bed with random bursts of up to 4 times the threshold.
+std::vector<float> peakyNoise (int length, int seed)
+{
+    juce::Random random (seed);
+    std::vector<float> x ((size_t) length);
+    for (auto& s : x)
+    {
+        s = (random.nextFloat() * 2.0f - 1.0f) * 0.5f;
+        if (random.nextFloat() < 0.02f)
+            s *= 1.0f + 7.0f * random.nextFloat();
+    }
+    return x;
+}
+
+TEST (Limiter, ShorteningTheLookaheadWhileLimitingNeverLetsAPeakThrough)
+{
+    struct Case { int fromAttack, fromDelay, toAttack, toDelay; };
+    const Case cases[] = {
+        { 200, 300, 50, 75 },  // both shorter
+        { 200, 300, 200, 200 }, // shorter wait only
+        { 200, 300, 20, 300 }, // shorter attack only
+        { 300, 300, 2, 2 },    // to the shortest
+        { 64, 400, 63, 100 },
+        { 300, 450, 150, 450 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (int seed = 1; seed <= 20; ++seed)
+        {
+            SCOPED_TRACE (testing::Message() << c.fromAttack << "/" << c.fromDelay << " -> " << c.toAttack << "/"
+                                             << c.toDelay << " seed " << seed);
+            auto l = makeLimiter (48000.0, 500, c.fromAttack, c.fromDelay, 1.0f, 5.0f);
+            const auto x = peakyNoise (3000, seed);
+            const int change = 1000 + 37 * seed;
+
+            for (int i = 0; i < (int) x.size(); ++i)
+            {
+                if (i == change)
+                    l.setLookahead (c.toAttack, c.toDelay);
+
+                float frame = x[(size_t) i];
+                l.process (&frame, 1);
+                ASSERT_LE (std::abs (frame), 1.0f + 1e-6f) << i;
+            }
+        }
+    }
+}
+
+TEST (Limiter, LengtheningTheAttackWhileLimitingKeepsTheReduction)
+{
+    auto l = makeLimiter (48000.0, 500, 20, 100);
+
+    for (int i = 0; i < 2000; ++i)
+        l.gainFor (4.0f);
+    ASSERT_EQ (l.getGain(), 0.25f);
+
+    l.setLookahead (200, 300);
+
+    for (int i = 0; i < 400; ++i)
+        ASSERT_LE (l.gainFor (4.0f), 0.25f) << i;
+}
+
+TEST (Limiter, LookaheadRequestsAreKeptInRange)
+{
+    struct Case { int attack, delay, expectedAttack, expectedDelay; };
+    const Case cases[] = { { 0, 0, 2, 2 },     { 1, 50, 2, 50 },    { 30, 10, 30, 30 },
+                           { 40, 90, 40, 90 }, { 80, 500, 80, 100 }, { 500, 500, 100, 100 } };
+
+    auto l = makeLimiter (48000.0, 100, 10, 10);
+
+    for (const auto& c : cases)
+    {
+        l.setLookahead (c.attack, c.delay);
+        EXPECT_EQ (l.getAttack(), c.expectedAttack) << c.attack << "/" << c.delay;
+        EXPECT_EQ (l.getDelay(), c.expectedDelay) << c.attack << "/" << c.delay;
+    }
+
+    // The delay is what an impulse takes to come out.
+    l.setLookahead (7, 42);
+    l.reset();
+    std::vector<float> impulse (60, 0.0f);
+    impulse[0] = 0.5f;
+    const auto r = run (l, impulse);
+    EXPECT_EQ (std::find (r.output.begin(), r.output.end(), 0.5f) - r.output.begin(), 42);
+}
+
+TEST (Limiter, CopiedGainStateContinuesIdentically)
+{
+    auto a = makeLimiter (96000.0, 300, 50, 80, 1.0f, 30.0f, 0.5f);
+    auto b = makeLimiter (96000.0, 300, 50, 80, 1.0f, 30.0f, 0.5f);
+    const auto x = peakyNoise (6000, 11);
+
+    for (size_t i = 0; i < 3000; ++i)
+        a.gainFor (std::abs (x[i]));
+
+    b.copyGainStateFrom (a);
+
+    for (size_t i = 3000; i < x.size(); ++i)
+        ASSERT_EQ (a.gainFor (std::abs (x[i])), b.gainFor (std::abs (x[i]))) << i;
+}
+
+TEST (Limiter, GainInDecibels)
+{
+    Limiter l;
+    const std::pair<float, float> cases[] = { { 1.0f, 0.0f }, { 0.5f, -6.0206f }, { 0.0f, -120.0f },
+                                              { 1e-9f, -120.0f }, { -1.0f, -120.0f } };
+    for (auto [g, expected] : cases)
+        EXPECT_NEAR (l.gainToDb (g), expected, 1e-4f) << g;
+}
+
+TEST (Limiter, ProcessingAndSettingsDoNotAllocate)
+{
+    auto l = makeLimiter (48000.0, 500, 100, 200);
+    Limiter other;
+    other.prepare (48000.0, 500, 2);
+    const auto x = peakyNoise (2000, 5);
+    float gains[2] = { 0.9f, 0.8f };
+
+    velto::test::ScopedAllocationCounter counter;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        float frame[2] = { x[i], -x[i] };
+        l.process (frame, 1);
+        other.gainFor (std::abs (x[i]));
+        other.applyDelayed (frame, 2, gains);
+        if (i % 500 == 0)
+            l.setLookahead (50 + (int) i / 20, 300 - (int) i / 10);
+    }
+    other.copyGainStateFrom (l);
+    l.reset();
+    l.setRate (96000.0);
+    l.setRelease (100.0f, 0.5f);
+    EXPECT_EQ (counter.count(), 0);
+}
+
+// The delay the main limiters get: the clip stage's delay plus theirs is a whole number of
+// base-rate samples, (B + N in base samples) x factor.
+int mainDelay (double fs, int stage, float lookaheadMs)
+{
+    const int factor = 1 << stage;
+    const int b = std::max (2, (int) std::nearbyint ((float) fs * ((1.5f * lookaheadMs) * 0.001f)));
+    const auto lowPass = tamrick::ClipStage::designLowPass (fs, stage);
+    return (b + lowPass.delayBase) * factor - (factor < 3 ? 1 : 0) - lowPass.wholeDelay;
+}
+
+TEST (Limiter, MainStageSizeHoldsTheLongestDelayAtEveryRate)
+{
+    // At 44.1 kHz the 16x delay for 5 ms is 5298 samples, more than 7.5 ms at 16x plus 4 (5296).
+    EXPECT_EQ (mainDelay (44100.0, 4, 5.0f), 5298);
+
+    for (double fs : { 8000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 })
+    {
+        const int capacity = Limiter::mainStageLookahead (fs);
+
+        for (int stage = 0; stage <= 4; ++stage)
+        {
+            const int delay = mainDelay (fs, stage, 5.0f);
+            EXPECT_LE (delay, capacity) << fs << " stage " << stage;
+        }
+    }
+
+    // And a limiter prepared with it takes that delay exactly.
+    Limiter l;
+    l.prepare (16 * 44100.0, Limiter::mainStageLookahead (44100.0), 2);
+    l.setLookahead (5298, 5298);
+    EXPECT_EQ (l.getDelay(), 5298);
+}
+} // namespace

@@ -1,0 +1,110 @@
+#include "velto/dsp/MovingMinimum.h"
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace
+{
+using velto::MovingMinimum;
+
+// Minimum of the last `window` values up to and including index i.
+float bruteMinimum (const std::vector<float>& x, size_t i, int window)
+{
+    const size_t first = i + 1 >= (size_t) window ? i + 1 - (size_t) window : 0;
+    return *std::min_element (x.begin() + (std::ptrdiff_t) first, x.begin() + (std::ptrdiff_t) i + 1);
+}
+
+std::vector<float> randomValues (size_t n, unsigned seed)
+{
+    std::mt19937 engine (seed);
+    std::uniform_real_distribution<float> uniform (0.0f, 1.0f);
+    std::vector<float> x (n);
+    for (size_t i = 0; i < n; ++i)
+        x[i] = (i / 50) % 3 == 0 ? 1.0f - 0.001f * (float) (i % 50) : uniform (engine); // runs of falling values too
+    return x;
+}
+
+TEST (MovingMinimum, MatchesABruteForceMinimum)
+{
+    struct Case { int capacityFor, window; std::int64_t start; };
+    const Case cases[] = {
+        { 1, 1, 0 },
+        { 10, 1, 0 },
+        { 10, 7, 0 },
+        { 10, 15, 0 },                  // clamped to capacity - 1
+        { 300, 257, 0 },
+        { 300, 120, (std::int64_t) INT_MAX - 700 }, // counters cross 2^31 on the way
+        { 300, 257, (std::int64_t) UINT_MAX - 100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.capacityFor << " " << c.window << " " << c.start);
+        MovingMinimum m;
+        m.prepare (c.capacityFor);
+        m.setWindow (c.window);
+        m.reset (c.start);
+        const int window = m.getWindow();
+        EXPECT_LE (window, std::max (1, m.getCapacity() - 1));
+
+        const auto x = randomValues (3000, (unsigned) c.window);
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ (m.push (x[i]), bruteMinimum (x, i, window)) << i;
+
+        EXPECT_EQ (m.getPushCount(), c.start + (std::int64_t) x.size());
+    }
+}
+
+TEST (MovingMinimum, CapacityIsThePowerOfTwoAboveTheLargestWindow)
+{
+    const std::pair<int, int> cases[] = { { 0, 1 }, { 1, 2 }, { 2, 4 }, { 59, 64 }, { 64, 128 } };
+
+    for (auto [largest, capacity] : cases)
+    {
+        MovingMinimum m;
+        m.prepare (largest);
+        EXPECT_EQ (m.getCapacity(), capacity) << largest;
+    }
+}
+
+TEST (MovingMinimum, WindowChangesApplyToTheNextPush)
+{
+    MovingMinimum m;
+    m.prepare (100);
+    m.setWindow (10);
+
+    for (float v : { 0.2f, 0.9f, 0.9f, 0.9f, 0.9f })
+        m.push (v);
+
+    // 0.2 is five pushes old: inside a window of six, outside a window of four.
+    m.setWindow (6);
+    EXPECT_EQ (m.push (0.9f), 0.2f);
+    m.setWindow (4);
+    EXPECT_EQ (m.push (0.9f), 0.9f);
+}
+
+TEST (MovingMinimum, CopiedStateContinuesIdentically)
+{
+    MovingMinimum a, b;
+    a.prepare (64);
+    b.prepare (64);
+    a.setWindow (40);
+    const auto x = randomValues (500, 9);
+
+    for (size_t i = 0; i < 250; ++i)
+        a.push (x[i]);
+
+    velto::test::ScopedAllocationCounter counter;
+    b.copyStateFrom (a);
+    for (size_t i = 250; i < x.size(); ++i)
+        ASSERT_EQ (a.push (x[i]), b.push (x[i])) << i;
+    EXPECT_EQ (counter.count(), 0);
+}
+} // namespace
