@@ -5,13 +5,7 @@
 #include <new>
 
 // JUCE's HeapBlock (behind AudioBuffer and friends) allocates with malloc, calloc and realloc,
-// not with new, so the malloc family is counted too. Sanitizer builds bring their own malloc;
-// there only the forms of new are counted.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    #define VELTO_COUNT_MALLOC 0
-#else
-    #define VELTO_COUNT_MALLOC 1
-#endif
+// not with new, so the malloc family is counted too, except in sanitizer builds.
 
 namespace velto::test
 {
@@ -31,7 +25,7 @@ void countAllocation() noexcept
 /** Every replaced form of new ends here. */
 void* allocate (std::size_t size, std::size_t alignment)
 {
-#if ! VELTO_COUNT_MALLOC
+#if ! VELTO_TEST_COUNTS_MALLOC
     countAllocation();
 #endif
 
@@ -101,7 +95,7 @@ void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 
-#if VELTO_COUNT_MALLOC
+#if VELTO_TEST_COUNTS_MALLOC
 // The malloc family, interposed over glibc's and forwarded to its own entry points.
 extern "C"
 {

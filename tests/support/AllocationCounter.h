@@ -1,5 +1,11 @@
 #pragma once
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    #define VELTO_TEST_COUNTS_MALLOC 0
+#else
+    #define VELTO_TEST_COUNTS_MALLOC 1
+#endif
+
 namespace velto::test
 {
 /**
@@ -15,6 +21,9 @@ public:
     ~ScopedAllocationCounter();
 
     int count() const noexcept { return allocations; }
+
+    /** Whether malloc and its family are counted; sanitizer builds keep their own malloc. */
+    static constexpr bool countsMalloc = VELTO_TEST_COUNTS_MALLOC != 0;
 
 private:
     int allocations = 0;

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -356,6 +358,19 @@ TEST (AudioPath, LatencyReportedWhilePreparingIsOnTheHostAndAlignedAtOnce)
         const auto out = runner.run (impulse, 512);
         EXPECT_EQ (firstMismatch (out[0], delayed (impulse[0], 123), 0.0f), -1);
     }
+}
+
+TEST (AudioPath, BypassedStartTakesTheLatencyOfTheCurrentParametersWithoutAFade)
+{
+    // The effect reported 100 while preparing, but its parameters now say 300.
+    StandInEffect processor (Kind::zeros, 100);
+    processor.answer = 300;
+    processor.getBypassParameter()->setValueNotifyingHost (1.0f);
+    BlockRunner runner (processor, rate, 512);
+
+    const auto input = velto::test::noise (1, 2048);
+    const auto out = runner.run (input, 512);
+    EXPECT_EQ (firstMismatch (out[0], delayed (input[0], 300), 0.0f), -1);
 }
 
 TEST (AudioPath, LatencyChangeMovesAnInaudibleDryDelayAtOnceAndCrossfadesAnAudibleOne)
@@ -736,12 +751,83 @@ TEST (AudioPath, NoAllocationUpToThePreparedBlockSize)
     {
         velto::test::ScopedAllocationCounter counter;
         runner.processBlock (2048);
-        EXPECT_GT (counter.count(), 0);
+        if (velto::test::ScopedAllocationCounter::countsMalloc) // JUCE's buffers grow with malloc
+        {
+            EXPECT_GT (counter.count(), 0);
+        }
     }
     {
         velto::test::ScopedAllocationCounter counter;
         runner.processBlock (2048);
         EXPECT_EQ (counter.count(), 0);
     }
+}
+
+TEST (AudioPath, ConcurrentEditorSwitchesWhileProcessing)
+{
+    // The audio thread processes while the message thread flips every switch an editor has and
+    // empties the meters and analyzer feeds, as a display would.
+    constexpr int blocks = 3000, blockSize = 256;
+    StandInEffect processor (Kind::gain, 0);
+    processor.gain = 2.0f;
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+    processor.inputAnalyzer.enabled = true;
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+            processor.processBlock (buffer, midi);
+        }
+        done = true;
+    });
+
+    long long counted[2] {};
+    long long analyzed = 0;
+    float gainDb = 0.0f;
+    const auto readDisplays = [&]
+    {
+        counted[0] += processor.inputMeter.take()[1].count;
+        counted[1] += processor.outputMeter.take()[1].count;
+
+        auto& fifo = processor.inputAnalyzer.fifo;
+        int start1, size1, start2, size2;
+        fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
+        analyzed += size1 + size2;
+        fifo.finishedRead (size1 + size2);
+
+        gainDb = std::min (gainDb, processor.loudnessMatch.publishedGainDb.load());
+    };
+
+    for (int step = 0; ! done; ++step)
+    {
+        if (step % 3 == 0)
+            processor.deltaEnabled = ! processor.deltaEnabled;
+        if (step % 5 == 0)
+            processor.toggleBypassCompare();
+        if (step % 7 == 0)
+            processor.levelMatchEnabled = ! processor.levelMatchEnabled;
+        if (step % 11 == 0)
+            processor.reset();
+
+        readDisplays();
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
+    audio.join();
+    readDisplays();
+
+    EXPECT_EQ (counted[0], (long long) blocks * blockSize);
+    EXPECT_EQ (counted[1], (long long) blocks * blockSize);
+    EXPECT_GT (analyzed, 0);
+    EXPECT_LE (gainDb, 0.0f);
 }
 } // namespace
