@@ -310,28 +310,29 @@ void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     const int k = juce::jmin (m, dryBuffer.getNumChannels(), maxFrameChannels);
     jassert (k == juce::jmin (m, dryBuffer.getNumChannels()));
 
+    // Channel pointers for the per-sample loops below; neither buffer changes size from here on.
+    float* out[maxFrameChannels] {};
+    float* dry[maxFrameChannels] {};
+
+    for (int c = 0; c < k; ++c)
+    {
+        out[c] = main.getWritePointer (c);
+        dry[c] = dryBuffer.getWritePointer (c);
+    }
+
     // The dry signal, aligned with the effect's latency.
     {
-        const float* input[maxFrameChannels] {};
-        float* dry[maxFrameChannels] {};
-
-        for (int c = 0; c < k; ++c)
-        {
-            input[c] = main.getReadPointer (c);
-            dry[c] = dryBuffer.getWritePointer (c);
-        }
-
-        float in[maxFrameChannels] {}, out[maxFrameChannels] {};
+        float in[maxFrameChannels] {}, delayed[maxFrameChannels] {};
 
         for (int i = 0; i < n; ++i)
         {
             for (int c = 0; c < k; ++c)
-                in[c] = input[c][i];
+                in[c] = out[c][i];
 
-            dryDelay.pushFrame (in, out, k);
+            dryDelay.pushFrame (in, delayed, k);
 
             for (int c = 0; c < k; ++c)
-                dry[c][i] = out[c];
+                dry[c][i] = delayed[c];
         }
     }
 
@@ -423,14 +424,13 @@ void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         {
             for (int c = 0; c < k; ++c)
             {
-                auto* dry = dryBuffer.getWritePointer (c);
                 const auto* matched = phaseMatchedDry.getReadPointer (c);
 
                 for (int i = 0; i < n; ++i)
                 {
                     const juce::int64 p = (juce::int64) phaseBlendPosition - phaseBlendStart + i;
                     const float w = p <= 0 ? 0.0f : juce::jmin ((float) p / (float) phaseBlendLength, 1.0f);
-                    dry[i] += (matched[i] - dry[i]) * w;
+                    dry[c][i] += (matched[i] - dry[c][i]) * w;
                 }
             }
         }
@@ -441,15 +441,6 @@ void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
         if (bypassRamp.isSmoothing() || growthFadeRemaining > 0)
         {
-            const float* dry[maxFrameChannels] {};
-            float* out[maxFrameChannels] {};
-
-            for (int c = 0; c < k; ++c)
-            {
-                dry[c] = dryBuffer.getReadPointer (c);
-                out[c] = main.getWritePointer (c);
-            }
-
             for (int i = 0; i < n; ++i)
             {
                 float w;
@@ -520,15 +511,6 @@ void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     if ((deltaRamp.isSmoothing() || deltaRamp.getTargetValue() > 0.0f) && n > 0)
     {
-        const float* dry[maxFrameChannels] {};
-        float* out[maxFrameChannels] {};
-
-        for (int c = 0; c < k; ++c)
-        {
-            dry[c] = dryBuffer.getReadPointer (c);
-            out[c] = main.getWritePointer (c);
-        }
-
         for (int i = 0; i < n; ++i)
         {
             const float g = deltaRamp.getNextValue();
@@ -556,13 +538,9 @@ void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         const int end = (int) juce::jmin ((juce::int64) declickPosition + n, (juce::int64) declickLength);
 
         for (int c = 0; c < k2; ++c)
-        {
-            auto* out = main.getWritePointer (c);
-
             for (int j = declickPosition; j < end; ++j)
-                out[j - declickPosition] +=
+                out[c][j - declickPosition] +=
                     declickOffset[c] * 0.5f * (1.0f + std::cos (pi * (float) j / (float) declickLength));
-        }
 
         declickPosition = end;
     }
