@@ -64,9 +64,8 @@ public:
 
         const int n = main.getNumSamples();
         lastMainChannels = main.getNumChannels();
-        lastMainSamples = juce::jmin (n, lastMain.getNumSamples());
         for (int c = 0; c < juce::jmin (lastMainChannels, lastMain.getNumChannels()); ++c)
-            lastMain.copyFrom (c, 0, main, c, 0, lastMainSamples);
+            lastMain.copyFrom (c, 0, main, c, 0, juce::jmin (n, lastMain.getNumSamples()));
 
         lastSidechainChannels = sidechain != nullptr ? sidechain->getNumChannels() : -1;
         for (int c = 0; c < juce::jmin (lastSidechainChannels, lastSidechain.getNumChannels()); ++c)
@@ -126,9 +125,7 @@ public:
     bool sawJustReset = false;
 
     juce::AudioBuffer<float> lastMain, lastSidechain;
-    int lastMainChannels = 0, lastMainSamples = 0, lastSidechainChannels = -1;
-
-    using VeltoProcessor::dryPathAudible;
+    int lastMainChannels = 0, lastSidechainChannels = -1;
 
 private:
     static constexpr int ringSize = 1 << 17;
@@ -142,16 +139,12 @@ class FakePlayHead : public juce::AudioPlayHead
 public:
     juce::Optional<PositionInfo> getPosition() const override
     {
-        if (! hasPosition)
-            return {};
-
         PositionInfo info;
         info.setIsPlaying (playing);
         info.setTimeInSamples (samplePosition);
         return info;
     }
 
-    bool hasPosition = true;
     bool playing = true;
     juce::int64 samplePosition = 0;
 };

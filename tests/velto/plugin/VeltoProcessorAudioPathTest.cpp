@@ -146,6 +146,32 @@ TEST (AudioPath, BypassRampsDownWhileTheEffectRunsThenCallsProcessBypassed)
     EXPECT_EQ (processor.bypassedCalls, 1);
 }
 
+TEST (AudioPath, EffectJustResetIsRaisedByResetsAndBypassAndLoweredByTheNextBlock)
+{
+    StandInEffect processor (Kind::gain, 0);
+    BlockRunner runner (processor, rate, 480);
+    const auto seen = [&]
+    {
+        runner.run (velto::test::constant (2, 480, 0.1f), 480);
+        return processor.sawJustReset;
+    };
+
+    EXPECT_TRUE (seen()) << "after preparing";
+    EXPECT_FALSE (seen());
+
+    processor.reset();
+    EXPECT_TRUE (seen()) << "after a reset request";
+    EXPECT_FALSE (seen());
+
+    // Bypassed: three blocks of ramp with the effect running, then fully bypassed.
+    runner.setBypass (true);
+    for (int b = 0; b < 4; ++b)
+        seen();
+    runner.setBypass (false);
+    EXPECT_TRUE (seen()) << "after fully bypassed blocks";
+    EXPECT_FALSE (seen());
+}
+
 //==============================================================================
 struct RateFigures
 {
