@@ -4,19 +4,30 @@
 #include <cstdlib>
 #include <new>
 
+// JUCE's HeapBlock (behind AudioBuffer and friends) allocates with malloc, calloc and realloc,
+// not with new, so the malloc family is counted too, except in sanitizer builds.
+
 namespace velto::test
 {
 namespace
 {
-    thread_local ScopedAllocationCounter* activeCounter = nullptr;
-    thread_local int* activeCount = nullptr;
+    __attribute__ ((tls_model ("initial-exec"))) thread_local ScopedAllocationCounter* activeCounter = nullptr;
+    __attribute__ ((tls_model ("initial-exec"))) thread_local int* activeCount = nullptr;
 } // namespace
 
-/** Every replaced allocation function ends here. */
-void* allocate (std::size_t size, std::size_t alignment)
+/** Every counted allocation ends here. */
+void countAllocation() noexcept
 {
     if (activeCount != nullptr)
         ++*activeCount;
+}
+
+/** Every replaced form of new ends here. */
+void* allocate (std::size_t size, std::size_t alignment)
+{
+#if ! VELTO_TEST_COUNTS_MALLOC
+    countAllocation();
+#endif
 
     if (size == 0)
         size = 1;
@@ -83,3 +94,58 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+#if VELTO_TEST_COUNTS_MALLOC
+// The malloc family, interposed over glibc's and forwarded to its own entry points.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
+
+    void* malloc (std::size_t size) noexcept
+    {
+        velto::test::countAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size) noexcept
+    {
+        velto::test::countAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size) noexcept
+    {
+        if (size > 0)
+            velto::test::countAllocation();
+        return __libc_realloc (p, size);
+    }
+
+    void* memalign (std::size_t alignment, std::size_t size) noexcept
+    {
+        velto::test::countAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+    {
+        velto::test::countAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
+    {
+        if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+            return 22; // EINVAL
+
+        velto::test::countAllocation();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr || size == 0 ? 0 : 12; // ENOMEM
+    }
+
+    void free (void* p) noexcept { __libc_free (p); }
+}
+#endif

@@ -1,10 +1,17 @@
 #pragma once
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    #define VELTO_TEST_COUNTS_MALLOC 0
+#else
+    #define VELTO_TEST_COUNTS_MALLOC 1
+#endif
+
 namespace velto::test
 {
 /**
-    Counts the heap allocations made on the current thread while it exists (the test binaries
-    replace the global allocation functions to make this possible). Use it around audio-thread
+    Counts the heap allocations (every form of new, and malloc, calloc and realloc, which JUCE's
+    buffers use) made on the current thread while it exists (the test binaries replace the
+    global allocation functions to make this possible). Use it around audio-thread
     calls to show that they never allocate.
 */
 class ScopedAllocationCounter
@@ -14,6 +21,9 @@ public:
     ~ScopedAllocationCounter();
 
     int count() const noexcept { return allocations; }
+
+    /** Whether malloc and its family are counted; sanitizer builds keep their own malloc. */
+    static constexpr bool countsMalloc = VELTO_TEST_COUNTS_MALLOC != 0;
 
 private:
     int allocations = 0;

@@ -60,38 +60,6 @@ const juce::String VeltoProcessor::getName() const
     return "Nubray Limiter";
 }
 
-void VeltoProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
-{
-    preparing.exchange (true);
-    sampleRate = newSampleRate;
-    prepareEffect (newSampleRate, maximumBlockSize);
-    preparing.exchange (false);
-    prepared.exchange (true);
-
-    resetEffect();
-    effectJustReset = true;
-    resetRequested.exchange (false);
-}
-
-void VeltoProcessor::releaseResources()
-{
-    prepared.exchange (false);
-}
-
-void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    if (resetRequested.exchange (false))
-    {
-        resetEffect();
-        effectJustReset = true;
-    }
-
-    processEffect (buffer, nullptr);
-    effectJustReset = false;
-}
-
 double VeltoProcessor::getTailLengthSeconds() const
 {
     const auto rate = getSampleRate();
@@ -151,13 +119,5 @@ float VeltoProcessor::getUiScale() const
 void VeltoProcessor::setUiScale (float scale)
 {
     apvts.state.setProperty (uiScaleId, static_cast<double> (scale), nullptr);
-}
-
-void VeltoProcessor::setEffectLatency (int samples)
-{
-    effectLatency.store (samples);
-
-    if (samples != getLatencySamples())
-        setLatencySamples (samples);
 }
 } // namespace velto

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "ABCompare.h"
+#include "AnalyzerFifo.h"
 #include "FactoryPreset.h"
+#include "LevelMeterSource.h"
+#include "LookaheadDelay.h"
+#include "LoudnessMatch.h"
 #include "Params.h"
 #include "PresetManager.h"
 
@@ -102,8 +106,11 @@ public:
     /** Stores the editor's scale factor in the state, outside the undo history. */
     void setUiScale (float scale);
 
-    /** Stores the effect's latency and reports it to the host. */
+    /** Stores the effect's latency, moves the dry delay to it and reports it to the host. */
     void setEffectLatency (int samples);
+
+    /** Switches bypass and Match on together, or back; returns whether the comparison is now on. */
+    bool toggleBypassCompare();
 
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
@@ -122,21 +129,68 @@ public:
     PresetManager presetManager;
     ABCompare abCompare;
 
+    LevelMeterSource inputMeter, outputMeter;
+    AnalyzerFifo inputAnalyzer, outputAnalyzer;
+
+private:
+    // The dry path: the main input delayed by the effect's latency, and the ramps around it.
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> phaseMatchedDry;
+    juce::AudioBuffer<float> sidechainCopy;
+    LookaheadDelay dryDelay;
+    int dryCrossfadeSamples = 441;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassRamp { 0.0f };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> deltaRamp { 0.0f };
+
+public:
     std::atomic<bool> deltaEnabled { false };
+    LoudnessMatch loudnessMatch;
     std::atomic<bool> levelMatchEnabled { false };
     bool bypassCompareActive = false;
+
+private:
+    bool levelMatchBeforeCompare = false;
+
+    // The latency the product last reported; the audio and message threads both touch it.
+    std::atomic<int> effectLatency { 0 };
 
 protected:
     /** Raised after every resetEffect and while fully bypassed; lowered after the next processEffect. */
     bool effectJustReset = true;
 
+    /** Whether the latency-aligned dry signal can be heard now (audio thread). */
+    bool dryPathAudible() const;
+
+    /** Clears the dry delay and sets it at once to the effect's latency (audio thread). */
+    void resetDryDelay();
+
 private:
-    // The latency the product last reported; the audio and message threads both touch it.
-    std::atomic<int> effectLatency { 0 };
     std::atomic<bool> resetRequested { false };
+
+    int phaseBlendPosition = 1 << 30;
+    int phaseBlendStart = 0;
+    bool snapRamps = true;
+    int holdSamples = 0;
+    bool holdTracking = false;
+    int holdElapsed = 0;
+    int growthFadeRemaining = 0;
+    int growthFadeLength = 0;
+    int holdAfterGrowthFade = 0;
+    float growthFadeStartGain = 0.0f;
     double sampleRate = 44100.0;
+    int declickLength = 308;
+    int declickPosition = 308;
+    bool resumePending = false;
+    float lastOutput[2] {};
+    float declickOffset[2] {};
+    juce::uint32 lastBlockMs = 0;
+    juce::int64 expectedSamplePosition = -1;
+
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };
+
+    // Clears the dry delay and restarts the effect cold (reset requests and stalls).
+    void restartEffect();
 
     //==============================================================================
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
