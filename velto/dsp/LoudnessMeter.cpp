@@ -32,6 +32,27 @@ namespace
         return (bin + 0.5) * 0.1 - 70.0;
     }
 
+    struct BinTotals
+    {
+        std::uint64_t count = 0;
+        double energy = 0.0;
+
+        double meanEnergy() const noexcept { return count > 0 ? energy / (double) count : 0.0; }
+    };
+
+    // Counts and energies of a histogram from one bin to the top.
+    template <typename Counts, typename Sums>
+    BinTotals sumBins (const Counts& counts, const Sums& sums, int firstBin)
+    {
+        BinTotals totals;
+        for (size_t b = (size_t) firstBin; b < counts.size(); ++b)
+        {
+            totals.count += counts[b];
+            totals.energy += sums[b];
+        }
+        return totals;
+    }
+
     // First bin at or above the relative gate that lies `below` LU under the mean loudness.
     int relativeGateBin (double meanEnergy, float below)
     {
@@ -181,49 +202,24 @@ void LoudnessMeter::finishStep() noexcept
 
 void LoudnessMeter::updateIntegrated() noexcept
 {
-    std::uint64_t count = 0;
-    double energy = 0.0;
-    for (int b = 0; b < numBins; ++b)
-    {
-        count += integratedCounts[(size_t) b];
-        energy += integratedSums[(size_t) b];
-    }
+    const auto all = sumBins (integratedCounts, integratedSums, 0);
 
-    if (count == 0)
+    if (all.count == 0)
         return;
 
-    const int gate = relativeGateBin (energy / (double) count, 10.0f);
-
-    std::uint64_t gatedCount = 0;
-    double gatedEnergy = 0.0;
-    for (int b = gate; b < numBins; ++b)
-    {
-        gatedCount += integratedCounts[(size_t) b];
-        gatedEnergy += integratedSums[(size_t) b];
-    }
-
-    const double mean = gatedCount > 0 ? gatedEnergy / (double) gatedCount : 0.0;
-    publish (integrated, loudnessOrSilence (mean));
+    const auto gated = sumBins (integratedCounts, integratedSums, relativeGateBin (all.meanEnergy(), 10.0f));
+    publish (integrated, loudnessOrSilence (gated.meanEnergy()));
 }
 
 void LoudnessMeter::updateRange() noexcept
 {
-    std::uint64_t count = 0;
-    double energy = 0.0;
-    for (int b = 0; b < numBins; ++b)
-    {
-        count += rangeCounts[(size_t) b];
-        energy += rangeSums[(size_t) b];
-    }
+    const auto all = sumBins (rangeCounts, rangeSums, 0);
 
-    if (count == 0)
+    if (all.count == 0)
         return;
 
-    const int gate = relativeGateBin (energy / (double) count, 20.0f);
-
-    std::uint64_t gatedCount = 0;
-    for (int b = gate; b < numBins; ++b)
-        gatedCount += rangeCounts[(size_t) b];
+    const int gate = relativeGateBin (all.meanEnergy(), 20.0f);
+    const auto gatedCount = sumBins (rangeCounts, rangeSums, gate).count;
 
     if (gatedCount < 2)
         return;
