@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace velto
 {
@@ -201,7 +202,9 @@ bool PresetManager::saveUserPreset (const juce::String& name, const juce::String
         || ! writePreset (file, description))
         return false;
 
+    // The saved file becomes current, also in place of a factory preset of the same name.
     setPresetName (legal);
+    currentIndex = -1;
     rescan();
     return true;
 }
@@ -230,8 +233,13 @@ bool PresetManager::renameUserPreset (int index, const juce::String& newName)
         saveFavourites();
     }
 
-    if (getCurrentName() == entry.name)
+    // The current preset follows its file; a preset of the same name that is current (a factory
+    // preset, say) keeps its name.
+    if (getCurrentName() == entry.name && (currentIndex == index || currentIndex < 0))
+    {
         setPresetName (legal);
+        currentIndex = -1;
+    }
 
     rescan();
     return true;
@@ -372,6 +380,15 @@ void PresetManager::setFavourite (int index, bool on)
 //==============================================================================
 void PresetManager::rescan()
 {
+    const auto current = getCurrentName();
+
+    // The current entry as it was listed, to find it again below.
+    std::optional<Entry> previous;
+
+    if (currentIndex >= 0 && currentIndex < static_cast<int> (entries.size())
+        && entries[(size_t) currentIndex].name == current)
+        previous = entries[(size_t) currentIndex];
+
     entries.clear();
     referenceValid = false;
 
@@ -402,17 +419,27 @@ void PresetManager::rescan()
     // Other instances may have changed the favourites too.
     loadFavourites();
 
-    const auto current = getCurrentName();
     currentIndex = -1;
 
-    for (int i = static_cast<int> (entries.size()); --i >= 0;)
+    // The same preset stays current: a factory preset does not turn into a user preset of the
+    // same name because the folder was read again.
+    for (int i = 0; previous.has_value() && i < static_cast<int> (entries.size()); ++i)
     {
-        if (entries[(size_t) i].name == current)
+        const auto& entry = entries[(size_t) i];
+
+        if (entry.name == current && entry.isFactory == previous->isFactory
+            && entry.factoryIndex == previous->factoryIndex && entry.file == previous->file)
         {
             currentIndex = i;
             break;
         }
     }
+
+    // Otherwise the last entry of that name: a user preset saved under a factory preset's name
+    // is current after saving it.
+    for (int i = static_cast<int> (entries.size()); currentIndex < 0 && --i >= 0;)
+        if (entries[(size_t) i].name == current)
+            currentIndex = i;
 
     sendChangeMessage();
 }

@@ -258,9 +258,13 @@ TEST_F (PresetList, UserPresetNamedLikeAFactoryPreset)
     EXPECT_FLOAT_EQ (real (processor, "level"), 11.0f);
     EXPECT_EQ (presets.currentIndex, user);
 
-    // Switching to the factory preset of the same name switches the reference with it.
+    // Switching to the factory preset of the same name switches the reference with it, and
+    // reading the folder again (the browser does, each time it opens) keeps it current.
     ASSERT_TRUE (presets.load (factory));
     EXPECT_FLOAT_EQ (real (processor, "level"), 3.0f);
+    EXPECT_FALSE (presets.isModified());
+    presets.rescan();
+    EXPECT_EQ (presets.currentIndex, factory);
     EXPECT_FALSE (presets.isModified());
     setReal (processor, "level", 11.0f);
     EXPECT_TRUE (presets.isModified());
@@ -269,6 +273,15 @@ TEST_F (PresetList, UserPresetNamedLikeAFactoryPreset)
     EXPECT_EQ (presets.currentIndex, factory);
 
     ASSERT_TRUE (presets.load (user));
+    EXPECT_FALSE (presets.isModified());
+    presets.rescan();
+    EXPECT_EQ (presets.currentIndex, user);
+
+    // Renaming the user preset while the factory preset is current leaves the factory one current.
+    ASSERT_TRUE (presets.load (factory));
+    ASSERT_TRUE (presets.renameUserPreset (user, "Warmer"));
+    EXPECT_EQ (presets.getCurrentName(), "Warm");
+    EXPECT_EQ (presets.currentIndex, factory);
     EXPECT_FALSE (presets.isModified());
 }
 
