@@ -3,6 +3,7 @@
 
 #include "FactoryInfo.h"
 #include "PluginHost.h"
+#include "Presets.h"
 #include "Render.h"
 #include "Report.h"
 #include "StateFile.h"
@@ -14,8 +15,11 @@ namespace
 const char* const usage =
     "usage:\n"
     "  nubray-host [--plugin BUNDLE] info\n"
-    "  nubray-host [--plugin BUNDLE] render [IN.wav] OUT.wav [--block N] [--set ID=VALUE ...]\n"
+    "  nubray-host presets\n"
+    "    lists the factory presets, then the user's presets, as the plug-in lists them.\n"
+    "  nubray-host [--plugin BUNDLE] render [IN.wav] OUT.wav [--block N] [--preset NAME] [--set ID=VALUE ...]\n"
     "    without IN.wav a built-in demo signal (drum-like hits over noise, 0 dBFS peak) is rendered;\n"
+    "    --preset loads a preset by its listed name first, then the --set changes apply;\n"
     "    ID is a parameter's ID or name, VALUE a text the plug-in parses (\"6\", \"16x\", \"-1 dB\").\n"
     "  nubray-host [--plugin BUNDLE] state save FILE [--set ID=VALUE ...]\n"
     "    writes the state of a new instance (after the --set changes) as a host keeps it;\n"
@@ -29,6 +33,7 @@ struct Arguments
     juce::StringArray positional;
     juce::StringPairArray sets;
     juce::StringArray setOrder;
+    juce::String preset;
     int blockSize = 512;
 };
 
@@ -41,6 +46,8 @@ bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::Str
 
         if (arg == "--plugin" && hasValue)
             parsed.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        else if (arg == "--preset" && hasValue)
+            parsed.preset = args[++i];
         else if (arg == "--block" && hasValue)
             parsed.blockSize = args[++i].getIntValue();
         else if (arg == "--set" && hasValue)
@@ -76,6 +83,9 @@ int fail (const juce::String& message)
 
 int runInfo (const Arguments& args)
 {
+    if (args.preset.isNotEmpty())
+        return fail ("--preset goes with render");
+
     offline_host::FactoryInfo factory;
     juce::String error;
 
@@ -110,8 +120,17 @@ int runRender (const Arguments& args)
         input = offline_host::makeDemoSignal (sampleRate, 6.0);
     }
 
+    const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
+    const auto* preset = args.preset.isNotEmpty() ? offline_host::findPreset (presets, args.preset) : nullptr;
+
+    if (args.preset.isNotEmpty() && preset == nullptr)
+        return fail ("no preset named \"" + args.preset + "\" (see nubray-host presets)");
+
     offline_host::PluginHost host;
     if (! host.load (args.bundle, sampleRate, args.blockSize, error))
+        return fail (error);
+
+    if (preset != nullptr && ! offline_host::applyPreset (host, *preset, error))
         return fail (error);
 
     for (const auto& id : args.setOrder)
@@ -131,6 +150,7 @@ int runRender (const Arguments& args)
     std::cout << "input peak: " << toDb (offline_host::samplePeak (input)) << " dBFS\n"
               << "output peak: " << toDb (offline_host::samplePeak (output)) << " dBFS\n"
               << "latency: " << host.getInstance()->getLatencySamples() << " samples\n"
+              << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String())
               << "wrote: " << cwd.getChildFile (args.positional[args.positional.size() - 1]).getFullPathName() << "\n";
     return 0;
 }
@@ -142,8 +162,22 @@ juce::String parameterValues (juce::AudioPluginInstance& plugin)
     return out;
 }
 
+int runPresets (const Arguments& args)
+{
+    if (! args.positional.isEmpty() || args.preset.isNotEmpty() || ! args.setOrder.isEmpty())
+        return fail ("presets takes no arguments");
+
+    for (const auto& preset : offline_host::listPresets (offline_host::userPresetFolder()))
+        std::cout << preset.category.paddedRight (' ', 10) << "  " << preset.name << "\n";
+
+    return 0;
+}
+
 int runState (const Arguments& args)
 {
+    if (args.preset.isNotEmpty())
+        return fail ("--preset goes with render");
+
     const auto action = args.positional[0];
 
     if (args.positional.size() != 2 || (action != "save" && action != "load"))
@@ -211,6 +245,8 @@ int main (int argc, char* argv[])
         return runRender (args);
     if (args.command == "state")
         return runState (args);
+    if (args.command == "presets")
+        return runPresets (args);
 
     std::cerr << usage;
     return 2;

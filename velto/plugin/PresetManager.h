@@ -4,23 +4,181 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <vector>
 
 namespace velto
 {
-/** The product's presets: the factory list for now; storage and browsing come later. */
-class PresetManager
+/**
+    The product's presets: the factory presets followed by the user's preset files, with
+    favourites, categories, search, the current preset, loading as one undo step, stepping
+    through the list and a test of whether the parameters still match the current preset.
+
+    User presets, the user's Default preset and the favourites are files in a per-product folder
+    under the user's Documents folder, shared by every instance and host. The current preset's
+    name lives in the state tree ("presetName"), so it travels with the host state.
+
+    Message thread only. Sends a change message whenever the list, the favourites or the
+    current preset change.
+*/
+class PresetManager : public juce::ChangeBroadcaster
 {
 public:
+    /** One listed preset. */
+    struct Entry
+    {
+        juce::String name;
+        juce::String category; // the factory category, or "User"
+        bool isFactory = false;
+        int factoryIndex = -1; // -1 for user presets
+        juce::File file;       // user presets only
+        juce::String description;
+    };
+
+    /** One row of the preset browser: a header, or a preset of the list. */
+    struct BrowserRow
+    {
+        bool isHeader = false;
+        juce::String caption; // the header text or the preset's name
+        int entryIndex = -1;  // -1 for headers
+    };
+
+    /** Lists the presets, reads the favourites and, when the user has a Default preset, applies
+        it and leaves an empty undo history. */
     PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& shortName,
                    std::vector<FactoryPreset> factoryPresets);
 
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
     const juce::String& getShortName() const noexcept { return shortName; }
 
+    //==============================================================================
+    // Files and folders.
+
+    /** The product's folder: Documents/"Quorvin Engineering"/short name, or under the root set. */
+    juce::File getPluginDirectory() const;
+
+    /** The folder of the user's presets. */
+    juce::File getUserDirectory() const;
+
+    /** The user's Default preset file. */
+    juce::File getUserDefaultFile() const;
+
+    /** Replaces the Documents root, then lists the presets and reads the favourites again. */
+    void setUserRoot (const juce::File& root);
+
+    /** Writes the live parameters as a user preset and makes it current; false when the name
+        has no legal form or the file cannot be written. */
+    bool saveUserPreset (const juce::String& name, const juce::String& description);
+
+    /** Renames a user preset's file; false for factory presets, names without a legal form,
+        names already taken, or a failed move. */
+    bool renameUserPreset (int index, const juce::String& newName);
+
+    /** Moves a user preset's file to the trash; false for factory presets or when it cannot be
+        trashed. */
+    bool deleteUserPreset (int index);
+
+    /** Writes the live parameters as the user's Default preset. */
+    bool saveCurrentAsDefault();
+
+    /** Moves the user's Default preset to the trash. */
+    bool clearUserDefault();
+
+    /** Whether the user has a Default preset file. */
+    bool hasUserDefault() const;
+
+    /** Resets the parameters to their defaults, then applies the Default preset when it reads. */
+    void applyUserDefault();
+
+    /** Reads the favourites file; an absent file reads as no favourites. */
+    void loadFavourites();
+
+    /** Writes the favourites file (failures are silent). */
+    void saveFavourites() const;
+
+    /** "F:" or "U:" followed by the entry's name; empty for an index out of range. */
+    juce::String favouriteKey (int index) const;
+
+    /** Whether the entry is a favourite. */
+    bool isFavourite (int index) const;
+
+    /** Adds or removes the entry's favourite mark, keeping what other instances stored. */
+    void setFavourite (int index, bool on);
+
+    /** The file name, without extension, that a preset name is saved under; empty when nothing
+        legal is left of it. */
+    static juce::String legalName (const juce::String& name);
+
+    //==============================================================================
+    // The list and navigation.
+
+    /** Lists the factory presets and the user's preset files again. */
+    void rescan();
+
+    /** The browser's rows: by favourites and categories for an empty query, else the hits. */
+    std::vector<BrowserRow> browse (const juce::String& query) const;
+
+    /** Indices of the entries that contain every token of the query (quotes group a phrase). */
+    std::vector<int> search (const juce::String& query) const;
+
+    /** The entry's category, or "Factory" when it has none. */
+    static juce::String displayCategory (const Entry& entry);
+
+    /** The current preset's name; "Default" when the state names none. */
+    juce::String getCurrentName() const;
+
+    /** Makes an entry current by index and name, without loading it. */
+    void setCurrent (int index, const juce::String& name);
+
+    /** Loads an entry as one undo step ("Load preset"); false, with nothing changed, for an
+        index out of range or a user preset that cannot be read. */
+    bool load (int index);
+
+    /** Loads the user's Default preset (or the defaults) as one undo step ("Load default"). */
+    void loadDefault();
+
+    /** Loads the parameter defaults as one undo step ("Load init"). */
+    void loadInit();
+
+    /** Loads the next (delta > 0) or previous preset, wrapping around the list. */
+    void step (int delta);
+
+    /** Loads the current preset again. */
+    void revert();
+
+    /** Fills the reference values of the edited test for a preset name. */
+    bool findReference (const juce::String& name);
+
+    /** Whether the parameters differ from the current preset (bypass aside). */
+    bool isModified();
+
 private:
     juce::AudioProcessorValueTreeState& state;
     juce::String shortName;
+    juce::String referenceName;
+    bool referenceValid = false;
+    std::map<juce::String, float> reference;
     std::vector<FactoryPreset> factoryPresets;
+
+public:
+    /** Factory presets in the product's order, then the user's presets in path order. */
+    std::vector<Entry> entries;
+
+private:
+    juce::StringArray favourites;
+    juce::File userRoot;
+
+public:
+    /** Index into entries of the current preset, -1 when none. */
+    int currentIndex = -1;
+
+private:
+    juce::File getRoot() const;
+    bool writePreset (const juce::File& file, const juce::String& description) const;
+    void setPresetName (const juce::String& name);
+    bool fillReference (int index);
+    bool loadEntry (int index);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };
 } // namespace velto

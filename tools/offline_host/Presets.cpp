@@ -1,0 +1,193 @@
+#include "Presets.h"
+
+#include <cmath>
+#include <sys/stat.h>
+
+namespace offline_host
+{
+namespace
+{
+    struct FactoryPresetData
+    {
+        const char* name;
+        const char* category;
+        std::vector<std::pair<const char*, double>> values;
+    };
+
+    // Written at build time from the plug-in's own factory presets.
+    const FactoryPresetData factoryPresets[] = {
+#include "FactoryPresets.inc"
+    };
+
+    const juce::String extension (".veltopreset");
+    constexpr juce::int64 maxFileBytes = 1024 * 1024;
+    constexpr float automaticReleaseLimit = 0.0001f;
+
+    juce::String utf8 (const char* text)
+    {
+        return juce::String::fromUTF8 (text);
+    }
+
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+
+    // Presets are outside input: read whole with a size cap, parsed from the string (so no
+    // external entity is ever fetched), DOCTYPEs refused.
+    std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, juce::String& error)
+    {
+        if (! isRegularFile (file))
+        {
+            error = "cannot read " + file.getFullPathName();
+            return nullptr;
+        }
+
+        juce::FileInputStream in (file);
+        juce::MemoryBlock data;
+
+        if (in.openedOk())
+            in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxFileBytes + 1));
+
+        if (! in.openedOk() || static_cast<juce::int64> (data.getSize()) > maxFileBytes)
+        {
+            error = "cannot read " + file.getFullPathName() + " (missing or larger than 1 MiB)";
+            return nullptr;
+        }
+
+        const auto text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));
+        std::unique_ptr<juce::XmlElement> xml;
+
+        if (! text.containsIgnoreCase ("<!DOCTYPE"))
+            xml = juce::XmlDocument (text).getDocumentElement();
+
+        if (xml == nullptr)
+            error = file.getFullPathName() + " is not a preset file";
+
+        return xml;
+    }
+
+    // By the ID a VST3 host sees for the plug-in's parameter ID; never by name.
+    juce::AudioProcessorParameter* parameterWithId (const PluginHost& host, const juce::String& id)
+    {
+        const auto vstId = juce::String (vst3IdForParameter (id));
+
+        for (auto* parameter : host.getInstance()->getParameters())
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                if (hosted->getParameterID() == vstId)
+                    return parameter;
+
+        return nullptr;
+    }
+
+    // A value in real units as the parameter's normalised value: choices and switches count
+    // their steps, everything else goes through the plug-in's own text parser.
+    float normalisedValue (juce::AudioProcessorParameter& parameter, double value)
+    {
+        const auto steps = parameter.getNumSteps();
+
+        if (parameter.isDiscrete() && steps > 1)
+            return juce::jlimit (0.0f, 1.0f, static_cast<float> (std::round (value) / (steps - 1)));
+
+        return parameter.getValueForText (juce::String (value, 6));
+    }
+} // namespace
+
+juce::File userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Quorvin Engineering/Tamrick/Presets");
+}
+
+std::vector<Preset> listPresets (const juce::File& userFolder)
+{
+    std::vector<Preset> presets;
+
+    for (const auto& preset : factoryPresets)
+    {
+        const auto category = utf8 (preset.category);
+        presets.push_back ({ utf8 (preset.name), category.isEmpty() ? juce::String ("Factory") : category, true, {} });
+    }
+
+    if (userFolder.isDirectory())
+    {
+        auto files = userFolder.findChildFiles (juce::File::findFiles, false, "*" + extension);
+        files.sort();
+
+        for (const auto& file : files)
+            presets.push_back ({ file.getFileNameWithoutExtension(), "User", false, file });
+    }
+
+    return presets;
+}
+
+const Preset* findPreset (const std::vector<Preset>& presets, const juce::String& name)
+{
+    for (const auto& preset : presets)
+        if (preset.name == name)
+            return &preset;
+
+    return nullptr;
+}
+
+bool readPresetValues (const Preset& preset, std::vector<std::pair<juce::String, double>>& values,
+                       juce::String& error)
+{
+    values.clear();
+
+    if (preset.isFactory)
+    {
+        for (const auto& factory : factoryPresets)
+            if (utf8 (factory.name) == preset.name)
+                for (const auto& [id, value] : factory.values)
+                    values.emplace_back (utf8 (id), value);
+
+        return true;
+    }
+
+    const auto xml = readXml (preset.file, error);
+
+    if (xml == nullptr)
+        return false;
+
+    // Children of any tag count, as in the plug-in.
+    for (auto* child : xml->getChildIterator())
+        if (child->hasAttribute ("id"))
+            values.emplace_back (child->getStringAttribute ("id"), child->getDoubleAttribute ("value"));
+
+    return true;
+}
+
+bool applyPreset (PluginHost& host, const Preset& preset, juce::String& error)
+{
+    std::vector<std::pair<juce::String, double>> values;
+
+    if (host.getInstance() == nullptr || ! readPresetValues (preset, values, error))
+        return false;
+
+    const auto* bypass = parameterWithId (host, "bypass");
+
+    for (auto* parameter : host.getInstance()->getParameters())
+        if (parameter != bypass)
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+    for (const auto& [id, value] : values)
+    {
+        auto* parameter = parameterWithId (host, id);
+
+        // Unknown IDs, the bypass and values that are not numbers are skipped, as in the plug-in.
+        if (parameter != nullptr && parameter != bypass && std::isfinite (value))
+            parameter->setValueNotifyingHost (normalisedValue (*parameter, value));
+    }
+
+    auto* autoRelease = parameterWithId (host, "autoRelease");
+    auto* release = parameterWithId (host, "release");
+
+    if (autoRelease != nullptr && release != nullptr && autoRelease->getValue() >= 0.5f
+        && release->getValue() > automaticReleaseLimit)
+        release->setValueNotifyingHost (0.0f);
+
+    return true;
+}
+} // namespace offline_host

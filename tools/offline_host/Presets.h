@@ -1,0 +1,38 @@
+#pragma once
+
+#include "PluginHost.h"
+
+#include <utility>
+#include <vector>
+
+namespace offline_host
+{
+/** One preset as the plug-in lists it: a factory preset, or a user preset file. */
+struct Preset
+{
+    juce::String name;
+    juce::String category; // "User" for user presets
+    bool isFactory = false;
+    juce::File file; // user presets only
+};
+
+/** The folder in which the plug-in keeps the user's presets. */
+juce::File userPresetFolder();
+
+/** The plug-in's presets in its own order: the factory presets, then the user preset files of
+    the folder in path order. */
+std::vector<Preset> listPresets (const juce::File& userFolder);
+
+/** The first preset of that name (exact) in list order, or none. */
+const Preset* findPreset (const std::vector<Preset>& presets, const juce::String& name);
+
+/** The values a preset sets, (parameter ID, value in real units); for a user preset read from
+    its file, which must be a regular file of at most 1 MiB without a DOCTYPE. */
+bool readPresetValues (const Preset& preset, std::vector<std::pair<juce::String, double>>& values,
+                       juce::String& error);
+
+/** Loads a preset into the hosted plug-in as the plug-in itself would: every parameter but
+    bypass to its default, then the preset's values through the plug-in's own value parsers
+    (choices and switches by index), then release to its minimum when automatic release is on. */
+bool applyPreset (PluginHost& host, const Preset& preset, juce::String& error);
+} // namespace offline_host
