@@ -6,6 +6,22 @@
 
 namespace offline_host
 {
+namespace
+{
+    // A JUCE plug-in reports the latency of its preparation through a restart request that
+    // reaches the host's message thread asynchronously; let it arrive before rendering.
+    void awaitLatencyReport (juce::AudioPluginInstance& plugin)
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        const auto start = juce::Time::getMillisecondCounter();
+
+        while (plugin.getLatencySamples() == 0 && juce::Time::getMillisecondCounter() - start < 250)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+} // namespace
+
 bool renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
                     int blockSize, juce::AudioBuffer<float>& output, juce::String& error)
 {
@@ -30,6 +46,7 @@ bool renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<f
 
     plugin.setNonRealtime (true);
     plugin.prepareToPlay (sampleRate, blockSize);
+    awaitLatencyReport (plugin);
 
     const int length = input.getNumSamples();
     output.setSize (channels, length);
