@@ -59,7 +59,14 @@ float LatencyDuck::nextGain() noexcept
 
 int LatencyDuck::samplesToSilence() const noexcept
 {
-    return std::max (0, (int) std::ceil (phase / step)) + 1;
+    // Counted with the same float steps as nextGain(), so that a chunk ends exactly on the
+    // silent sample wherever the host's blocks fall; ceil (phase / step) can be one off.
+    int count = 0;
+
+    for (float p = phase; p > 0.0f; ++count)
+        p = std::max (0.0f, p - step);
+
+    return std::max (1, count);
 }
 
 void LatencyDuck::hold (int samples) noexcept
