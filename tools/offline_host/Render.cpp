@@ -6,22 +6,6 @@
 
 namespace offline_host
 {
-namespace
-{
-    // A JUCE plug-in reports the latency of its preparation through a restart request that
-    // reaches the host's message thread asynchronously; let it arrive before rendering.
-    void awaitLatencyReport (juce::AudioPluginInstance& plugin)
-    {
-        if (! juce::MessageManager::existsAndIsCurrentThread())
-            return;
-
-        const auto start = juce::Time::getMillisecondCounter();
-
-        while (plugin.getLatencySamples() == 0 && juce::Time::getMillisecondCounter() - start < 250)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-} // namespace
-
 bool renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
                     int blockSize, juce::AudioBuffer<float>& output, juce::String& error)
 {
@@ -45,8 +29,13 @@ bool renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<f
     }
 
     plugin.setNonRealtime (true);
+
+    // JUCE's VST3 hosting reads the latency before the plug-in prepares (on activation) and
+    // hears of a change only through an asynchronous restart request; a second activation
+    // reads the latency that the first one settled.
     plugin.prepareToPlay (sampleRate, blockSize);
-    awaitLatencyReport (plugin);
+    plugin.releaseResources();
+    plugin.prepareToPlay (sampleRate, blockSize);
 
     const int length = input.getNumSamples();
     output.setSize (channels, length);
