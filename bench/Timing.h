@@ -1,0 +1,38 @@
+#pragma once
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+
+namespace bench
+{
+/** CPU time used by the calling thread, in seconds. */
+inline double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
+}
+
+/** The shortest CPU time of several runs of work(): the run least disturbed by the rest of the machine. */
+template <typename Work>
+double bestCpuSeconds (int repeats, Work&& work)
+{
+    double best = std::numeric_limits<double>::max();
+
+    for (int r = 0; r < std::max (1, repeats); ++r)
+    {
+        const double start = threadCpuSeconds();
+        work();
+        best = std::min (best, threadCpuSeconds() - start);
+    }
+
+    return best;
+}
+
+struct Options
+{
+    double seconds = 5.0; // audio per run
+    int repeats = 3;      // runs per figure, the best is printed
+};
+} // namespace bench

@@ -1,0 +1,53 @@
+// nubray-bench: speed figures of the limiter chain.
+//
+//   nubray-bench [--chain] [--stages] [--seconds S] [--repeat N]
+//
+// Without a topic both are run. Figures are CPU time of the measuring thread; on a shared
+// machine run it while the machine is quiet and take the best of several runs.
+
+#include "ChainBenchmark.h"
+#include "StageBenchmark.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main (int argc, char** argv)
+{
+    bench::Options options;
+    bool chain = false, stages = false;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+
+        if (arg == "--chain")
+            chain = true;
+        else if (arg == "--stages")
+            stages = true;
+        else if (arg == "--seconds" && i + 1 < argc)
+            options.seconds = std::max (0.5, std::atof (argv[++i]));
+        else if (arg == "--repeat" && i + 1 < argc)
+            options.repeats = std::max (1, std::atoi (argv[++i]));
+        else
+        {
+            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--seconds S] [--repeat N]\n");
+            return 2;
+        }
+    }
+
+    if (! chain && ! stages)
+        chain = stages = true;
+
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    if (stages)
+        bench::runStageBenchmark (options);
+
+    if (chain)
+        bench::runChainBenchmark (options);
+
+    return 0;
+}
