@@ -194,50 +194,61 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
 
     const bool automatic = releaseIsAutomatic();
 
-    for (int j = 0; j < total; ++j)
+    // Per base-rate sample: its oversampled frames through the limiter, then the deepest gain
+    // for the display (the dB of the smallest gain) and, with automatic release, the sum of
+    // their gain changes in dB (one logarithm of the product of their gains).
+    for (int i = 0; i < n; ++i)
     {
-        float frame[2] {};
+        float smallest = 1.0f;
+        double product = 1.0;
 
-        for (int ch = 0; ch < numChannels; ++ch)
-            frame[ch] = os[ch][j];
-
-        float g = 1.0f;
-
-        if (! channelLimitersActive)
+        for (int j = i * factor; j < (i + 1) * factor; ++j)
         {
-            g = limiter.process (frame, numChannels);
-        }
-        else if (numChannels < 1)
-        {
-            limiter.gainFor (0.0f);
-        }
-        else
-        {
-            // The link moves once per base-rate sample.
-            const float link = (j & (factor - 1)) == 0 ? linkSmoother.getNextValue() : linkSmoother.getCurrentValue();
-            const float linked = limiter.gainFor (std::max (std::abs (frame[0]), std::abs (frame[numChannels - 1])));
-            float gains[2];
+            float frame[2] {};
 
             for (int ch = 0; ch < numChannels; ++ch)
+                frame[ch] = os[ch][j];
+
+            float g = 1.0f;
+
+            if (! channelLimitersActive)
             {
-                const float own = channelLimiters[(size_t) ch].gainFor (std::abs (frame[ch]));
-                gains[ch] = (link >= 1.0f || own == linked) ? linked : linked * std::pow (own / linked, 1.0f - link);
+                g = limiter.process (frame, numChannels);
+            }
+            else if (numChannels < 1)
+            {
+                limiter.gainFor (0.0f);
+            }
+            else
+            {
+                // The link moves once per base-rate sample.
+                const float link = j == i * factor ? linkSmoother.getNextValue() : linkSmoother.getCurrentValue();
+                const float linked = limiter.gainFor (std::max (std::abs (frame[0]), std::abs (frame[numChannels - 1])));
+                float gains[2];
+
+                for (int ch = 0; ch < numChannels; ++ch)
+                {
+                    const float own = channelLimiters[(size_t) ch].gainFor (std::abs (frame[ch]));
+                    gains[ch] = (link >= 1.0f || own == linked) ? linked : linked * std::pow (own / linked, 1.0f - link);
+                }
+
+                limiter.applyDelayed (frame, numChannels, gains);
+                g = numChannels > 1 ? std::min (gains[0], gains[1]) : gains[0];
             }
 
-            limiter.applyDelayed (frame, numChannels, gains);
-            g = numChannels > 1 ? std::min (gains[0], gains[1]) : gains[0];
+            for (int ch = 0; ch < numChannels; ++ch)
+                os[ch][j] = frame[ch];
+
+            smallest = std::min (smallest, g);
+
+            if (automatic)
+                product *= g > 1.0e-6f ? (double) g : 1.0e-6; // gainToDb stops at -120 dB
         }
 
-        for (int ch = 0; ch < numChannels; ++ch)
-            os[ch][j] = frame[ch];
+        sampleGainDb[(size_t) i] = std::min (sampleGainDb[(size_t) i], limiter.gainToDb (smallest));
 
-        const float db = limiter.gainToDb (g);
-
-        if (automatic && autoRelease.push (db, factor))
+        if (automatic && autoRelease.pushSum (20.0 * std::log10 (product), factor, factor))
             applyAutoRelease (style);
-
-        const int i = std::min (n - 1, j >> stage);
-        sampleGainDb[(size_t) i] = std::min (sampleGainDb[(size_t) i], db);
     }
 
     oversampler.processDown ({ channels, (size_t) numChannels, (size_t) n });

@@ -101,12 +101,16 @@ public:
         }
         else
         {
-            const float db = gainToDb ((float) gain);
-            depthDb = (depthDb + db) * depthCoefficient - db;
-            float depth = depthDb / 3.0f;
-            depth = depth < 0.0f ? 0.0f : (depth > 3.0f ? 3.0f : depth);
-            const float ms = (depth * adaptive + 1.0f) * releaseMs;
-            gain = a2 + (gain - (double) a2) * releaseCoefficient (ms);
+            // The depth takes each releasing sample's previous gain; it and the release time it
+            // sets are brought up to date once per group of releasing samples (see refreshRelease).
+            const float previous = (float) gain;
+            releaseProduct *= previous > gainFloor ? (double) previous : (double) gainFloor;
+            ++releaseCount;
+
+            if (--releaseGroupLeft < 0)
+                refreshRelease();
+
+            gain = a2 + (gain - (double) a2) * coefficient;
         }
 
         return (float) gain;
@@ -175,12 +179,47 @@ public:
     */
     static int mainStageLookahead (double baseRate);
 
+    /** Releasing samples per refresh of the depth and the release coefficient. */
+    static constexpr int releaseGroup = 16;
+
     float threshold = 1.0f;          // linear peak the output may reach
     float releaseMs = 100.0f;        // release time
     float adaptive = 0.0f;           // release slow-down amount
     float depthCoefficient = 0.999f; // per-sample coefficient of the depth smoother
 
 private:
+    /**
+        Folds the gains collected since the last refresh into the depth and sets the release
+        coefficient for it. The depth is a one-pole with a one-second time constant, so over a
+        group of samples it moves by a fraction of a percent of its distance to the reduction:
+        folding the group at once and holding the release time for the group change the gain
+        by far less than float resolution would show, and keep the logarithm and the
+        exponential off the per-sample recursion.
+    */
+    void refreshRelease() noexcept
+    {
+        // The depth half a group ahead, where it stands on average over the coming group.
+        float aheadDb = depthDb;
+
+        if (releaseCount > 0)
+        {
+            // The mean reduction of the group in dB, from one logarithm of the product of its gains.
+            const double meanDb = 20.0 * std::log10 (releaseProduct) / releaseCount;
+            const double k = std::pow ((double) depthCoefficient, releaseCount);
+            depthDb = (float) (k * depthDb - (1.0 - k) * meanDb);
+            releaseProduct = 1.0;
+            releaseCount = 0;
+
+            const double kHalf = std::pow ((double) depthCoefficient, releaseGroup / 2);
+            aheadDb = (float) (kHalf * depthDb - (1.0 - kHalf) * meanDb);
+        }
+
+        float depth = aheadDb / 3.0f;
+        depth = depth < 0.0f ? 0.0f : (depth > 3.0f ? 3.0f : depth);
+        coefficient = releaseCoefficient ((depth * adaptive + 1.0f) * releaseMs);
+        releaseGroupLeft = releaseGroup - 1;
+    }
+
     double releaseCoefficient (float ms) noexcept
     {
         if (! (ms == releaseKey))
@@ -228,6 +267,11 @@ private:
     int maxLookahead = 2;
     double gain = 1.0;
     float depthDb = 0.0f;
+    double coefficient = 0.0;    // release coefficient of the current group
+    double releaseProduct = 1.0; // product of the releasing samples' previous gains not yet in depthDb
+    int releaseCount = 0;        // how many gains the product holds
+    int releaseGroupLeft = 0;    // releasing samples until the next refresh
+    static constexpr float gainFloor = 1.0e-6f; // -120 dB, where gainToDb stops
     float releaseKey = std::numeric_limits<float>::quiet_NaN();
     double releaseValue = 0.0;
     float dbKey = std::numeric_limits<float>::quiet_NaN();
