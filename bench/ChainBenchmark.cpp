@@ -74,15 +74,27 @@ void runChainBenchmark (const Options& options)
 
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
+        if (options.onlyRate > 0.0 && rate != options.onlyRate)
+            continue;
+
         const auto material = makeProgramme (rate, options.seconds);
 
         for (float link : { 100.0f, 50.0f })
         {
+            if (options.onlyLink >= 0.0f && link != options.onlyLink)
+                continue;
+
             std::printf ("%8.0f %5.0f%%", rate, (double) link);
             float reduction = 0.0f;
 
             for (int stage = 0; stage <= 4; ++stage)
             {
+                if (options.onlyStage >= 0 && stage != options.onlyStage)
+                {
+                    std::printf (" %9s", "-");
+                    continue;
+                }
+
                 const auto figure = measure (material, rate, stage, link, options);
                 reduction = figure.averageReductionDb;
                 std::printf (" %8.1fx", figure.realTime);

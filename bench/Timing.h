@@ -34,5 +34,10 @@ struct Options
 {
     double seconds = 5.0; // audio per run
     int repeats = 3;      // runs per figure, the best is printed
+
+    // Restrict the chain table to one rate, True Peak setting or link (for profiling); 0 or -1 is all.
+    double onlyRate = 0.0;
+    int onlyStage = -1;
+    float onlyLink = -1.0f;
 };
 } // namespace bench

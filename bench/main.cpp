@@ -1,8 +1,9 @@
 // nubray-bench: speed figures of the limiter chain.
 //
-//   nubray-bench [--chain] [--stages] [--seconds S] [--repeat N]
+//   nubray-bench [--chain] [--stages] [--seconds S] [--repeat N] [--rate R] [--true-peak K] [--link L]
 //
-// Without a topic both are run. Figures are CPU time of the measuring thread; on a shared
+// Without a topic both are run. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row or
+// column of the chain table, for profiling. Figures are CPU time of the measuring thread; on a shared
 // machine run it while the machine is quiet and take the best of several runs.
 
 #include "ChainBenchmark.h"
@@ -31,9 +32,16 @@ int main (int argc, char** argv)
             options.seconds = std::max (0.5, std::atof (argv[++i]));
         else if (arg == "--repeat" && i + 1 < argc)
             options.repeats = std::max (1, std::atoi (argv[++i]));
+        else if (arg == "--rate" && i + 1 < argc)
+            options.onlyRate = std::atof (argv[++i]);
+        else if (arg == "--true-peak" && i + 1 < argc)
+            options.onlyStage = std::atoi (argv[++i]);
+        else if (arg == "--link" && i + 1 < argc)
+            options.onlyLink = (float) std::atof (argv[++i]);
         else
         {
-            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--seconds S] [--repeat N]\n");
+            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--seconds S] [--repeat N] [--rate R] "
+                                  "[--true-peak 0..4] [--link PERCENT]\n");
             return 2;
         }
     }

@@ -142,7 +142,8 @@ private:
     int ceilingDelay = 0;
 
     std::vector<float> inputPeak;    // input level after gain, per sample of the chunk
-    std::vector<float> sampleGainDb; // total gain change per sample of the chunk, dB
+    std::vector<float> sampleGain;   // smallest gain per sample of the chunk, main stage times guard
+    std::vector<float> sampleGainDb; // the same in dB
 
 public:
     /** Display feed of levels and gain change (read by the limiter's screen). */

@@ -2,6 +2,7 @@
 // the ceiling, the oversampled clip and limit stages, the true-peak guard, the delayed ceiling
 // with the duck and dither, and the display feeds.
 
+#include "Decibels.h"
 #include "TamrickProcessor.h"
 
 #include <cmath>
@@ -90,12 +91,15 @@ void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
 
     // The guard works on the base-rate signal and adds its reduction to the main stage's.
     guard.setThreshold (style.guardThreshold());
-    guard.process (channels, numChannels, n, linkSmoother.getCurrentValue(), sampleGainDb.data());
+    guard.process (channels, numChannels, n, linkSmoother.getCurrentValue(), sampleGain.data());
 
     float deepest = 0.0f;
 
     for (int i = 0; i < n; ++i)
+    {
+        sampleGainDb[(size_t) i] = decibels (sampleGain[(size_t) i]);
         deepest = std::min (deepest, sampleGainDb[(size_t) i]);
+    }
 
     for (int i = 0; i < n; ++i)
         duckGains[(size_t) i] = duck.nextGain();
@@ -149,7 +153,6 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
         ceilingRing[(size_t) ceilingWrite] = c;
         ceilingDelayed[(size_t) i] = ceilingRing[(size_t) ((ceilingWrite - ceilingDelay) & ringMask)];
         inputPeak[(size_t) i] = 0.0f;
-        sampleGainDb[(size_t) i] = 0.0f;
 
         const float g = gainSmoother.getNextValue();
 
@@ -194,9 +197,9 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
 
     const bool automatic = releaseIsAutomatic();
 
-    // Per base-rate sample: its oversampled frames through the limiter, then the deepest gain
-    // for the display (the dB of the smallest gain) and, with automatic release, the sum of
-    // their gain changes in dB (one logarithm of the product of their gains).
+    // Per base-rate sample: its oversampled frames through the limiter, then the smallest gain
+    // for the readouts and, with automatic release, the sum of their gain changes in dB (one
+    // logarithm of the product of their gains).
     for (int i = 0; i < n; ++i)
     {
         float smallest = 1.0f;
@@ -245,7 +248,7 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
                 product *= g > 1.0e-6f ? (double) g : 1.0e-6; // gainToDb stops at -120 dB
         }
 
-        sampleGainDb[(size_t) i] = std::min (sampleGainDb[(size_t) i], limiter.gainToDb (smallest));
+        sampleGain[(size_t) i] = smallest;
 
         if (automatic && autoRelease.pushSum (20.0 * std::log10 (product), factor, factor))
             applyAutoRelease (style);

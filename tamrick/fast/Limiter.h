@@ -76,7 +76,7 @@ public:
     void setLookahead (int attackSamples, int delaySamples);
 
     /** One sample of the gain computer for the given peak level; the delay line is not touched. */
-    float gainFor (float peak) noexcept
+    inline __attribute__ ((always_inline)) float gainFor (float peak) noexcept
     {
         // A NaN peak fails the comparison and asks for no reduction.
         const float target = peak > threshold ? threshold / peak : 1.0f;
@@ -180,7 +180,7 @@ public:
     static int mainStageLookahead (double baseRate);
 
     /** Releasing samples per refresh of the depth and the release coefficient. */
-    static constexpr int releaseGroup = 16;
+    static constexpr int releaseGroup = 32;
 
     float threshold = 1.0f;          // linear peak the output may reach
     float releaseMs = 100.0f;        // release time
@@ -196,22 +196,28 @@ private:
         by far less than float resolution would show, and keep the logarithm and the
         exponential off the per-sample recursion.
     */
-    void refreshRelease() noexcept
+    __attribute__ ((noinline)) void refreshRelease() noexcept
     {
         // The depth half a group ahead, where it stands on average over the coming group.
         float aheadDb = depthDb;
 
         if (releaseCount > 0)
         {
+            if (! (depthCoefficient == powersKey))
+            {
+                powersKey = depthCoefficient;
+                groupPower = std::pow ((double) depthCoefficient, releaseGroup);
+                halfGroupPower = std::pow ((double) depthCoefficient, releaseGroup / 2);
+            }
+
             // The mean reduction of the group in dB, from one logarithm of the product of its gains.
             const double meanDb = 20.0 * std::log10 (releaseProduct) / releaseCount;
-            const double k = std::pow ((double) depthCoefficient, releaseCount);
+            const double k = releaseCount == releaseGroup ? groupPower : std::pow ((double) depthCoefficient, releaseCount);
             depthDb = (float) (k * depthDb - (1.0 - k) * meanDb);
             releaseProduct = 1.0;
             releaseCount = 0;
 
-            const double kHalf = std::pow ((double) depthCoefficient, releaseGroup / 2);
-            aheadDb = (float) (kHalf * depthDb - (1.0 - kHalf) * meanDb);
+            aheadDb = (float) (halfGroupPower * depthDb - (1.0 - halfGroupPower) * meanDb);
         }
 
         float depth = aheadDb / 3.0f;
@@ -272,6 +278,8 @@ private:
     int releaseCount = 0;        // how many gains the product holds
     int releaseGroupLeft = 0;    // releasing samples until the next refresh
     static constexpr float gainFloor = 1.0e-6f; // -120 dB, where gainToDb stops
+    float powersKey = std::numeric_limits<float>::quiet_NaN(); // depthCoefficient the powers below belong to
+    double groupPower = 1.0, halfGroupPower = 1.0;             // depthCoefficient^32 and ^16
     float releaseKey = std::numeric_limits<float>::quiet_NaN();
     double releaseValue = 0.0;
     float dbKey = std::numeric_limits<float>::quiet_NaN();

@@ -37,28 +37,26 @@ void TruePeakGuard::setThreshold (float linearThreshold) noexcept
         l.threshold = linearThreshold;
 }
 
-void TruePeakGuard::process (float* const* channels, int numChannels, int numSamples, float link, float* gainDb) noexcept
+void TruePeakGuard::process (float* const* channels, int numChannels, int numSamples, float link, float* gains) noexcept
 {
     // Blocks longer than prepared are guarded piece by piece.
     const int block = std::max (1, detectors.getMaxBlockSize());
 
     for (int offset = 0; offset < numSamples; offset += block)
         processBlock (channels, std::min (numChannels, maxChannels), offset, std::min (block, numSamples - offset),
-                      link, gainDb);
+                      link, gains);
 }
 
 void TruePeakGuard::processBlock (float* const* channels, int numChannels, int offset, int n, float link,
-                                  float* gainDb) noexcept
+                                  float* gainsOut) noexcept
 {
     const float threshold = limiter.threshold;
 
     if (numChannels < 1)
     {
         for (int i = 0; i < n; ++i)
-        {
             limiter.gainFor (0.0f);
-            gainDb[offset + i] += limiter.gainToDb (1.0f);
-        }
+
         return;
     }
 
@@ -95,7 +93,7 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
         for (int c = 0; c < numChannels; ++c)
             channels[c][offset + i] = frame[c];
 
-        gainDb[offset + i] += limiter.gainToDb (smallest);
+        gainsOut[offset + i] *= smallest;
     }
 
     for (int c = 0; c < numChannels; ++c)
