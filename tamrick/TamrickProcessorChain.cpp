@@ -4,6 +4,7 @@
 
 #include "Decibels.h"
 #include "TamrickProcessor.h"
+#include "fast/LinkBlend.h"
 
 #include <cmath>
 
@@ -232,7 +233,7 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
                 for (int ch = 0; ch < numChannels; ++ch)
                 {
                     const float own = channelLimiters[(size_t) ch].gainFor (std::abs (frame[ch]));
-                    gains[ch] = (link >= 1.0f || own == linked) ? linked : linked * std::pow (own / linked, 1.0f - link);
+                    gains[ch] = fast::blendLinkedGain (linked, own, link);
                 }
 
                 limiter.applyDelayed (frame, numChannels, gains);

@@ -1,5 +1,7 @@
 #include "TruePeakGuard.h"
 
+#include "LinkBlend.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -84,7 +86,7 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
         {
             // The per-channel limiters always run, so their state is current when the link moves.
             const float gc = channelLimiters[(size_t) c].gainFor (peaks[2 * i + c]);
-            gains[c] = (l >= 1.0f || gc == gL) ? gL : gL * std::pow (gc / gL, 1.0f - l);
+            gains[c] = blendLinkedGain (gL, gc, l);
             smallest = c == 0 ? gains[c] : std::min (smallest, gains[c]);
         }
 
