@@ -142,6 +142,7 @@ private:
     int ceilingDelay = 0;
 
     std::vector<float> inputPeak;    // input level after gain, per sample of the chunk
+    std::vector<float> frameGains;   // the main limiter's gain per oversampled frame of the chunk
     std::vector<float> sampleGain;   // smallest gain per sample of the chunk, main stage times guard
     std::vector<float> sampleGainDb; // the same in dB
 

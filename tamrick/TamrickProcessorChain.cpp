@@ -198,55 +198,62 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
 
     const bool automatic = releaseIsAutomatic();
 
-    // Per base-rate sample: its oversampled frames through the limiter, then the smallest gain
-    // for the readouts and, with automatic release, the sum of their gain changes in dB (one
-    // logarithm of the product of their gains).
+    // The oversampled frames through the limiter, then per base-rate sample the smallest gain
+    // for the readouts and, with automatic release, the sum of the gain changes in dB (one
+    // logarithm of the product of the gains). Automatic release may change the release time
+    // after any base-rate sample, so the frames then go through one base-rate sample at a time.
+    float* gains = frameGains.data();
+
+    if (! channelLimitersActive && ! automatic)
+        limiter.processLinked (os, numChannels, total, gains);
+
     for (int i = 0; i < n; ++i)
     {
+        const int first = i * factor;
+
+        if (! channelLimitersActive && automatic)
+        {
+            float* frames[2] = { os[0] + first, os[1] + first };
+            limiter.processLinked (frames, numChannels, factor, gains + first);
+        }
+        else if (channelLimitersActive)
+        {
+            for (int j = first; j < first + factor; ++j)
+            {
+                if (numChannels < 1)
+                {
+                    limiter.gainFor (0.0f);
+                    gains[j] = 1.0f;
+                    continue;
+                }
+
+                // The link moves once per base-rate sample.
+                const float link = j == first ? linkSmoother.getNextValue() : linkSmoother.getCurrentValue();
+                float frame[2] { os[0][j], numChannels > 1 ? os[1][j] : 0.0f };
+                const float linked = limiter.gainFor (std::max (std::abs (frame[0]), std::abs (frame[numChannels - 1])));
+                float channelGains[2];
+
+                for (int ch = 0; ch < numChannels; ++ch)
+                    channelGains[ch] = fast::blendLinkedGain (linked, channelLimiters[(size_t) ch].gainFor (std::abs (frame[ch])), link);
+
+                limiter.applyDelayed (frame, numChannels, channelGains);
+
+                for (int ch = 0; ch < numChannels; ++ch)
+                    os[ch][j] = frame[ch];
+
+                gains[j] = numChannels > 1 ? std::min (channelGains[0], channelGains[1]) : channelGains[0];
+            }
+        }
+
         float smallest = 1.0f;
         double product = 1.0;
 
-        for (int j = i * factor; j < (i + 1) * factor; ++j)
+        for (int j = first; j < first + factor; ++j)
         {
-            float frame[2] {};
-
-            for (int ch = 0; ch < numChannels; ++ch)
-                frame[ch] = os[ch][j];
-
-            float g = 1.0f;
-
-            if (! channelLimitersActive)
-            {
-                g = limiter.process (frame, numChannels);
-            }
-            else if (numChannels < 1)
-            {
-                limiter.gainFor (0.0f);
-            }
-            else
-            {
-                // The link moves once per base-rate sample.
-                const float link = j == i * factor ? linkSmoother.getNextValue() : linkSmoother.getCurrentValue();
-                const float linked = limiter.gainFor (std::max (std::abs (frame[0]), std::abs (frame[numChannels - 1])));
-                float gains[2];
-
-                for (int ch = 0; ch < numChannels; ++ch)
-                {
-                    const float own = channelLimiters[(size_t) ch].gainFor (std::abs (frame[ch]));
-                    gains[ch] = fast::blendLinkedGain (linked, own, link);
-                }
-
-                limiter.applyDelayed (frame, numChannels, gains);
-                g = numChannels > 1 ? std::min (gains[0], gains[1]) : gains[0];
-            }
-
-            for (int ch = 0; ch < numChannels; ++ch)
-                os[ch][j] = frame[ch];
-
-            smallest = std::min (smallest, g);
+            smallest = std::min (smallest, gains[j]);
 
             if (automatic)
-                product *= g > 1.0e-6f ? (double) g : 1.0e-6; // gainToDb stops at -120 dB
+                product *= gains[j] > 1.0e-6f ? (double) gains[j] : 1.0e-6; // gainToDb stops at -120 dB
         }
 
         sampleGain[(size_t) i] = smallest;

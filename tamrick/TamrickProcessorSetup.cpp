@@ -47,6 +47,7 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
     ceilingDelayed.assign (size, 1.0f);
     duckGains.assign (size, 1.0f);
     inputPeak.assign (size, 0.0f);
+    frameGains.assign (16 * size, 1.0f);
     sampleGain.assign (size, 1.0f);
     sampleGainDb.assign (size, 0.0f);
     clip.prepare (16 * maxBlockSize);

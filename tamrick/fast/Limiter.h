@@ -135,6 +135,26 @@ public:
         return g;
     }
 
+    /**
+        Limits n frames of the channels in place, as process() frame by frame would, and writes
+        each frame's gain to gains[j]: the gains first, then the delay line channel by channel.
+    */
+    void processLinked (float* const* channels, int numChannels, int n, float* gains) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            float peak = 0.0f;
+
+            for (int c = 0; c < numChannels; ++c)
+                peak = std::max (peak, std::abs (channels[c][j]));
+
+            gains[j] = gainFor (peak);
+        }
+
+        if (numChannels > 0)
+            delay.processBlock (channels, numChannels, n, gains);
+    }
+
     /** The delay-line step alone: channel c of the delayed frame times gains[c]. */
     void applyDelayed (float* frame, int numChannels, const float* gains) noexcept
     {

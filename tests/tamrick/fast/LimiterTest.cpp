@@ -388,3 +388,50 @@ TEST (Limiter, MainStageSizeHoldsTheLongestDelayAtEveryRate)
     EXPECT_EQ (l.getDelay(), 5298);
 }
 } // namespace
+
+namespace
+{
+TEST (Limiter, LinkedBlocksMatchFrameByFrame)
+{
+    // processLinked on blocks of any length gives what process() gives frame by frame.
+    juce::Random random (17);
+    const int length = 5000;
+    std::vector<float> left (length), right (length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        left[(size_t) i] = (random.nextFloat() - 0.5f) * ((i / 500) % 2 == 0 ? 4.0f : 0.5f);
+        right[(size_t) i] = (random.nextFloat() - 0.5f) * 2.0f;
+    }
+
+    Limiter byFrame, byBlock;
+    for (auto* l : { &byFrame, &byBlock })
+    {
+        l->prepare (48000.0, 200, 2);
+        l->setLookahead (40, 60);
+        l->setRelease (30.0f, 0.8f);
+    }
+
+    std::vector<float> frameLeft (left), frameRight (right), frameGains;
+
+    for (int i = 0; i < length; ++i)
+    {
+        float frame[2] = { frameLeft[(size_t) i], frameRight[(size_t) i] };
+        frameGains.push_back (byFrame.process (frame, 2));
+        frameLeft[(size_t) i] = frame[0];
+        frameRight[(size_t) i] = frame[1];
+    }
+
+    std::vector<float> blockGains (length);
+
+    for (int start = 0, block = 3; start < length; start += block, block = block % 200 + 7)
+    {
+        float* channels[2] = { left.data() + start, right.data() + start };
+        byBlock.processLinked (channels, 2, std::min (block, length - start), blockGains.data() + start);
+    }
+
+    EXPECT_EQ (left, frameLeft);
+    EXPECT_EQ (right, frameRight);
+    EXPECT_EQ (blockGains, frameGains);
+}
+} // namespace
