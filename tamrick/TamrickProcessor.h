@@ -84,6 +84,15 @@ private:
     /** The lookahead delay in base-rate samples for a Lookahead time, as configure() computes it. */
     int lookaheadDelaySamples (float lookaheadMs) const noexcept;
 
+    /** The main stage's path: the limiter's delay (oversampled samples) and the path in base-rate samples. */
+    struct MainPath
+    {
+        int limiterDelay, baseSamples;
+    };
+
+    /** The path for a lookahead delay B, a stage and the clip stage's low-pass delay N (oversampled) and N / 2^stage rounded up. */
+    static MainPath mainPath (int delay, int stage, int lowPassDelay, int lowPassDelayBase) noexcept;
+
     //==============================================================================
     // Processing (TamrickProcessorChain.cpp)
 

@@ -108,13 +108,28 @@ int TamrickProcessor::lookaheadDelaySamples (float lookaheadMs) const noexcept
     return samplesFor (sampleRate, 1.5f, lookaheadMs);
 }
 
+TamrickProcessor::MainPath TamrickProcessor::mainPath (int delay, int stage, int lowPassDelay, int lowPassDelayBase) noexcept
+{
+    // The clip stage delays by N oversampled samples, one more beside the anti-aliased clipper;
+    // the limiter's delay makes the path up to B plus N rounded up to base-rate samples.
+    const int factor = 1 << stage;
+    const int clipDelay = lowPassDelay + (factor < 3 ? 1 : 0);
+    const int wanted = (delay + lowPassDelayBase) * factor - clipDelay;
+
+    // The limiter delays by at least 2 samples: at factor 1 with the shortest lookahead at low
+    // rates that is one sample more than wanted, and the path is that much longer.
+    const int limiterDelay = std::max (2, wanted);
+    return { limiterDelay, delay + lowPassDelayBase + (limiterDelay - wanted) / factor };
+}
+
 int TamrickProcessor::latencyForCurrentParameters() const
 {
     const int delay = lookaheadDelaySamples (lookaheadParam->get());
     const int stage = oversamplingParam->getIndex();
     const auto lowPass = ClipStage::designLowPass (sampleRate, stage);
+    const auto path = mainPath (delay, stage, lowPass.wholeDelay, lowPass.delayBase);
 
-    return delay + lowPass.delayBase + oversampler.getWholeLatency (stage) + fast::TruePeakGuard::latency;
+    return path.baseSamples + oversampler.getWholeLatency (stage) + fast::TruePeakGuard::latency;
 }
 
 void TamrickProcessor::configure()
@@ -174,16 +189,14 @@ void TamrickProcessor::configure()
         configuredDelay = delay;
 
         // The clip stage's own delay plus the limiter's makes the oversampled path a whole
-        // number of base-rate samples: delay + the low pass's delay rounded up.
-        const int factor = 1 << stage;
-        const int mainDelay = (delay + clip.getLowPassDelayBase()) * factor - clip.getDelay();
-        const int mainAttack = std::min (attack * factor, mainDelay);
+        // number of base-rate samples.
+        const auto path = mainPath (delay, stage, clip.getLowPassDelay(), clip.getLowPassDelayBase());
+        const int mainAttack = std::min (attack * (1 << stage), path.limiterDelay);
 
         for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
-            l->setLookahead (mainAttack, mainDelay);
+            l->setLookahead (mainAttack, path.limiterDelay);
 
-        const int latency = delay + clip.getLowPassDelayBase() + oversampler.getWholeLatency (stage)
-                            + fast::TruePeakGuard::latency;
+        const int latency = path.baseSamples + oversampler.getWholeLatency (stage) + fast::TruePeakGuard::latency;
 
         ceilingDelay = std::min ((int) ceilingRing.size() - 1, latency);
         setEffectLatency (latency);

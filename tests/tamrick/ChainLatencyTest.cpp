@@ -92,6 +92,36 @@ TEST (ChainLatency, WorkedValues)
     }
 }
 
+TEST (ChainLatency, ShortestLookaheadAtLowRates)
+{
+    // Below about 16.7 kHz the shortest lookahead asks the limiter for a delay under its
+    // minimum of 2 samples without oversampling; the path, and the latency, grow by one.
+    struct Case
+    {
+        double rate;
+        float lookahead;
+        int stage;
+        int latency;
+    };
+
+    const Case cases[] = {
+        { 8000.0, 0.1f, 0, 91 }, { 16000.0, 0.1f, 0, 91 }, { 16000.0, 0.1f, 1, 144 },
+        { 22050.0, 0.1f, 0, 91 }, { 8000.0, 0.5f, 0, 94 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.rate) + " Hz, stage " + std::to_string (c.stage));
+        Rig rig (c.rate, 256, { { "lookahead", c.lookahead }, { "oversampling", (float) c.stage }, { "ceiling", 0.0f } });
+        EXPECT_EQ (rig.processor.getLatencySamples(), c.latency);
+        EXPECT_EQ (rig.processor.latencyForCurrentParameters(), c.latency);
+
+        Signal input = silence (600);
+        input[0][100] = input[1][100] = 0.5f;
+        EXPECT_EQ ((int) peakIndex (rig.run (input)[0]), 100 + c.latency);
+    }
+}
+
 TEST (ChainLatency, ParameterAnswerFollowsEveryTrueSetting)
 {
     // Asked before the change is applied, the answer equals what processing reports afterwards.

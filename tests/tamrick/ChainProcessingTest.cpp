@@ -291,5 +291,12 @@ TEST (ChainProcessing, AudioThreadNeverAllocates)
             ASSERT_EQ (counter.count(), 0);
         }
     }
+
+    // A host block longer than prepared: the base grows its dry buffers once; the chain splits
+    // the block into chunks without allocating.
+    rig.runner->processBlock (4096);
+    velto::test::ScopedAllocationCounter counter;
+    rig.runner->processBlock (4096);
+    EXPECT_EQ (counter.count(), 0);
 }
 } // namespace
