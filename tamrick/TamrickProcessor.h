@@ -102,6 +102,15 @@ private:
     /** The normalisation, oversampled clip and limit stages and the way down. */
     void limitChunk (float* const* channels, int numChannels, int n, const StyleConfig& style);
 
+    /** Input gain and normalisation to the ceiling, and the delayed ceiling for the output. */
+    void normalise (float* const* channels, int numChannels, int n);
+
+    /** The main limiter over the oversampled chunk; the smallest gain per base-rate sample to sampleGain. */
+    void limitOversampled (float* const* os, int numChannels, int n, int factor, const StyleConfig& style);
+
+    /** One oversampled frame j with the per-channel limiters under a partial link; returns the smaller gain. */
+    float limitPerChannel (float* const* os, int numChannels, int j, float link) noexcept;
+
     /** Feeds the history FIFO with a finished chunk. */
     void pushHistory (const juce::AudioBuffer<float>& chunk, int channels, float det);
 

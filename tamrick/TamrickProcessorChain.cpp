@@ -122,55 +122,13 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
     const int stage = oversampler.getStage();
     const int factor = 1 << stage;
 
-    limiter.threshold = 1.0f;
-
-    for (auto& l : channelLimiters)
-        l.threshold = 1.0f;
-
-    // Gain and ceiling, smoothed over 50 ms; after a reset they start at their targets.
-    const float gainTarget = linearFromDb (gainParam->get());
-    const float ceilingTarget = linearFromDb (ceilingParam->get());
-
-    if (effectJustReset)
-    {
-        gainSmoother.setCurrentAndTargetValue (gainTarget);
-        ceilingSmoother.setCurrentAndTargetValue (ceilingTarget);
-        std::fill (ceilingRing.begin(), ceilingRing.end(), ceilingTarget);
-    }
-    else
-    {
-        retarget (gainSmoother, gainTarget);
-        retarget (ceilingSmoother, ceilingTarget);
-    }
-
-    // Normalise: the ceiling sits at 1 from here to the output stage, which applies the
-    // ceiling again, delayed by the latency so that it meets the audio limited against it.
-    const int ringMask = (int) ceilingRing.size() - 1;
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float c = ceilingSmoother.getNextValue();
-        ceilingNow[(size_t) i] = c;
-        ceilingRing[(size_t) ceilingWrite] = c;
-        ceilingDelayed[(size_t) i] = ceilingRing[(size_t) ((ceilingWrite - ceilingDelay) & ringMask)];
-        inputPeak[(size_t) i] = 0.0f;
-
-        const float g = gainSmoother.getNextValue();
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            channels[ch][i] *= g / c;
-
-        ceilingWrite = (ceilingWrite + 1) & ringMask;
-    }
+    normalise (channels, numChannels, n);
 
     auto up = oversampler.processUp ({ channels, (size_t) numChannels, (size_t) n });
     float* os[2] {};
 
     for (int ch = 0; ch < numChannels; ++ch)
         os[ch] = up.getChannelPointer ((size_t) ch);
-
-    const int total = n * factor;
-    const bool loud = style.softClip;
 
     // Stereo link: the per-channel limiters join while the link is below 100 % or moving,
     // starting from the linked limiter's gain state.
@@ -188,24 +146,72 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
     channelLimitersActive = perChannel;
 
     // The input level for the display, before clipping.
-    for (int j = 0; j < total; ++j)
+    for (int j = 0; j < n * factor; ++j)
     {
-        const int i = std::min (n - 1, j >> stage);
+        const int i = j >> stage;
         inputPeak[(size_t) i] = std::max (inputPeak[(size_t) i], largestMagnitude (os, numChannels, j) * ceilingNow[(size_t) i]);
     }
 
-    clip.process (os, numChannels, total, loud, effectJustReset);
+    clip.process (os, numChannels, n * factor, style.softClip, effectJustReset);
+    limitOversampled (os, numChannels, n, factor, style);
+    oversampler.processDown ({ channels, (size_t) numChannels, (size_t) n });
+}
 
-    const bool automatic = releaseIsAutomatic();
+void TamrickProcessor::normalise (float* const* channels, int numChannels, int n)
+{
+    // Gain and ceiling, smoothed over 50 ms; after a reset they start at their targets.
+    const float gainTarget = linearFromDb (gainParam->get());
+    const float ceilingTarget = linearFromDb (ceilingParam->get());
+
+    if (effectJustReset)
+    {
+        gainSmoother.setCurrentAndTargetValue (gainTarget);
+        ceilingSmoother.setCurrentAndTargetValue (ceilingTarget);
+        std::fill (ceilingRing.begin(), ceilingRing.end(), ceilingTarget);
+    }
+    else
+    {
+        retarget (gainSmoother, gainTarget);
+        retarget (ceilingSmoother, ceilingTarget);
+    }
+
+    // The ceiling sits at 1 from here to the output stage, which applies the ceiling again,
+    // delayed by the latency so that it meets the audio that was limited against it.
+    const int ringMask = (int) ceilingRing.size() - 1;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float c = ceilingSmoother.getNextValue();
+        ceilingNow[(size_t) i] = c;
+        ceilingRing[(size_t) ceilingWrite] = c;
+        ceilingDelayed[(size_t) i] = ceilingRing[(size_t) ((ceilingWrite - ceilingDelay) & ringMask)];
+        inputPeak[(size_t) i] = 0.0f;
+
+        const float g = gainSmoother.getNextValue();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch][i] *= g / c;
+
+        ceilingWrite = (ceilingWrite + 1) & ringMask;
+    }
+}
+
+void TamrickProcessor::limitOversampled (float* const* os, int numChannels, int n, int factor, const StyleConfig& style)
+{
+    limiter.threshold = 1.0f;
+
+    for (auto& l : channelLimiters)
+        l.threshold = 1.0f;
 
     // The oversampled frames through the limiter, then per base-rate sample the smallest gain
     // for the readouts and, with automatic release, the sum of the gain changes in dB (one
     // logarithm of the product of the gains). Automatic release may change the release time
     // after any base-rate sample, so the frames then go through one base-rate sample at a time.
+    const bool automatic = releaseIsAutomatic();
     float* gains = frameGains.data();
 
     if (! channelLimitersActive && ! automatic)
-        limiter.processLinked (os, numChannels, total, gains);
+        limiter.processLinked (os, numChannels, n * factor, gains);
 
     for (int i = 0; i < n; ++i)
     {
@@ -213,36 +219,16 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
 
         if (! channelLimitersActive && automatic)
         {
-            float* frames[2] = { os[0] + first, os[1] + first };
+            float* frames[2] = { numChannels > 0 ? os[0] + first : nullptr, numChannels > 1 ? os[1] + first : nullptr };
             limiter.processLinked (frames, numChannels, factor, gains + first);
         }
         else if (channelLimitersActive)
         {
+            // The link moves once per base-rate sample.
+            const float link = linkSmoother.getNextValue();
+
             for (int j = first; j < first + factor; ++j)
-            {
-                if (numChannels < 1)
-                {
-                    limiter.gainFor (0.0f);
-                    gains[j] = 1.0f;
-                    continue;
-                }
-
-                // The link moves once per base-rate sample.
-                const float link = j == first ? linkSmoother.getNextValue() : linkSmoother.getCurrentValue();
-                float frame[2] { os[0][j], numChannels > 1 ? os[1][j] : 0.0f };
-                const float linked = limiter.gainFor (std::max (std::abs (frame[0]), std::abs (frame[numChannels - 1])));
-                float channelGains[2];
-
-                for (int ch = 0; ch < numChannels; ++ch)
-                    channelGains[ch] = fast::blendLinkedGain (linked, channelLimiters[(size_t) ch].gainFor (std::abs (frame[ch])), link);
-
-                limiter.applyDelayed (frame, numChannels, channelGains);
-
-                for (int ch = 0; ch < numChannels; ++ch)
-                    os[ch][j] = frame[ch];
-
-                gains[j] = numChannels > 1 ? std::min (channelGains[0], channelGains[1]) : channelGains[0];
-            }
+                gains[j] = limitPerChannel (os, numChannels, j, link);
         }
 
         float smallest = 1.0f;
@@ -261,8 +247,31 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
         if (automatic && autoRelease.pushSum (20.0 * std::log10 (product), factor, factor))
             applyAutoRelease (style);
     }
+}
 
-    oversampler.processDown ({ channels, (size_t) numChannels, (size_t) n });
+float TamrickProcessor::limitPerChannel (float* const* os, int numChannels, int j, float link) noexcept
+{
+    if (numChannels < 1)
+    {
+        limiter.gainFor (0.0f);
+        return 1.0f;
+    }
+
+    // Each channel's gain between the linked one and its own; both through the linked
+    // limiter's delay line.
+    float frame[2] { os[0][j], numChannels > 1 ? os[1][j] : 0.0f };
+    const float linked = limiter.gainFor (std::max (std::abs (frame[0]), std::abs (frame[numChannels - 1])));
+    float channelGains[2];
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        channelGains[ch] = fast::blendLinkedGain (linked, channelLimiters[(size_t) ch].gainFor (std::abs (frame[ch])), link);
+
+    limiter.applyDelayed (frame, numChannels, channelGains);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        os[ch][j] = frame[ch];
+
+    return numChannels > 1 ? std::min (channelGains[0], channelGains[1]) : channelGains[0];
 }
 
 void TamrickProcessor::pushHistory (const juce::AudioBuffer<float>& chunk, int channels, float det)
