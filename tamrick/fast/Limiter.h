@@ -61,7 +61,9 @@ struct RunningAverage
     under deep limiting.
 
     The release runs in double: in float, (1 - gain)(1 - c) drops below the resolution near unity
-    at high oversampled rates and long releases, and the gain stops short of 1.
+    at high oversampled rates and long releases, and the gain stops short of 1. The depth that
+    slows the release down, and the release coefficient, are brought up to date once per group
+    of releasing samples, so that no logarithm or exponential sits in the per-sample recursion.
 */
 class Limiter
 {

@@ -435,3 +435,41 @@ TEST (Limiter, LinkedBlocksMatchFrameByFrame)
     EXPECT_EQ (blockGains, frameGains);
 }
 } // namespace
+
+namespace
+{
+TEST (Limiter, DepthFollowsTheOnePoleOfTheReleasingGains)
+{
+    // The depth is brought up to date once per group of releasing samples; it stays with the
+    // one-pole of the Part taken sample by sample over the limiter's own gains: a releasing
+    // sample (gain not falling) feeds the previous gain in dB, an attacking one nothing.
+    for (double rate : { 48000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto l = makeLimiter (rate, 400, 100, 150, 1.0f, 40.0f, 0.8f);
+        juce::Random random (23);
+        const double k = (double) l.depthCoefficient;
+        double depth = 0.0, previous = 1.0;
+
+        for (int i = 0; i < (int) rate * 2; ++i)
+        {
+            // Bursts of 3 to 15 dB over the threshold with pauses between them.
+            const float burst = (i / 4000) % 3 == 0 ? 0.0f : 1.4f + 4.0f * (float) ((i / 4000) % 5) / 4.0f;
+            const float g = l.gainFor (burst * (0.5f + 0.5f * random.nextFloat()));
+
+            if (g >= (float) previous)
+                depth = k * depth - (1.0 - k) * std::max (-120.0, 20.0 * std::log10 ((double) (float) previous));
+
+            previous = g;
+
+            // Up to a group of releasing samples may still wait to be folded in.
+            if (i % 9973 == 0 && i > 0)
+            {
+                EXPECT_NEAR (l.getDepthDb(), depth, 0.01) << i;
+            }
+        }
+
+        EXPECT_GT (depth, 3.0);
+    }
+}
+} // namespace
