@@ -42,6 +42,11 @@ void TamrickProcessor::processEffect (juce::AudioBuffer<float>& buffer, const ju
 
     const int n = buffer.getNumSamples();
 
+    // A block without samples (hosts send them to pass on parameter changes) has nothing to
+    // limit and nothing to show.
+    if (n == 0)
+        return;
+
     if (n <= maxBlockSize && ! duck.isFadingOut())
     {
         processChunk (buffer);

@@ -300,3 +300,40 @@ TEST (ChainProcessing, AudioThreadNeverAllocates)
     EXPECT_EQ (counter.count(), 0);
 }
 } // namespace
+
+namespace
+{
+TEST (ChainProcessing, MonoLayoutAndEmptyBlocks)
+{
+    // A mono bus limits its one channel; blocks without samples pass without effect.
+    tamrick::TamrickProcessor processor;
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (processor.setBusesLayout (mono));
+
+    setParameter (processor, "gain", 12.0f);
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+
+    const auto input = drums (48000.0, 24000);
+    juce::AudioBuffer<float> block (1, 256);
+    juce::MidiBuffer midi;
+    float peak = 0.0f;
+
+    for (int start = 0; start + 256 <= 24000; start += 256)
+    {
+        juce::AudioBuffer<float> empty (1, 0);
+        processor.processBlock (empty, midi);
+
+        block.copyFrom (0, 0, input[0].data() + start, 256);
+        processor.processBlock (block, midi);
+        peak = std::max (peak, block.getMagnitude (0, 0, 256));
+    }
+
+    EXPECT_LE (peak, linearCeiling (-1.0f));
+    EXPECT_GT (peak, 0.9f * linearCeiling (-1.0f));
+    EXPECT_LT (processor.gainReductionMinDb.load(), -6.0f);
+}
+} // namespace
