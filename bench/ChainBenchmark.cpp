@@ -31,6 +31,7 @@ namespace
     {
         tamrick::TamrickProcessor processor;
         set (processor, "gain", driveDb);
+        set (processor, "style", (float) options.style);
         set (processor, "oversampling", (float) stage);
         set (processor, "link", link);
         processor.setNonRealtime (true);
@@ -65,8 +66,9 @@ namespace
 
 void runChainBenchmark (const Options& options)
 {
-    std::printf ("Whole processor, stereo, %d-sample blocks, programme material driven +%.0f dB\n", blockSize,
-                 (double) driveDb);
+    const char* const styles[] = { "Transparent", "Punchy", "Loud", "Safe" };
+    std::printf ("Whole processor, stereo, %d-sample blocks, programme material driven +%.0f dB, style %s\n", blockSize,
+                 (double) driveDb, styles[options.style]);
     std::printf ("real-time factor (seconds of audio per CPU second, one core), best of %d runs of %.0f s\n\n",
                  options.repeats, options.seconds);
     std::printf ("%8s %6s %9s %9s %9s %9s %9s   %s\n", "rate", "link", "Off", "2x", "4x", "8x", "16x",

@@ -102,13 +102,17 @@ void runStageBenchmark (const Options& options)
         limiter.setLookahead (108 * factor, 111 * factor);
         limiter.setRelease (80.0f, 0.8f);
 
+        std::vector<float> gains ((size_t) (blockSize * factor));
+
         const double limiterCpu = bestCpuSeconds (options.repeats, [&]
         {
-            for (int j = 0; j < length; ++j)
+            std::copy (input[0].begin(), input[0].end(), left.begin());
+            std::copy (input[1].begin(), input[1].end(), right.begin());
+
+            for (int start = 0; start + blockSize * factor <= length; start += blockSize * factor)
             {
-                float frame[2] = { input[0][(size_t) j], input[1][(size_t) j] };
-                limiter.process (frame, 2);
-                left[(size_t) j] = frame[0];
+                float* channels[2] = { left.data() + start, right.data() + start };
+                limiter.processLinked (channels, 2, blockSize * factor, gains.data());
             }
         });
 

@@ -1,6 +1,6 @@
 // nubray-bench: speed figures of the limiter chain.
 //
-//   nubray-bench [--chain] [--stages] [--seconds S] [--repeat N] [--rate R] [--true-peak K] [--link L]
+//   nubray-bench [--chain] [--stages] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
 //
 // Without a topic both are run. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row or
 // column of the chain table, for profiling. Figures are CPU time of the measuring thread; on a shared
@@ -11,6 +11,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,6 +33,8 @@ int main (int argc, char** argv)
             options.seconds = std::max (0.5, std::atof (argv[++i]));
         else if (arg == "--repeat" && i + 1 < argc)
             options.repeats = std::max (1, std::atoi (argv[++i]));
+        else if (arg == "--style" && i + 1 < argc)
+            options.style = std::clamp (std::atoi (argv[++i]), 0, 3);
         else if (arg == "--rate" && i + 1 < argc)
             options.onlyRate = std::atof (argv[++i]);
         else if (arg == "--true-peak" && i + 1 < argc)
@@ -40,8 +43,8 @@ int main (int argc, char** argv)
             options.onlyLink = (float) std::atof (argv[++i]);
         else
         {
-            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--seconds S] [--repeat N] [--rate R] "
-                                  "[--true-peak 0..4] [--link PERCENT]\n");
+            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--seconds S] [--repeat N] [--style 0..3] "
+                                  "[--rate R] [--true-peak 0..4] [--link PERCENT]\n");
             return 2;
         }
     }
