@@ -8,6 +8,7 @@
 
 #include <iomanip>
 #include <iostream>
+#include <sstream>
 
 namespace
 {
@@ -103,8 +104,10 @@ TEST_P (CeilingGrid, OutputStaysUnderTheCeiling)
         }
     }
 
-    std::cout << "true-peak overshoot, " << styleNames[style] << ", True Peak " << stageNames[stage] << ": "
-              << std::fixed << std::setprecision (3) << worstDb << " dB (" << worstSignal << ")\n";
+    std::ostringstream line;
+    line << "true-peak overshoot, " << styleNames[style] << ", True Peak " << stageNames[stage] << ": " << std::fixed
+         << std::setprecision (3) << worstDb << " dB (" << worstSignal << ")\n";
+    std::cout << line.str();
 }
 
 INSTANTIATE_TEST_SUITE_P (StylesAndTruePeak, CeilingGrid, testing::Combine (testing::Range (0, 4), testing::Range (0, 5)),
