@@ -441,7 +441,7 @@ namespace
 TEST (Limiter, DepthFollowsTheOnePoleOfTheReleasingGains)
 {
     // The depth is brought up to date once per group of releasing samples; it stays with the
-    // one-pole of the Part taken sample by sample over the limiter's own gains: a releasing
+    // one-pole taken sample by sample over the limiter's own gains: a releasing
     // sample (gain not falling) feeds the previous gain in dB, an attacking one nothing.
     for (double rate : { 48000.0, 192000.0 })
     {
