@@ -125,6 +125,26 @@ void ClipStage::process (float* const* channels, int numChannels, int numSamples
 
     if (lowPassEnabled)
     {
+        // Outside the Loud style, once the mix has reached 0, the clipped path cannot be heard:
+        // only the delay-matched dry path runs. The clipped path is rebuilt from the dry ring's
+        // history when it is needed again.
+        if (! loud && clipMix == 0.0f)
+        {
+            if (adaaEnabled)
+                processDryPath<true> (channels, c, numSamples);
+            else
+                processDryPath<false> (channels, c, numSamples);
+
+            wetPathIdle = true;
+            return;
+        }
+
+        if (wetPathIdle)
+        {
+            rebuildWetPath (c);
+            wetPathIdle = false;
+        }
+
         if (adaaEnabled)
             processWithLowPass<true> (channels, c, numSamples, target);
         else
@@ -209,6 +229,89 @@ void ClipStage::processWithLowPass (float* const* channels, int numChannels, int
     }
 }
 
+template <bool antiAliased>
+void ClipStage::processDryPath (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* x = channels[ch];
+        float* ring = dryRing[ch];
+        float previous = clipDryDelay[ch];
+        int index = dryRingIndex;
+
+        for (int j = 0; j < numSamples; ++j)
+        {
+            // Beside the anti-aliased clipper the dry signal is one sample late, as in the full path.
+            const float dryInput = antiAliased ? previous : x[j];
+            previous = x[j];
+            ring[index] = dryInput;
+            x[j] = ring[(index - lowPassDelay) & (ringSize - 1)];
+            index = (index + 1) & (ringSize - 1);
+        }
+
+        if constexpr (antiAliased)
+            clipDryDelay[ch] = previous;
+    }
+
+    dryRingIndex = (dryRingIndex + numSamples) & (ringSize - 1);
+}
+
+void ClipStage::rebuildWetPath (int numChannels) noexcept
+{
+    // The shaper, the sections and the allpass restart from silence and run over the dry ring's
+    // history, the last 256 samples; the shaper's state is exact after two of them and the
+    // filter's start has died away by the end.
+    shaper.clear();
+    std::memset (sectionState, 0, sizeof (sectionState));
+    std::fill (std::begin (allpassIn), std::end (allpassIn), 0.0f);
+    std::fill (std::begin (allpassOut), std::end (allpassOut), 0.0f);
+
+    const int scratch = (int) mixScratch.size();
+
+    for (int start = 0; start < ringSize; start += scratch)
+    {
+        const int n = std::min (scratch, ringSize - start);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* ring = dryRing[ch];
+            float* wet = wetScratch[ch].data();
+
+            for (int j = 0; j < n; ++j)
+            {
+                const int age = start + j; // 0 is the oldest entry
+                const float dryInput = ring[(dryRingIndex + age) & (ringSize - 1)];
+
+                if (adaaEnabled)
+                {
+                    // The dry input is the previous clipper input; the newest input is clipDryDelay.
+                    const float input = age + 1 < ringSize ? ring[(dryRingIndex + age + 1) & (ringSize - 1)]
+                                                           : clipDryDelay[ch];
+                    wet[j] = shaper.process (ch, input) + dryInput;
+                }
+                else
+                {
+                    wet[j] = SoftClipResidual::clip (dryInput);
+                }
+            }
+        }
+
+        runSections (numChannels, n);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* lp = wetScratch[ch].data();
+
+            for (int j = 0; j < n; ++j)
+            {
+                const float ap = allpassCoefficient * (lp[j] - allpassOut[ch]) + allpassIn[ch];
+                allpassIn[ch] = lp[j];
+                allpassOut[ch] = ap;
+            }
+        }
+    }
+}
+
 void ClipStage::runSections (int numChannels, int numSamples) noexcept
 {
     // Transposed direct form II in double, each section's output rounded to float before the
@@ -231,21 +334,56 @@ void ClipStage::runSections (int numChannels, int numSamples) noexcept
         s2[s] = Pair { sectionState[0][s][1], sectionState[numChannels > 1 ? 1 : 0][s][1] };
     }
 
-    for (int j = 0; j < numSamples; ++j)
+    // One section's step on its next sample; the output is rounded to float before the next section.
+    const auto step = [&] (int s, Pair in) noexcept
     {
-        Pair in { left[j], right[j] };
+        const Pair out = b0[s] * in + s1[s];
+        s1[s] = b1[s] * in - a1[s] * out + s2[s];
+        s2[s] = b2[s] * in - a2[s] * out;
+        return __builtin_convertvector (__builtin_convertvector (out, FloatPair), Pair);
+    };
 
-        for (int s = 0; s < numSections; ++s)
+    // Pipelined: at step t section s works on sample t - s, so the four sections' recursions
+    // run side by side instead of one after the other. Each section still sees its samples
+    // in order with the same arithmetic, so the result is the same as sample by sample.
+    Pair between[numSections] {}; // between[s]: the input waiting for section s
+    const int steps = numSamples + numSections - 1;
+
+    const auto pipelineStep = [&] (int t, bool checked) noexcept
+    {
+        for (int s = numSections - 1; s >= 0; --s)
         {
-            const Pair out = b0[s] * in + s1[s];
-            s1[s] = b1[s] * in - a1[s] * out + s2[s];
-            s2[s] = b2[s] * in - a2[s] * out;
-            in = __builtin_convertvector (__builtin_convertvector (out, FloatPair), Pair);
-        }
+            const int j = t - s;
 
-        left[j] = (float) in[0];
-        right[j] = (float) in[1];
-    }
+            if (checked && (j < 0 || j >= numSamples))
+                continue;
+
+            const Pair in = s == 0 ? Pair { left[j], right[j] } : between[s];
+            const Pair out = step (s, in);
+
+            if (s == numSections - 1)
+            {
+                left[j] = (float) out[0];
+                right[j] = (float) out[1];
+            }
+            else
+            {
+                between[s + 1] = out;
+            }
+        }
+    };
+
+    const int steadyStart = numSections - 1, steadyEnd = numSamples;
+    int t = 0;
+
+    for (; t < std::min (steadyStart, steps); ++t)
+        pipelineStep (t, true);
+
+    for (; t < steadyEnd; ++t)
+        pipelineStep (t, false);
+
+    for (; t < steps; ++t)
+        pipelineStep (t, true);
 
     for (int s = 0; s < numSections; ++s)
     {

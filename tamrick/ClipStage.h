@@ -81,6 +81,11 @@ private:
     void runSections (int numChannels, int numSamples) noexcept;
 
     template <bool antiAliased>
+    void processDryPath (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    void rebuildWetPath (int numChannels) noexcept;
+
+    template <bool antiAliased>
     void processWithoutLowPass (float* const* channels, int numChannels, int numSamples, float target) noexcept;
 
     float nextMix (float target) noexcept
@@ -109,6 +114,7 @@ private:
     int lowPassDelay = 0;
     int lowPassDelayBase = 0;
     float mixStep = 1.0f;
+    bool wetPathIdle = false; // the clipped path has not run since the mix reached 0
 
     // Scratch of the low-pass path: the clipped and the unclipped input per channel, the mix per sample.
     std::vector<float> wetScratch[maxChannels], dryScratch[maxChannels], mixScratch;

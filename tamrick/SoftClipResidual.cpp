@@ -19,20 +19,6 @@ double SoftClipResidual::clip (double x) noexcept
     return a <= T ? x : signOf (x) * (T + K * std::tanh ((a - T) / K));
 }
 
-float SoftClipResidual::clip (float x) noexcept
-{
-    constexpr float t = (float) T, k = (float) K, inverseK = (float) (1.0 / K);
-    const float a = std::abs (x);
-
-    if (a <= t)
-        return x;
-
-    // tanh(v) = 1 - 2 / (e^(2v) + 1): one exponential, and within a unit in the last place of the
-    // result here, since the knee T is added to K tanh.
-    const float y = t + k * (1.0f - 2.0f / (std::exp (2.0f * (a - t) * inverseK) + 1.0f));
-    return x < 0.0f ? -y : y;
-}
-
 double SoftClipResidual::r (double x) noexcept
 {
     const double u = std::abs (x) - T;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace tamrick
 {
 /**
@@ -16,8 +18,20 @@ struct SoftClipResidual
     /** The static clip curve: odd, continuous in value and slope at the knee. */
     static double clip (double x) noexcept;
 
-    /** The same curve in single precision for the paths without anti-aliasing. */
-    static float clip (float x) noexcept;
+    /** The same curve in single precision for the paths without anti-aliasing (inline: it runs per oversampled sample). */
+    static float clip (float x) noexcept
+    {
+        constexpr float t = (float) T, k = (float) K, inverseK = (float) (1.0 / K);
+        const float a = std::abs (x);
+
+        if (a <= t)
+            return x;
+
+        // tanh(v) = 1 - 2 / (e^(2v) + 1): one exponential, and within a unit in the last place of
+        // the result here, since the knee T is added to K tanh.
+        const float y = t + k * (1.0f - 2.0f / (std::exp (2.0f * (a - t) * inverseK) + 1.0f));
+        return x < 0.0f ? -y : y;
+    }
 
     /** r(x) = clip(x) - x. */
     static double r (double x) noexcept;

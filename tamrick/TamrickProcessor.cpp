@@ -1,9 +1,21 @@
 #include "TamrickProcessor.h"
 
+#include <cstring>
+#include <new>
+
 namespace tamrick
 {
 namespace
 {
+    // The stages live in one block, zeroed before they are constructed.
+    std::unique_ptr<TamrickProcessor::FastDsp, TamrickProcessor::FastDspDeleter> makeFastDsp()
+    {
+        using FastDsp = TamrickProcessor::FastDsp;
+        void* memory = ::operator new (sizeof (FastDsp), std::align_val_t (alignof (FastDsp)));
+        std::memset (memory, 0, sizeof (FastDsp));
+        return std::unique_ptr<FastDsp, TamrickProcessor::FastDspDeleter> (new (memory) FastDsp());
+    }
+
     template <typename ParameterType>
     ParameterType* typedParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id)
     {
@@ -13,8 +25,23 @@ namespace
     }
 } // namespace
 
+void TamrickProcessor::FastDspDeleter::operator() (FastDsp* dsp) const noexcept
+{
+    if (dsp == nullptr)
+        return;
+
+    dsp->~FastDsp();
+    ::operator delete (dsp, std::align_val_t (alignof (FastDsp)));
+}
+
 TamrickProcessor::TamrickProcessor()
-    : velto::VeltoProcessor (createLayout(), "Tamrick", createPresets())
+    : velto::VeltoProcessor (createLayout(), "Tamrick", createPresets()),
+      fastDsp (makeFastDsp()),
+      oversampler (fastDsp->oversampler),
+      limiter (fastDsp->limiter),
+      channelLimiters (fastDsp->channelLimiters),
+      clip (fastDsp->clip),
+      guard (fastDsp->guard)
 {
     gainParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::gain);
     ceilingParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::ceiling);
@@ -39,21 +66,5 @@ double TamrickProcessor::getTailLengthSeconds() const
 {
     const auto rate = getSampleRate();
     return rate > 0.0 ? getLatencySamples() / rate : 0.0;
-}
-
-void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize)
-{
-    sampleRate = newSampleRate;
-    maxBlockSize = juce::jmax (1, maximumBlockSize);
-    setEffectLatency (0);
-}
-
-void TamrickProcessor::processEffect (juce::AudioBuffer<float>&, const juce::AudioBuffer<float>*)
-{
-}
-
-void TamrickProcessor::processBypassed (juce::AudioBuffer<float>&)
-{
-    gainReductionDb.store (0.0f, std::memory_order_relaxed);
 }
 } // namespace tamrick

@@ -1,12 +1,32 @@
 #pragma once
 
+#include "ClipStage.h"
+#include "Dither.h"
+#include "LatencyDuck.h"
+#include "StyleConfig.h"
 #include "TamrickIds.h"
+#include "fast/AutoRelease.h"
+#include "fast/Limiter.h"
+#include "fast/Oversampler.h"
+#include "fast/TruePeakGuard.h"
 
+#include "velto/dsp/HistoryFifo.h"
+#include "velto/dsp/LoudnessMeter.h"
 #include "velto/plugin/VeltoProcessor.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 namespace tamrick
 {
-/** The limiter's processor: the object the plug-in's creation hook returns. */
+/**
+    The limiter's processor: the object the plug-in's creation hook returns. Per chunk of a
+    host block it normalises the input to the ceiling, oversamples, soft-clips (Loud),
+    limits with lookahead, comes back down, guards the true peak, applies the delayed ceiling,
+    the latency duck and dither, and feeds the displays and the loudness meter.
+*/
 class TamrickProcessor : public velto::VeltoProcessor
 {
 public:
@@ -22,11 +42,82 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     double getTailLengthSeconds() const override;
 
+    velto::LoudnessMeter* getHeldReadingMeter() override { return &loudnessMeter; }
     void prepareEffect (double sampleRate, int maximumBlockSize) override;
     void processEffect (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain) override;
+    void resetEffect() override;
     void processBypassed (juce::AudioBuffer<float>& main) override;
+    int latencyForCurrentParameters() const override;
+
+    /** The DSP stages of the chain, allocated as one block by the constructor. */
+    struct FastDsp
+    {
+        fast::Oversampler oversampler;
+        fast::Limiter limiter;                           // linked, at the oversampled rate
+        std::array<fast::Limiter, 2> channelLimiters;    // gain state only, for a link below 100 %
+        ClipStage clip;                                  // soft clip, post-clip low pass and its dry path
+        fast::TruePeakGuard guard;                       // detectors and guard limiters at the base rate
+    };
+
+    /** Destroys and frees a FastDsp block. */
+    struct FastDspDeleter
+    {
+        void operator() (FastDsp* dsp) const noexcept;
+    };
 
 private:
+    //==============================================================================
+    // Set-up (TamrickProcessorSetup.cpp)
+
+    /** Applies Style, True Peak and Lookahead to the stages and reports the latency; ducks first when it changes. */
+    void configure();
+
+    /** Release of the main limiters for a style: the knob's time, or automatic at its minimum. */
+    void applyRelease (const StyleConfig& style);
+
+    /** Automatic release: the time that follows the measured depth, no slow-down. */
+    void applyAutoRelease (const StyleConfig& style);
+
+    /** Whether "release" stands at its minimum, which selects automatic release. */
+    bool releaseIsAutomatic() const noexcept;
+
+    /** The lookahead delay in base-rate samples for a Lookahead time, as configure() computes it. */
+    int lookaheadDelaySamples (float lookaheadMs) const noexcept;
+
+    /** The main stage's path: the limiter's delay (oversampled samples) and the path in base-rate samples. */
+    struct MainPath
+    {
+        int limiterDelay, baseSamples;
+    };
+
+    /** The path for a lookahead delay B, a stage and the clip stage's low-pass delay N (oversampled) and N / 2^stage rounded up. */
+    static MainPath mainPath (int delay, int stage, int lowPassDelay, int lowPassDelayBase) noexcept;
+
+    //==============================================================================
+    // Processing (TamrickProcessorChain.cpp)
+
+    /** Runs the chain on one chunk of at most maxBlockSize samples, in place. */
+    void processChunk (juce::AudioBuffer<float>& chunk);
+
+    /** The normalisation, oversampled clip and limit stages and the way down. */
+    void limitChunk (float* const* channels, int numChannels, int n, const StyleConfig& style);
+
+    /** Input gain and normalisation to the ceiling, and the delayed ceiling for the output. */
+    void normalise (float* const* channels, int numChannels, int n);
+
+    /** The main limiter over the oversampled chunk; the smallest gain per base-rate sample to sampleGain. */
+    void limitOversampled (float* const* os, int numChannels, int n, int factor, const StyleConfig& style);
+
+    /** One oversampled frame j with the per-channel limiters under a partial link; returns the smaller gain. */
+    float limitPerChannel (float* const* os, int numChannels, int j, float link) noexcept;
+
+    /** Feeds the history FIFO with a finished chunk. */
+    void pushHistory (const juce::AudioBuffer<float>& chunk, int channels, float det);
+
+    /** Publishes the chunk's deepest gain change to the editor. */
+    void publishGainReduction (float deepestDb);
+
+    //==============================================================================
     juce::AudioParameterFloat* gainParam = nullptr;
     juce::AudioParameterFloat* ceilingParam = nullptr;
     juce::AudioParameterFloat* releaseParam = nullptr;
@@ -38,15 +129,53 @@ private:
     juce::AudioParameterBool* noiseShapingParam = nullptr;
     juce::AudioParameterFloat* linkParam = nullptr;
 
+    fast::AutoRelease autoRelease;
+
     double sampleRate = 44100.0;
     int maxBlockSize = 512;
 
+    std::unique_ptr<FastDsp, FastDspDeleter> fastDsp;
+    fast::Oversampler& oversampler;
+    fast::Limiter& limiter;
+    std::array<fast::Limiter, 2>& channelLimiters;
+    ClipStage& clip;
+    fast::TruePeakGuard& guard;
+
+    bool channelLimitersActive = false;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> linkSmoother { 0.0f };
+
+    Dither dither;
+
+    int configuredStage = -1, configuredAttack = -1, configuredDelay = -1;
+    bool reconfigurePending = false;
+
+    LatencyDuck duck;
+    std::vector<float> duckGains;
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> gainSmoother { 1.0f }, ceilingSmoother { 1.0f };
+    std::vector<float> ceilingNow;     // smoothed linear ceiling per sample of the chunk
+    std::vector<float> ceilingRing;    // the same, delayed by the latency
+    std::vector<float> ceilingDelayed; // the delayed ceiling per sample of the chunk
+    int ceilingWrite = 0;
+    int ceilingDelay = 0;
+
+    std::vector<float> inputPeak;    // input level after gain, per sample of the chunk
+    std::vector<float> frameGains;   // the main limiter's gain per oversampled frame of the chunk
+    std::vector<float> sampleGain;   // smallest gain per sample of the chunk, main stage times guard
+    std::vector<float> sampleGainDb; // the same in dB
+
 public:
+    /** Display feed of levels and gain change (read by the limiter's screen). */
+    velto::HistoryFifo historyFifo;
+
     /** Deepest total gain change of the last chunk, in dB (relaxed atomic for the editor). */
     std::atomic<float> gainReductionDb { 0.0f };
 
-    /** Deepest gain change since the display last took it, in dB. */
+    /** Deepest gain change since the display last took it, in dB; the display takes it by exchanging 0 in. */
     std::atomic<float> gainReductionMinDb { 0.0f };
+
+    /** Output loudness and held true peak. */
+    velto::LoudnessMeter loudnessMeter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamrickProcessor)
 };

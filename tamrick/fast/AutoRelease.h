@@ -39,6 +39,22 @@ public:
         return true;
     }
 
+    /**
+        Takes the summed gain change in dB of several oversampled samples at once, as push() does
+        one by one (the chain passes the samples of one base-rate sample together).
+    */
+    bool pushSum (double sumDb, int samples, int factor) noexcept
+    {
+        accumulator -= sumDb;
+        count += samples;
+
+        if (count < interval * factor)
+            return false;
+
+        finishInterval();
+        return true;
+    }
+
     /** The release time for the current depth. */
     float releaseMs (float releaseScale) const noexcept { return releaseMsForDepth (depthDb, releaseScale); }
 

@@ -34,7 +34,10 @@ namespace
     // Pairs of side taps summed into acc: acc[i] += tap[t] * (a[i - t] + b[i + t]) for t = 0 .. h,
     // evaluated tap by tap over a tile of outputs so that the inner loop runs over contiguous
     // samples and vectorises.
-    void symmetricTaps (float* acc, const float* newest, const float* oldest, const float* taps, int half, int n) noexcept
+    // Built for AVX2 as well, chosen at load time where the processor has it; the arithmetic is
+    // the same in both.
+    __attribute__ ((target_clones ("avx2", "default"))) void
+        symmetricTaps (float* acc, const float* newest, const float* oldest, const float* taps, int half, int n) noexcept
     {
         constexpr int tile = 256;
 

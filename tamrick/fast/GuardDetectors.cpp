@@ -84,10 +84,15 @@ namespace
         return largest;
     }
 
-    // Four neighbouring samples side by side: every estimate is a plain sum of products per lane,
-    // so the lanes give exactly what one sample at a time would.
+    // The 32-byte vectors pass between the helpers below only inside inlined code, so GCC's
+    // note that their calling convention depends on AVX does not apply.
+    #pragma GCC diagnostic ignored "-Wpsabi"
+
+    // Eight neighbouring samples side by side: every estimate is a plain sum of products per
+    // lane, so the lanes give exactly what one sample at a time would.
     using Lanes = GuardDetectors::Lanes;
-    using LaneBits = std::int32_t __attribute__ ((vector_size (16)));
+    using LaneBits = std::int32_t __attribute__ ((vector_size (32)));
+    constexpr int lanes = GuardDetectors::lanes;
 
     Lanes load (const float* p) noexcept
     {
@@ -96,7 +101,7 @@ namespace
         return v;
     }
 
-    Lanes splat (float x) noexcept { return Lanes { x, x, x, x }; }
+    Lanes splat (float x) noexcept { return Lanes { x, x, x, x, x, x, x, x }; }
 
     Lanes magnitude (Lanes v) noexcept { return (Lanes) ((LaneBits) v & 0x7fffffff); }
 
@@ -108,7 +113,8 @@ namespace
 
     // The largest magnitude of P phases of a T-tap interpolator over the window starting at h.
     template <int T, int P>
-    Lanes largestEstimate (const Lanes (&taps)[T][P], const float* h, Lanes best) noexcept
+    inline __attribute__ ((always_inline)) Lanes largestEstimate (const Lanes (&taps)[T][P], const float* h,
+                                                                  Lanes best) noexcept
     {
         Lanes acc[P] {};
 
@@ -123,6 +129,25 @@ namespace
             best = larger (best, magnitude (acc[p]));
 
         return best;
+    }
+
+    // The estimates of n samples (out[2i]) over the history h. Built for AVX2 as well, chosen
+    // at load time where the processor has it; the arithmetic is the same in both.
+    __attribute__ ((target_clones ("avx2", "default"))) void estimate (const GuardDetectors::LaneTaps& taps,
+                                                                     const float* h, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; i += lanes)
+        {
+            // Phase 0 of the Kaiser sets is the sample itself.
+            Lanes best = magnitude (load (h + i + 31));
+            best = largestEstimate (taps.wide, h + i, best);          // positions i + 31 + p/8
+            best = largestEstimate (taps.narrow, h + i + 24, best);   // positions i + 31 + p/4
+            best = largestEstimate (taps.standard, h + i + 26, best); // between i + 31 and i + 32
+
+            // Lanes past the block read the padding; they are not stored.
+            for (int lane = 0; lane < lanes && i + lane < n; ++lane)
+                out[2 * (i + lane)] = best[lane];
+        }
     }
 } // namespace
 
@@ -158,24 +183,24 @@ GuardDetectors::GuardDetectors()
     // itself), and the BS.1770 taps are turned round (tap m multiplies h[i + 37 - m]).
     for (int r = 0; r < 64; ++r)
         for (int p = 1; p < 8; ++p)
-            wideTaps[r][p - 1] = splat (kaiser8x64[r][p]);
+            laneTaps.wide[r][p - 1] = splat (kaiser8x64[r][p]);
 
     for (int r = 0; r < 16; ++r)
         for (int p = 1; p < 4; ++p)
-            narrowTaps[r][p - 1] = splat (kaiser4x16[r][p]);
+            laneTaps.narrow[r][p - 1] = splat (kaiser4x16[r][p]);
 
     for (int m = 0; m < 12; ++m)
         for (int p = 0; p < 4; ++p)
-            standardTaps[11 - m][p] = splat (bs1770[m][p]);
+            laneTaps.standard[11 - m][p] = splat (bs1770[m][p]);
 }
 
 void GuardDetectors::prepare (int maxBlockSize)
 {
     maxBlock = std::max (1, maxBlockSize);
 
-    // Three more samples of padding: the estimates run four samples at a time.
+    // Padding for the lanes past the block: the estimates run eight samples at a time.
     for (auto& h : history)
-        h.assign ((size_t) (maxBlock + historyLength + 3), 0.0f);
+        h.assign ((size_t) (maxBlock + historyLength + lanes - 1), 0.0f);
 
     peaks.assign ((size_t) (2 * maxBlock), 0.0f);
 }
@@ -209,18 +234,7 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
         return;
     }
 
-    for (int i = 0; i < n; i += 4)
-    {
-        // Phase 0 of the Kaiser sets is the sample itself.
-        Lanes best = magnitude (load (h + i + 31));
-        best = largestEstimate (wideTaps, h + i, best);          // positions i + 31 + p/8
-        best = largestEstimate (narrowTaps, h + i + 24, best);   // positions i + 31 + p/4
-        best = largestEstimate (standardTaps, h + i + 26, best); // between i + 31 and i + 32
-
-        // Lanes past the block read the padding; they are not stored.
-        for (int lane = 0; lane < 4 && i + lane < n; ++lane)
-            out[2 * (i + lane)] = best[lane];
-    }
+    estimate (laneTaps, h, out, n);
 }
 
 void GuardDetectors::shiftHistory (int channel, int n) noexcept

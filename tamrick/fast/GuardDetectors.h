@@ -57,13 +57,22 @@ public:
     std::vector<float> history[maxChannels]; // 63 earlier samples, then the current block (and padding)
     std::vector<float> peaks;                // estimates of the current block, peaks[2i + channel]
 
-    /** Four floats side by side, one per sample. */
-    using Lanes = float __attribute__ ((vector_size (16)));
+    /** Eight floats side by side, one per sample. */
+    using Lanes = float __attribute__ ((vector_size (32)));
+
+    /** Samples estimated side by side. */
+    static constexpr int lanes = 8;
+
+    /** The coefficient sets once per lane, as the estimation reads them. */
+    struct LaneTaps
+    {
+        Lanes wide[64][7];     // kaiser8x64 phases 1 to 7
+        Lanes narrow[16][3];   // kaiser4x16 phases 1 to 3
+        Lanes standard[12][4]; // bs1770 with its rows reversed: row r multiplies h[i + 26 + r]
+    };
 
 private:
-    Lanes wideTaps[64][7];     // kaiser8x64 phases 1 to 7, one copy per lane
-    Lanes narrowTaps[16][3];   // kaiser4x16 phases 1 to 3
-    Lanes standardTaps[12][4]; // bs1770 with its rows reversed: row r multiplies h[i + 26 + r]
+    LaneTaps laneTaps;
     int maxBlock = 0;
 };
 } // namespace tamrick::fast

@@ -76,6 +76,9 @@ void Limiter::reset (std::int64_t counterStart)
     currentMin = 1.0f;
     pendingMin = 1.0f;
     depthDb = 0.0f;
+    releaseProduct = 1.0;
+    releaseCount = 0;
+    releaseGroupLeft = 0;
 }
 
 void Limiter::setLookahead (int attackSamples, int delaySamples)
@@ -153,6 +156,12 @@ void Limiter::copyGainStateFrom (const Limiter& other) noexcept
     attack = other.attack;
     gain = other.gain;
     depthDb = other.depthDb;
+    releaseProduct = other.releaseProduct;
+    releaseCount = other.releaseCount;
+    // The group's coefficient too: with equal release settings the copy continues identically
+    // (with other settings it follows its own from the next refresh).
+    coefficient = other.coefficient;
+    releaseGroupLeft = other.releaseGroupLeft;
 }
 
 void Limiter::setRate (double newRate) noexcept
@@ -160,10 +169,15 @@ void Limiter::setRate (double newRate) noexcept
     rate = newRate;
     depthCoefficient = std::exp ((float) (-1.0 / rate));
     clearCaches();
+    releaseGroupLeft = 0;
 }
 
 void Limiter::setRelease (float milliseconds, float adaptiveAmount) noexcept
 {
+    // A new release time takes effect with the next releasing sample.
+    if (milliseconds != releaseMs || adaptiveAmount != adaptive)
+        releaseGroupLeft = 0;
+
     releaseMs = milliseconds;
     adaptive = adaptiveAmount;
     depthCoefficient = std::exp ((float) (-1.0 / rate));

@@ -61,7 +61,9 @@ struct RunningAverage
     under deep limiting.
 
     The release runs in double: in float, (1 - gain)(1 - c) drops below the resolution near unity
-    at high oversampled rates and long releases, and the gain stops short of 1.
+    at high oversampled rates and long releases, and the gain stops short of 1. The depth that
+    slows the release down, and the release coefficient, are brought up to date once per group
+    of releasing samples, so that no logarithm or exponential sits in the per-sample recursion.
 */
 class Limiter
 {
@@ -76,7 +78,7 @@ public:
     void setLookahead (int attackSamples, int delaySamples);
 
     /** One sample of the gain computer for the given peak level; the delay line is not touched. */
-    float gainFor (float peak) noexcept
+    inline __attribute__ ((always_inline)) float gainFor (float peak) noexcept
     {
         // A NaN peak fails the comparison and asks for no reduction.
         const float target = peak > threshold ? threshold / peak : 1.0f;
@@ -101,12 +103,16 @@ public:
         }
         else
         {
-            const float db = gainToDb ((float) gain);
-            depthDb = (depthDb + db) * depthCoefficient - db;
-            float depth = depthDb / 3.0f;
-            depth = depth < 0.0f ? 0.0f : (depth > 3.0f ? 3.0f : depth);
-            const float ms = (depth * adaptive + 1.0f) * releaseMs;
-            gain = a2 + (gain - (double) a2) * releaseCoefficient (ms);
+            // The depth takes each releasing sample's previous gain; it and the release time it
+            // sets are brought up to date once per group of releasing samples (see refreshRelease).
+            const float previous = (float) gain;
+            releaseProduct *= previous > gainFloor ? (double) previous : (double) gainFloor;
+            ++releaseCount;
+
+            if (--releaseGroupLeft < 0)
+                refreshRelease();
+
+            gain = a2 + (gain - (double) a2) * coefficient;
         }
 
         return (float) gain;
@@ -129,6 +135,26 @@ public:
             frame[c] *= g;
 
         return g;
+    }
+
+    /**
+        Limits n frames of the channels in place, as process() frame by frame would, and writes
+        each frame's gain to gains[j]: the gains first, then the delay line channel by channel.
+    */
+    void processLinked (float* const* channels, int numChannels, int n, float* gains) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            float peak = 0.0f;
+
+            for (int c = 0; c < numChannels; ++c)
+                peak = std::max (peak, std::abs (channels[c][j]));
+
+            gains[j] = gainFor (peak);
+        }
+
+        if (numChannels > 0)
+            delay.processBlock (channels, numChannels, n, gains);
     }
 
     /** The delay-line step alone: channel c of the delayed frame times gains[c]. */
@@ -175,12 +201,53 @@ public:
     */
     static int mainStageLookahead (double baseRate);
 
+    /** Releasing samples per refresh of the depth and the release coefficient. */
+    static constexpr int releaseGroup = 32;
+
     float threshold = 1.0f;          // linear peak the output may reach
     float releaseMs = 100.0f;        // release time
     float adaptive = 0.0f;           // release slow-down amount
     float depthCoefficient = 0.999f; // per-sample coefficient of the depth smoother
 
 private:
+    /**
+        Folds the gains collected since the last refresh into the depth and sets the release
+        coefficient for it. The depth is a one-pole with a one-second time constant, so over a
+        group of samples it moves by a fraction of a percent of its distance to the reduction:
+        folding the group at once and holding the release time for the group change the gain
+        by far less than float resolution would show, and keep the logarithm and the
+        exponential off the per-sample recursion.
+    */
+    __attribute__ ((noinline)) void refreshRelease() noexcept
+    {
+        // The depth half a group ahead, where it stands on average over the coming group.
+        float aheadDb = depthDb;
+
+        if (releaseCount > 0)
+        {
+            if (! (depthCoefficient == powersKey))
+            {
+                powersKey = depthCoefficient;
+                groupPower = std::pow ((double) depthCoefficient, releaseGroup);
+                halfGroupPower = std::pow ((double) depthCoefficient, releaseGroup / 2);
+            }
+
+            // The mean reduction of the group in dB, from one logarithm of the product of its gains.
+            const double meanDb = 20.0 * std::log10 (releaseProduct) / releaseCount;
+            const double k = releaseCount == releaseGroup ? groupPower : std::pow ((double) depthCoefficient, releaseCount);
+            depthDb = (float) (k * depthDb - (1.0 - k) * meanDb);
+            releaseProduct = 1.0;
+            releaseCount = 0;
+
+            aheadDb = (float) (halfGroupPower * depthDb - (1.0 - halfGroupPower) * meanDb);
+        }
+
+        float depth = aheadDb / 3.0f;
+        depth = depth < 0.0f ? 0.0f : (depth > 3.0f ? 3.0f : depth);
+        coefficient = releaseCoefficient ((depth * adaptive + 1.0f) * releaseMs);
+        releaseGroupLeft = releaseGroup - 1;
+    }
+
     double releaseCoefficient (float ms) noexcept
     {
         if (! (ms == releaseKey))
@@ -228,6 +295,13 @@ private:
     int maxLookahead = 2;
     double gain = 1.0;
     float depthDb = 0.0f;
+    double coefficient = 0.0;    // release coefficient of the current group
+    double releaseProduct = 1.0; // product of the releasing samples' previous gains not yet in depthDb
+    int releaseCount = 0;        // how many gains the product holds
+    int releaseGroupLeft = 0;    // releasing samples until the next refresh
+    static constexpr float gainFloor = 1.0e-6f; // -120 dB, where gainToDb stops
+    float powersKey = std::numeric_limits<float>::quiet_NaN(); // depthCoefficient the powers below belong to
+    double groupPower = 1.0, halfGroupPower = 1.0;             // depthCoefficient^32 and ^16
     float releaseKey = std::numeric_limits<float>::quiet_NaN();
     double releaseValue = 0.0;
     float dbKey = std::numeric_limits<float>::quiet_NaN();

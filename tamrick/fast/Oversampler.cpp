@@ -83,7 +83,8 @@ juce::dsp::AudioBlock<float> Oversampler::processUp (juce::dsp::AudioBlock<float
     outputs[0] = outputs[1] = nullptr;
     const int length = n << stage;
 
-    if (prepared)
+    // An empty block has no channel pointers to read (JUCE asserts on them).
+    if (prepared && n > 0)
     {
         auto& stages = cascades[(size_t) stage - 1];
 
@@ -126,7 +127,7 @@ juce::dsp::AudioBlock<float> Oversampler::processUp (juce::dsp::AudioBlock<float
 
 void Oversampler::processDown (juce::dsp::AudioBlock<float> block) noexcept
 {
-    if (stage == 0 || ! prepared)
+    if (stage == 0 || ! prepared || block.getNumSamples() == 0)
         return;
 
     const int n = std::min ((int) block.getNumSamples(), maxBlock);

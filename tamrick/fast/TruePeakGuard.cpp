@@ -1,5 +1,7 @@
 #include "TruePeakGuard.h"
 
+#include "LinkBlend.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,28 +39,26 @@ void TruePeakGuard::setThreshold (float linearThreshold) noexcept
         l.threshold = linearThreshold;
 }
 
-void TruePeakGuard::process (float* const* channels, int numChannels, int numSamples, float link, float* gainDb) noexcept
+void TruePeakGuard::process (float* const* channels, int numChannels, int numSamples, float link, float* gains) noexcept
 {
     // Blocks longer than prepared are guarded piece by piece.
     const int block = std::max (1, detectors.getMaxBlockSize());
 
     for (int offset = 0; offset < numSamples; offset += block)
         processBlock (channels, std::min (numChannels, maxChannels), offset, std::min (block, numSamples - offset),
-                      link, gainDb);
+                      link, gains);
 }
 
 void TruePeakGuard::processBlock (float* const* channels, int numChannels, int offset, int n, float link,
-                                  float* gainDb) noexcept
+                                  float* gainsOut) noexcept
 {
     const float threshold = limiter.threshold;
 
     if (numChannels < 1)
     {
         for (int i = 0; i < n; ++i)
-        {
             limiter.gainFor (0.0f);
-            gainDb[offset + i] += limiter.gainToDb (1.0f);
-        }
+
         return;
     }
 
@@ -86,7 +86,7 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
         {
             // The per-channel limiters always run, so their state is current when the link moves.
             const float gc = channelLimiters[(size_t) c].gainFor (peaks[2 * i + c]);
-            gains[c] = (l >= 1.0f || gc == gL) ? gL : gL * std::pow (gc / gL, 1.0f - l);
+            gains[c] = blendLinkedGain (gL, gc, l);
             smallest = c == 0 ? gains[c] : std::min (smallest, gains[c]);
         }
 
@@ -95,7 +95,7 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
         for (int c = 0; c < numChannels; ++c)
             channels[c][offset + i] = frame[c];
 
-        gainDb[offset + i] += limiter.gainToDb (smallest);
+        gainsOut[offset + i] *= smallest;
     }
 
     for (int c = 0; c < numChannels; ++c)

@@ -34,16 +34,16 @@ public:
 
     /**
         Guards numSamples samples of up to two channels in place. link (0 .. 1) blends the
-        per-channel gains towards the linked one; the guard's gain change in dB is added to
-        gainDb[i] for every sample.
+        per-channel gains towards the linked one; gains[i] is multiplied by the guard's gain for
+        every sample (the smaller one of the two channels).
     */
-    void process (float* const* channels, int numChannels, int numSamples, float link, float* gainDb) noexcept;
+    void process (float* const* channels, int numChannels, int numSamples, float link, float* gains) noexcept;
 
     GuardDetectors detectors;
     Limiter limiter;                         // linked, both channels through its delay line
     std::array<Limiter, maxChannels> channelLimiters; // gain state only
 
 private:
-    void processBlock (float* const* channels, int numChannels, int offset, int n, float link, float* gainDb) noexcept;
+    void processBlock (float* const* channels, int numChannels, int offset, int n, float link, float* gains) noexcept;
 };
 } // namespace tamrick::fast

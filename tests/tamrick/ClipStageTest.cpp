@@ -304,3 +304,116 @@ TEST (ClipStage, ProcessingDoesNotAllocate)
     EXPECT_EQ (counter.count(), 0);
 }
 } // namespace
+
+namespace
+{
+/**
+    The clip stage written out sample by sample, one channel, with every path running all the
+    time: the clipper (anti-aliased at factors 1 and 2), the four sections rounded to float
+    between them, the allpass, the dry ring and the 20 ms mix.
+*/
+class ReferenceClipStage
+{
+public:
+    ReferenceClipStage (double fs, int stage)
+        : design (ClipStage::designLowPass (fs, stage)), antiAliased ((1 << stage) < 3),
+          mixStep ((float) (1.0 / (0.02 * fs * (1 << stage))))
+    {
+    }
+
+    float process (float x, bool loud)
+    {
+        const float target = loud ? 1.0f : 0.0f;
+        mix = mix < target ? std::min (mix + mixStep, target) : std::max (mix - mixStep, target);
+
+        float wet, dryInput;
+
+        if (antiAliased)
+        {
+            const float previous = delayed;
+            delayed = x;
+            wet = shaper.process (0, x) + previous;
+            dryInput = previous;
+        }
+        else
+        {
+            wet = tamrick::SoftClipResidual::clip (x);
+            dryInput = x;
+        }
+
+        double in = wet;
+
+        for (int s = 0; s < ClipStage::numSections; ++s)
+        {
+            const auto& q = design.sections[(size_t) s];
+            const double out = q.b0 * in + state[s][0];
+            state[s][0] = q.b1 * in - q.a1 * out + state[s][1];
+            state[s][1] = q.b2 * in - q.a2 * out;
+            in = (double) (float) out;
+        }
+
+        const float lp = (float) in;
+        const float ap = design.allpassCoefficient * (lp - apOut) + apIn;
+        apIn = lp;
+        apOut = ap;
+
+        ring[index] = dryInput;
+        const float dry = ring[(index - design.wholeDelay) & 255];
+        index = (index + 1) & 255;
+        return mix >= 1.0f ? ap : dry + (ap - dry) * mix;
+    }
+
+private:
+    ClipStage::LowPassDesign design;
+    bool antiAliased;
+    float mixStep, mix = 0.0f, delayed = 0.0f, apIn = 0.0f, apOut = 0.0f;
+    velto::Adaa2Shaper<tamrick::SoftClipResidual> shaper;
+    double state[ClipStage::numSections][2] {};
+    float ring[256] {};
+    int index = 0;
+};
+
+TEST (ClipStage, SwitchingStylesMatchesTheAlwaysRunningPaths)
+{
+    // While the mix rests at 0 the clipped path is idle and is rebuilt from the dry history
+    // when Loud returns; the result matches paths that never stopped.
+    for (auto [fs, stageIndex] : { std::pair { 48000.0, 0 }, { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 } })
+    {
+        SCOPED_TRACE (testing::Message() << fs << " stage " << stageIndex);
+        const int factor = 1 << stageIndex;
+        const int length = (int) (0.4 * fs) * factor;
+        auto x = noise ((size_t) length, 1.6f, 9);
+
+        for (int i = 0; i < length; ++i)
+            x[(size_t) i] += (float) std::sin (2.0 * pi * 300.0 * i / (fs * factor));
+
+        // Loud, then the other styles long enough for the mix to rest at 0, then Loud again;
+        // the stage changes style at block boundaries.
+        const int block = 64 * factor;
+        const int quarter = length / 4 / block * block;
+        const auto loudAt = [&] (int i) { return i < quarter || i >= 2 * quarter; };
+
+        ReferenceClipStage reference (fs, stageIndex);
+        std::vector<float> expected ((size_t) length);
+
+        for (int i = 0; i < length; ++i)
+            expected[(size_t) i] = reference.process (x[(size_t) i], loudAt (i));
+
+        ClipStage stage;
+        stage.setOversampling (fs, stageIndex);
+        double worst = 0.0;
+
+        for (int pos = 0; pos < length; pos += block)
+        {
+            float* channels[] = { x.data() + pos };
+            stage.process (channels, 1, std::min (block, length - pos), loudAt (pos), false);
+        }
+
+        for (int i = 0; i < length; ++i)
+            worst = std::max (worst, (double) std::abs (x[(size_t) i] - expected[(size_t) i]));
+
+        // Bit for bit once the rebuilt filter has forgotten its start; at 16x a trace is left.
+        EXPECT_LT (worst, 1e-5);
+    }
+}
+} // namespace

@@ -2,8 +2,46 @@
 
 namespace offline_host
 {
+namespace
+{
+    /**
+        A JUCE plug-in loaded without an editor runs its own message thread, so the restart it
+        requests when its latency changes reaches the host from that thread. JUCE's hosting
+        forwards it to the host's message thread and copes, but asserts first. That assertion
+        alone is dropped; every other message is written as JUCE would write it.
+    */
+    class ForeignThreadRestartFilter : public juce::Logger
+    {
+        void logMessage (const juce::String& message) override
+        {
+            const bool restartFromPluginThread = message.startsWith ("JUCE Assertion failure in juce_VST3PluginFormat.cpp")
+                                                 && ! juce::MessageManager::existsAndIsCurrentThread();
+
+            if (! restartFromPluginThread)
+                juce::Logger::outputDebugString (message);
+        }
+    };
+
+    void installRestartFilter()
+    {
+        // Lives for the whole process: JUCE asserts when a logger still in use is deleted.
+        static juce::Logger* const filter = []
+        {
+            auto* logger = new ForeignThreadRestartFilter();
+
+            if (juce::Logger::getCurrentLogger() == nullptr)
+                juce::Logger::setCurrentLogger (logger);
+
+            return logger;
+        }();
+
+        juce::ignoreUnused (filter);
+    }
+} // namespace
+
 bool PluginHost::load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
 {
+    installRestartFilter();
     instance.reset();
     bundleFile = bundle;
 

@@ -29,6 +29,12 @@ bool renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<f
     }
 
     plugin.setNonRealtime (true);
+
+    // JUCE's VST3 hosting reads the latency before the plug-in prepares (on activation) and
+    // hears of a change only through an asynchronous restart request; a second activation
+    // reads the latency that the first one settled.
+    plugin.prepareToPlay (sampleRate, blockSize);
+    plugin.releaseResources();
     plugin.prepareToPlay (sampleRate, blockSize);
 
     const int length = input.getNumSamples();

@@ -129,6 +129,9 @@ void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer)
     for (int c = 0; c < numChannels; ++c)
         input[c] = buffer.getReadPointer (c);
 
+    for (int c = 0; c < numChannels; ++c)
+        heldPeak = std::max (heldPeak, truePeak.processBlock (c, input[c], numSamples));
+
     for (int i = 0; i < numSamples; ++i)
     {
         double energy = 0.0;
@@ -136,7 +139,6 @@ void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer)
         for (int c = 0; c < numChannels; ++c)
         {
             const float x = input[c][i];
-            heldPeak = std::max (heldPeak, truePeak.process (c, x));
             const double y = weighting.process ((double) x, filterState[c]);
             energy += y * y;
         }

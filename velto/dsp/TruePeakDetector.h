@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace velto
 {
@@ -91,10 +92,73 @@ public:
         return peak;
     }
 
+    /**
+        Pushes n samples of a channel and returns the largest magnitude of all their points,
+        exactly what process() would give sample by sample. Neighbouring samples are computed
+        side by side, with every sum taken in the same order.
+    */
+    float processBlock (int channel, const float* input, int n) noexcept
+    {
+        jassert (channel >= 0 && channel < numChannels);
+        using Lanes = float __attribute__ ((vector_size (4 * lanes)));
+
+        auto& h = history[channel];
+        float peak = 0.0f;
+
+        // The window of the first new sample starts with the T - 1 newest samples held.
+        float window[piece + T + lanes] {};
+        const float* held = h.samples + h.write;
+        std::copy (held + 1, held + T, window);
+
+        for (int start = 0; start < n; start += piece)
+        {
+            const int count = std::min (piece, n - start);
+            std::copy (input + start, input + start + count, window + T - 1);
+
+            for (int i = 0; i < count; i += lanes)
+            {
+                Lanes largest {};
+
+                for (int p = 0; p < P; ++p)
+                {
+                    Lanes sum {};
+
+                    for (int k = 0; k < T; ++k)
+                    {
+                        Lanes w;
+                        std::memcpy (&w, window + i + k, sizeof (w));
+                        sum += coefficients[p][k] * w;
+                    }
+
+                    for (int lane = 0; lane < lanes; ++lane)
+                        largest[lane] = std::max (largest[lane], std::abs (sum[lane]));
+                }
+
+                for (int lane = 0; lane < lanes && i + lane < count; ++lane)
+                    peak = std::max (peak, largest[lane]);
+            }
+
+            // The last T - 1 samples start the next piece's windows.
+            std::copy (window + count, window + count + T - 1, window);
+        }
+
+        for (int i = std::max (0, n - T); i < n; ++i)
+        {
+            h.samples[h.write] = input[i];
+            h.samples[h.write + T] = input[i];
+            h.write = (h.write + 1) % T;
+        }
+
+        return peak;
+    }
+
     /** Phase-major taps, each phase in reversed order. */
     float coefficients[P][T] {};
 
 private:
+    static constexpr int lanes = 8;
+    static constexpr int piece = 256;
+
     // Modified Bessel function of the first kind, order 0, from its power series.
     static double besselI0 (double x)
     {

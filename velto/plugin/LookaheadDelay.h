@@ -87,6 +87,53 @@ public:
         advance();
     }
 
+    /**
+        n time steps of the channels in place, each delayed sample multiplied by gains[i]: the
+        same as pushFrame per step followed by the multiplication, channel by channel while no
+        crossfade runs.
+    */
+    void processBlock (float* const* channels, int numChannels, int n, const float* gains)
+    {
+        constexpr int maxFrame = 16;
+        jassert (numChannels <= maxFrame);
+
+        if (fadeRemaining > 0)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                float frame[maxFrame];
+
+                for (int c = 0; c < numChannels; ++c)
+                    frame[c] = channels[c][i];
+
+                pushFrame (frame, frame, numChannels);
+
+                for (int c = 0; c < numChannels; ++c)
+                    channels[c][i] = frame[c] * gains[i];
+            }
+
+            return;
+        }
+
+        const int mask = capacity - 1;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* line = ring.getWritePointer (c, 0);
+            float* x = channels[c];
+            int position = writePosition;
+
+            for (int i = 0; i < n; ++i)
+            {
+                line[position] = x[i];
+                x[i] = line[(position - delay) & mask] * gains[i];
+                position = (position + 1) & mask;
+            }
+        }
+
+        writePosition = (writePosition + n) & mask;
+    }
+
     /** Single-channel form of pushFrame for owners that loop over channels themselves. */
     float pushSample (float input)
     {

@@ -388,3 +388,88 @@ TEST (Limiter, MainStageSizeHoldsTheLongestDelayAtEveryRate)
     EXPECT_EQ (l.getDelay(), 5298);
 }
 } // namespace
+
+namespace
+{
+TEST (Limiter, LinkedBlocksMatchFrameByFrame)
+{
+    // processLinked on blocks of any length gives what process() gives frame by frame.
+    juce::Random random (17);
+    const int length = 5000;
+    std::vector<float> left (length), right (length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        left[(size_t) i] = (random.nextFloat() - 0.5f) * ((i / 500) % 2 == 0 ? 4.0f : 0.5f);
+        right[(size_t) i] = (random.nextFloat() - 0.5f) * 2.0f;
+    }
+
+    Limiter byFrame, byBlock;
+    for (auto* l : { &byFrame, &byBlock })
+    {
+        l->prepare (48000.0, 200, 2);
+        l->setLookahead (40, 60);
+        l->setRelease (30.0f, 0.8f);
+    }
+
+    std::vector<float> frameLeft (left), frameRight (right), frameGains;
+
+    for (int i = 0; i < length; ++i)
+    {
+        float frame[2] = { frameLeft[(size_t) i], frameRight[(size_t) i] };
+        frameGains.push_back (byFrame.process (frame, 2));
+        frameLeft[(size_t) i] = frame[0];
+        frameRight[(size_t) i] = frame[1];
+    }
+
+    std::vector<float> blockGains (length);
+
+    for (int start = 0, block = 3; start < length; start += block, block = block % 200 + 7)
+    {
+        float* channels[2] = { left.data() + start, right.data() + start };
+        byBlock.processLinked (channels, 2, std::min (block, length - start), blockGains.data() + start);
+    }
+
+    EXPECT_EQ (left, frameLeft);
+    EXPECT_EQ (right, frameRight);
+    EXPECT_EQ (blockGains, frameGains);
+}
+} // namespace
+
+namespace
+{
+TEST (Limiter, DepthFollowsTheOnePoleOfTheReleasingGains)
+{
+    // The depth is brought up to date once per group of releasing samples; it stays with the
+    // one-pole taken sample by sample over the limiter's own gains: a releasing
+    // sample (gain not falling) feeds the previous gain in dB, an attacking one nothing.
+    for (double rate : { 48000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto l = makeLimiter (rate, 400, 100, 150, 1.0f, 40.0f, 0.8f);
+        juce::Random random (23);
+        const double k = (double) l.depthCoefficient;
+        double depth = 0.0, previous = 1.0;
+
+        for (int i = 0; i < (int) rate * 2; ++i)
+        {
+            // Bursts of 3 to 15 dB over the threshold with pauses between them.
+            const float burst = (i / 4000) % 3 == 0 ? 0.0f : 1.4f + 4.0f * (float) ((i / 4000) % 5) / 4.0f;
+            const float g = l.gainFor (burst * (0.5f + 0.5f * random.nextFloat()));
+
+            if (g >= (float) previous)
+                depth = k * depth - (1.0 - k) * std::max (-120.0, 20.0 * std::log10 ((double) (float) previous));
+
+            previous = g;
+
+            // Up to a group of releasing samples may still wait to be folded in.
+            if (i % 9973 == 0 && i > 0)
+            {
+                EXPECT_NEAR (l.getDepthDb(), depth, 0.01) << i;
+            }
+        }
+
+        EXPECT_GT (depth, 3.0);
+    }
+}
+} // namespace

@@ -298,3 +298,37 @@ TEST (Oversampler, ProcessingDoesNotAllocate)
     EXPECT_EQ (counter.count(), 0);
 }
 } // namespace
+
+namespace
+{
+TEST (Oversampler, EmptyBlocksChangeNothing)
+{
+    // Hosts send blocks without samples; they must neither touch the state nor read channels.
+    for (int stage = 1; stage <= 4; ++stage)
+    {
+        Oversampler withEmpty, without;
+        for (auto* o : { &withEmpty, &without })
+        {
+            o->prepare (64);
+            o->setStage (stage);
+        }
+
+        std::vector<float> a (64), b (64);
+        for (int i = 0; i < 64; ++i)
+            a[(size_t) i] = b[(size_t) i] = std::sin (0.3f * (float) i);
+
+        float* empty[2] = { a.data(), a.data() };
+        const juce::dsp::AudioBlock<float> none (empty, 2, 0);
+        EXPECT_EQ (withEmpty.processUp (none).getNumSamples(), 0u);
+        withEmpty.processDown (none);
+
+        float* left[1] = { a.data() };
+        float* right[1] = { b.data() };
+        withEmpty.processUp ({ left, 1, 64 });
+        withEmpty.processDown ({ left, 1, 64 });
+        without.processUp ({ right, 1, 64 });
+        without.processDown ({ right, 1, 64 });
+        EXPECT_EQ (a, b) << "stage " << stage;
+    }
+}
+} // namespace

@@ -26,12 +26,14 @@ struct Guarded
 Guarded guard (TruePeakGuard& g, std::vector<float> left, std::vector<float> right, int block, float link = 1.0f,
                int channels = 2)
 {
-    std::vector<float> db (left.size(), 0.0f);
+    std::vector<float> gains (left.size(), 1.0f), db;
     for (size_t pos = 0; pos < left.size(); pos += (size_t) block)
     {
         float* ch[] = { left.data() + pos, right.data() + pos };
-        g.process (ch, channels, (int) std::min ((size_t) block, left.size() - pos), link, db.data() + pos);
+        g.process (ch, channels, (int) std::min ((size_t) block, left.size() - pos), link, gains.data() + pos);
     }
+    for (float gain : gains)
+        db.push_back (20.0f * std::log10 (gain));
     return { left, right, db };
 }
 
@@ -277,12 +279,12 @@ TEST (TruePeakGuard, ProcessingDoesNotAllocate)
 {
     auto g = makeGuard (48000.0, 256);
     auto l = sine (256, 0.25, 0.7, 1.5), r = sine (256, 0.1, 0.0, 0.5);
-    std::vector<float> db (256, 0.0f);
+    std::vector<float> gains (256, 1.0f);
     float* ch[] = { l.data(), r.data() };
 
     velto::test::ScopedAllocationCounter counter;
     for (int i = 0; i < 10; ++i)
-        g.process (ch, 2, 256, 0.3f, db.data());
+        g.process (ch, 2, 256, 0.3f, gains.data());
     g.setThreshold (0.9f);
     g.reset();
     EXPECT_EQ (counter.count(), 0);

@@ -157,8 +157,40 @@ TEST_F (OfflineHost, RendersTheDemoSignal)
         for (int c = 0; c < output.getNumChannels(); ++c)
             for (int i = 0; i < output.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (output.getSample (c, i)));
+
+        // Limited under the default ceiling of -1 dB.
+        EXPECT_LE (offline_host::samplePeak (output), std::pow (10.0f, -0.05f));
+        EXPECT_GT (offline_host::samplePeak (output), std::pow (10.0f, -0.1f));
     }
 
     EXPECT_GE (plugin().getTailLengthSeconds(), 0.0);
+}
+
+TEST_F (OfflineHost, ReportedLatencyIsWhereAnImpulseComesOut)
+{
+    const std::pair<const char*, const char*> settings[] = { { "4x", "1.5 ms" }, { "16x", "5 ms" }, { "Off", "0.1 ms" } };
+
+    for (const auto& [truePeak, lookahead] : settings)
+    {
+        SCOPED_TRACE (juce::String (truePeak) + ", " + lookahead);
+        juce::String error;
+        ASSERT_TRUE (host.setParameterFromText ("oversampling", truePeak, error)) << error;
+        ASSERT_TRUE (host.setParameterFromText ("lookahead", lookahead, error)) << error;
+        PluginHost::pumpMessages (50);
+
+        constexpr int impulseAt = 300;
+        juce::AudioBuffer<float> input (2, 4096), output;
+        input.clear();
+        input.setSample (0, impulseAt, 0.5f);
+        input.setSample (1, impulseAt, 0.5f);
+        ASSERT_TRUE (offline_host::renderThrough (plugin(), input, 48000.0, 512, output, error)) << error;
+
+        const auto* out = output.getReadPointer (0);
+        const auto peak = std::max_element (out, out + output.getNumSamples(),
+                                            [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        EXPECT_GT (plugin().getLatencySamples(), 88);
+        EXPECT_EQ (peak - out, impulseAt + plugin().getLatencySamples());
+        EXPECT_NEAR (*peak, 0.5f, 0.01f);
+    }
 }
 } // namespace

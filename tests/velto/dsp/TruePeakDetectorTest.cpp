@@ -98,3 +98,33 @@ TEST (TruePeakDetector, ChannelsKeepSeparateHistoriesAndResetForgetsThem)
         EXPECT_EQ (detector.process (0, 0.0f), 0.0f) << i;
 }
 } // namespace
+
+namespace
+{
+TEST (TruePeakDetector, BlocksReadExactlyWhatSamplesRead)
+{
+    // A block's reading is the largest of its samples' readings, and it leaves the history as
+    // sample-by-sample processing does, whatever the block lengths.
+    juce::Random random (5);
+    std::vector<float> signal (3000);
+    for (auto& x : signal)
+        x = (random.nextFloat() - 0.5f) * 3.0f;
+
+    for (int blockSize : { 1, 3, 8, 15, 16, 17, 255, 256, 257, 1000 })
+    {
+        SCOPED_TRACE (blockSize);
+        Detector bySample, byBlock;
+
+        for (int start = 0; start < (int) signal.size(); start += blockSize)
+        {
+            const int n = std::min (blockSize, (int) signal.size() - start);
+            float expected = 0.0f;
+
+            for (int i = 0; i < n; ++i)
+                expected = std::max (expected, bySample.process (1, signal[(size_t) (start + i)]));
+
+            ASSERT_EQ (byBlock.processBlock (1, signal.data() + start, n), expected) << start;
+        }
+    }
+}
+} // namespace

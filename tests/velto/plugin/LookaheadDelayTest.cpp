@@ -185,3 +185,65 @@ TEST (LookaheadDelay, AudioThreadOperationsNeverAllocate)
     EXPECT_EQ (allocations.count(), 1);
 }
 } // namespace
+
+namespace
+{
+TEST (LookaheadDelay, BlocksMatchFramesAlsoDuringACrossfade)
+{
+    // Two channels with per-step gains, in blocks of odd lengths, against frame-by-frame
+    // steps; a crossfade starts part-way through.
+    juce::Random random (3);
+    const int length = 2000;
+    std::vector<float> left (length), right (length), gains (length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        left[(size_t) i] = random.nextFloat() - 0.5f;
+        right[(size_t) i] = random.nextFloat() - 0.5f;
+        gains[(size_t) i] = random.nextFloat();
+    }
+
+    LookaheadDelay byFrame, byBlock;
+    for (auto* d : { &byFrame, &byBlock })
+    {
+        d->prepare (2, 300);
+        d->setDelay (37);
+    }
+
+    std::vector<float> frameLeft (left), frameRight (right);
+
+    for (int i = 0; i < length; ++i)
+    {
+        if (i == 700)
+            byFrame.fadeTo (250, 100);
+
+        float frame[2] = { frameLeft[(size_t) i], frameRight[(size_t) i] };
+        byFrame.pushFrame (frame, frame, 2);
+        frameLeft[(size_t) i] = frame[0] * gains[(size_t) i];
+        frameRight[(size_t) i] = frame[1] * gains[(size_t) i];
+    }
+
+    for (int start = 0, block = 1; start < length; start += block, block = block % 97 + 13)
+    {
+        const int n = std::min (block, length - start);
+
+        if (start <= 700 && 700 < start + n)
+        {
+            // The fade starts at a block boundary here, as it does between blocks in use.
+            const int before = 700 - start;
+            float* first[2] = { left.data() + start, right.data() + start };
+            byBlock.processBlock (first, 2, before, gains.data() + start);
+            byBlock.fadeTo (250, 100);
+            float* second[2] = { left.data() + 700, right.data() + 700 };
+            byBlock.processBlock (second, 2, n - before, gains.data() + 700);
+            continue;
+        }
+
+        float* channels[2] = { left.data() + start, right.data() + start };
+        byBlock.processBlock (channels, 2, n, gains.data() + start);
+    }
+
+    EXPECT_EQ (left, frameLeft);
+    EXPECT_EQ (right, frameRight);
+}
+} // namespace

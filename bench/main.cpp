@@ -1,0 +1,64 @@
+// nubray-bench: speed figures of the limiter chain.
+//
+//   nubray-bench [--chain] [--stages] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
+//
+// Without a topic both are run. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row or
+// column of the chain table, for profiling. Figures are CPU time of the measuring thread; on a shared
+// machine run it while the machine is quiet and take the best of several runs.
+
+#include "ChainBenchmark.h"
+#include "StageBenchmark.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main (int argc, char** argv)
+{
+    bench::Options options;
+    bool chain = false, stages = false;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+
+        if (arg == "--chain")
+            chain = true;
+        else if (arg == "--stages")
+            stages = true;
+        else if (arg == "--seconds" && i + 1 < argc)
+            options.seconds = std::max (0.5, std::atof (argv[++i]));
+        else if (arg == "--repeat" && i + 1 < argc)
+            options.repeats = std::max (1, std::atoi (argv[++i]));
+        else if (arg == "--style" && i + 1 < argc)
+            options.style = std::clamp (std::atoi (argv[++i]), 0, 3);
+        else if (arg == "--rate" && i + 1 < argc)
+            options.onlyRate = std::atof (argv[++i]);
+        else if (arg == "--true-peak" && i + 1 < argc)
+            options.onlyStage = std::atoi (argv[++i]);
+        else if (arg == "--link" && i + 1 < argc)
+            options.onlyLink = (float) std::atof (argv[++i]);
+        else
+        {
+            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--seconds S] [--repeat N] [--style 0..3] "
+                                  "[--rate R] [--true-peak 0..4] [--link PERCENT]\n");
+            return 2;
+        }
+    }
+
+    if (! chain && ! stages)
+        chain = stages = true;
+
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    if (stages)
+        bench::runStageBenchmark (options);
+
+    if (chain)
+        bench::runChainBenchmark (options);
+
+    return 0;
+}

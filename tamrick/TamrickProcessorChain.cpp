@@ -1,0 +1,305 @@
+// The chain on the audio thread: blocks split into chunks, and per chunk the normalisation to
+// the ceiling, the oversampled clip and limit stages, the true-peak guard, the delayed ceiling
+// with the duck and dither, and the display feeds.
+
+#include "Decibels.h"
+#include "TamrickProcessor.h"
+#include "fast/LinkBlend.h"
+
+#include <cmath>
+
+namespace tamrick
+{
+namespace
+{
+    float linearFromDb (float db) noexcept
+    {
+        return std::pow (10.0f, 0.05f * db);
+    }
+
+    // A new target that equals the present one within float tolerance changes nothing.
+    template <typename Smoother>
+    void retarget (Smoother& smoother, float target) noexcept
+    {
+        if (! juce::approximatelyEqual (target, smoother.getTargetValue()))
+            smoother.setTargetValue (target);
+    }
+
+    float largestMagnitude (const float* const* channels, int numChannels, int i) noexcept
+    {
+        float peak = 0.0f;
+
+        for (int c = 0; c < numChannels; ++c)
+            peak = std::max (peak, std::abs (channels[c][i]));
+
+        return peak;
+    }
+} // namespace
+
+void TamrickProcessor::processEffect (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>*)
+{
+    configure();
+
+    const int n = buffer.getNumSamples();
+
+    // A block without samples (hosts send them to pass on parameter changes) has nothing to
+    // limit and nothing to show.
+    if (n == 0)
+        return;
+
+    if (n <= maxBlockSize && ! duck.isFadingOut())
+    {
+        processChunk (buffer);
+        return;
+    }
+
+    // Chunks of at most the prepared size; a fade out ends its chunk where it reaches silence,
+    // so that the next configure() applies the pending change exactly there.
+    const int channels = std::min (buffer.getNumChannels(), 2);
+
+    for (int pos = 0; pos < n;)
+    {
+        if (pos > 0)
+            configure();
+
+        int len = std::min (n - pos, maxBlockSize);
+
+        if (duck.isFadingOut())
+            len = std::min (len, duck.samplesToSilence());
+
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), channels, pos, len);
+        processChunk (chunk);
+        pos += len;
+    }
+}
+
+void TamrickProcessor::processBypassed (juce::AudioBuffer<float>&)
+{
+    gainReductionDb.store (0.0f, std::memory_order_relaxed);
+}
+
+void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
+{
+    configure();
+
+    const int numChannels = std::min (chunk.getNumChannels(), 2);
+    const int n = std::min (chunk.getNumSamples(), maxBlockSize);
+    const auto& style = StyleConfig::forIndex (styleParam->getIndex());
+    float* channels[2] {};
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = chunk.getWritePointer (c);
+
+    // Read once per chunk: the detector value of the display frames.
+    const float det = loudnessMeter.shortTerm.load (std::memory_order_relaxed);
+
+    limitChunk (channels, numChannels, n, style);
+
+    // The guard works on the base-rate signal and adds its reduction to the main stage's.
+    guard.setThreshold (style.guardThreshold());
+    guard.process (channels, numChannels, n, linkSmoother.getCurrentValue(), sampleGain.data());
+
+    float deepest = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        sampleGainDb[(size_t) i] = decibels (sampleGain[(size_t) i]);
+        deepest = std::min (deepest, sampleGainDb[(size_t) i]);
+    }
+
+    for (int i = 0; i < n; ++i)
+        duckGains[(size_t) i] = duck.nextGain();
+
+    const int ditherIndex = ditherParam->getIndex();
+    const auto mode = ditherIndex == 1 ? Dither::bits24 : (ditherIndex == 2 ? Dither::bits16 : Dither::off);
+    const bool shaped = mode == Dither::bits16 && noiseShapingParam->get() && sampleRate < 50000.0;
+
+    for (int c = 0; c < numChannels; ++c)
+        dither.process (channels[c], c, n, ceilingDelayed.data(), duckGains.data(), mode, shaped);
+
+    pushHistory (chunk, numChannels, det);
+    publishGainReduction (deepest);
+    loudnessMeter.process (chunk);
+}
+
+void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int n, const StyleConfig& style)
+{
+    const int stage = oversampler.getStage();
+    const int factor = 1 << stage;
+
+    normalise (channels, numChannels, n);
+
+    auto up = oversampler.processUp ({ channels, (size_t) numChannels, (size_t) n });
+    float* os[2] {};
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        os[ch] = up.getChannelPointer ((size_t) ch);
+
+    // Stereo link: the per-channel limiters join while the link is below 100 % or moving,
+    // starting from the linked limiter's gain state.
+    if (effectJustReset)
+        linkSmoother.setCurrentAndTargetValue (linkParam->get() / 100.0f);
+    else
+        retarget (linkSmoother, linkParam->get() / 100.0f);
+
+    const bool perChannel = linkSmoother.getTargetValue() < 1.0f || linkSmoother.isSmoothing();
+
+    if (perChannel && ! channelLimitersActive)
+        for (auto& l : channelLimiters)
+            l.copyGainStateFrom (limiter);
+
+    channelLimitersActive = perChannel;
+
+    // The input level for the display, before clipping.
+    for (int j = 0; j < n * factor; ++j)
+    {
+        const int i = j >> stage;
+        inputPeak[(size_t) i] = std::max (inputPeak[(size_t) i], largestMagnitude (os, numChannels, j) * ceilingNow[(size_t) i]);
+    }
+
+    clip.process (os, numChannels, n * factor, style.softClip, effectJustReset);
+    limitOversampled (os, numChannels, n, factor, style);
+    oversampler.processDown ({ channels, (size_t) numChannels, (size_t) n });
+}
+
+void TamrickProcessor::normalise (float* const* channels, int numChannels, int n)
+{
+    // Gain and ceiling, smoothed over 50 ms; after a reset they start at their targets.
+    const float gainTarget = linearFromDb (gainParam->get());
+    const float ceilingTarget = linearFromDb (ceilingParam->get());
+
+    if (effectJustReset)
+    {
+        gainSmoother.setCurrentAndTargetValue (gainTarget);
+        ceilingSmoother.setCurrentAndTargetValue (ceilingTarget);
+        std::fill (ceilingRing.begin(), ceilingRing.end(), ceilingTarget);
+    }
+    else
+    {
+        retarget (gainSmoother, gainTarget);
+        retarget (ceilingSmoother, ceilingTarget);
+    }
+
+    // The ceiling sits at 1 from here to the output stage, which applies the ceiling again,
+    // delayed by the latency so that it meets the audio that was limited against it.
+    const int ringMask = (int) ceilingRing.size() - 1;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float c = ceilingSmoother.getNextValue();
+        ceilingNow[(size_t) i] = c;
+        ceilingRing[(size_t) ceilingWrite] = c;
+        ceilingDelayed[(size_t) i] = ceilingRing[(size_t) ((ceilingWrite - ceilingDelay) & ringMask)];
+        inputPeak[(size_t) i] = 0.0f;
+
+        const float g = gainSmoother.getNextValue();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch][i] *= g / c;
+
+        ceilingWrite = (ceilingWrite + 1) & ringMask;
+    }
+}
+
+void TamrickProcessor::limitOversampled (float* const* os, int numChannels, int n, int factor, const StyleConfig& style)
+{
+    limiter.threshold = 1.0f;
+
+    for (auto& l : channelLimiters)
+        l.threshold = 1.0f;
+
+    // The oversampled frames through the limiter, then per base-rate sample the smallest gain
+    // for the readouts and, with automatic release, the sum of the gain changes in dB (one
+    // logarithm of the product of the gains). Automatic release may change the release time
+    // after any base-rate sample, so the frames then go through one base-rate sample at a time.
+    const bool automatic = releaseIsAutomatic();
+    float* gains = frameGains.data();
+
+    if (! channelLimitersActive && ! automatic)
+        limiter.processLinked (os, numChannels, n * factor, gains);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int first = i * factor;
+
+        if (! channelLimitersActive && automatic)
+        {
+            float* frames[2] = { numChannels > 0 ? os[0] + first : nullptr, numChannels > 1 ? os[1] + first : nullptr };
+            limiter.processLinked (frames, numChannels, factor, gains + first);
+        }
+        else if (channelLimitersActive)
+        {
+            // The link moves once per base-rate sample.
+            const float link = linkSmoother.getNextValue();
+
+            for (int j = first; j < first + factor; ++j)
+                gains[j] = limitPerChannel (os, numChannels, j, link);
+        }
+
+        float smallest = 1.0f;
+        double product = 1.0;
+
+        for (int j = first; j < first + factor; ++j)
+        {
+            smallest = std::min (smallest, gains[j]);
+
+            if (automatic)
+                product *= gains[j] > 1.0e-6f ? (double) gains[j] : 1.0e-6; // gainToDb stops at -120 dB
+        }
+
+        sampleGain[(size_t) i] = smallest;
+
+        if (automatic && autoRelease.pushSum (20.0 * std::log10 (product), factor, factor))
+            applyAutoRelease (style);
+    }
+}
+
+float TamrickProcessor::limitPerChannel (float* const* os, int numChannels, int j, float link) noexcept
+{
+    if (numChannels < 1)
+    {
+        limiter.gainFor (0.0f);
+        return 1.0f;
+    }
+
+    // Each channel's gain between the linked one and its own; both through the linked
+    // limiter's delay line.
+    float frame[2] { os[0][j], numChannels > 1 ? os[1][j] : 0.0f };
+    const float linked = limiter.gainFor (std::max (std::abs (frame[0]), std::abs (frame[numChannels - 1])));
+    float channelGains[2];
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        channelGains[ch] = fast::blendLinkedGain (linked, channelLimiters[(size_t) ch].gainFor (std::abs (frame[ch])), link);
+
+    limiter.applyDelayed (frame, numChannels, channelGains);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        os[ch][j] = frame[ch];
+
+    return numChannels > 1 ? std::min (channelGains[0], channelGains[1]) : channelGains[0];
+}
+
+void TamrickProcessor::pushHistory (const juce::AudioBuffer<float>& chunk, int channels, float det)
+{
+    const int numChannels = std::min (channels, chunk.getNumChannels());
+    const float* const* data = chunk.getArrayOfReadPointers();
+    const int n = chunk.getNumSamples();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float out = largestMagnitude (data, numChannels, i);
+        historyFifo.accumulate (inputPeak[(size_t) i], out, sampleGainDb[(size_t) i], det);
+    }
+}
+
+void TamrickProcessor::publishGainReduction (float deepestDb)
+{
+    gainReductionDb.store (deepestDb, std::memory_order_relaxed);
+
+    float held = gainReductionMinDb.load (std::memory_order_relaxed);
+
+    while (deepestDb < held && ! gainReductionMinDb.compare_exchange_weak (held, deepestDb, std::memory_order_relaxed))
+    {
+    }
+}
+} // namespace tamrick

@@ -1,0 +1,248 @@
+// The chain's set-up: preparation, reset, and the configuration step that turns Style, True
+// Peak and Lookahead into stage settings and the latency reported to the base.
+
+#include "TamrickProcessor.h"
+
+#include <cmath>
+
+namespace tamrick
+{
+namespace
+{
+    float linearFromDb (float db) noexcept
+    {
+        return std::pow (10.0f, 0.05f * db);
+    }
+
+    int smallestPowerOfTwoAtLeast (int n) noexcept
+    {
+        int size = 1;
+        while (size < n)
+            size <<= 1;
+        return size;
+    }
+
+    // A base-rate sample count for a time, rounded in float to the nearest (ties to even), at least 2.
+    int samplesFor (double sampleRate, float fraction, float lookaheadMs) noexcept
+    {
+        const float exact = (float) sampleRate * ((fraction * lookaheadMs) * 0.001f);
+        return std::max (2, (int) std::nearbyint (exact));
+    }
+} // namespace
+
+void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    maxBlockSize = std::max (1, maximumBlockSize);
+    oversampler.prepare (maxBlockSize);
+
+    const int rampSteps = (int) std::floor (0.05 * sampleRate); // 50 ms
+    gainSmoother.reset (rampSteps);
+    gainSmoother.setCurrentAndTargetValue (linearFromDb (gainParam->get()));
+    ceilingSmoother.reset (rampSteps);
+    ceilingSmoother.setCurrentAndTargetValue (linearFromDb (ceilingParam->get()));
+
+    const auto size = (size_t) maxBlockSize;
+    ceilingNow.assign (size, 1.0f);
+    ceilingDelayed.assign (size, 1.0f);
+    duckGains.assign (size, 1.0f);
+    inputPeak.assign (size, 0.0f);
+    frameGains.assign (16 * size, 1.0f);
+    sampleGain.assign (size, 1.0f);
+    sampleGainDb.assign (size, 0.0f);
+    clip.prepare (16 * maxBlockSize);
+
+    // A quarter of a second and more covers the longest latency at any rate.
+    const int ringSize = smallestPowerOfTwoAtLeast ((int) std::ceil (0.25 * sampleRate) + 1024);
+    ceilingRing.assign ((size_t) ringSize, linearFromDb (ceilingParam->get()));
+    ceilingWrite = 0;
+
+    historyFifo.prepare (sampleRate);
+    loudnessMeter.prepare (sampleRate);
+
+    // The main limiters are sized for the longest lookahead at 16x.
+    const int mainLookahead = fast::Limiter::mainStageLookahead (sampleRate);
+    limiter.prepare (16.0 * sampleRate, mainLookahead, 2);
+
+    for (auto& l : channelLimiters)
+        l.prepare (16.0 * sampleRate, mainLookahead, 1);
+
+    autoRelease.prepare (sampleRate);
+
+    channelLimitersActive = false;
+    linkSmoother.reset (rampSteps);
+    linkSmoother.setCurrentAndTargetValue (linkParam->get() / 100.0f);
+
+    guard.prepare (sampleRate, maxBlockSize);
+
+    configuredStage = configuredAttack = configuredDelay = -1;
+    duck.prepare (sampleRate);
+
+    configure();
+}
+
+void TamrickProcessor::resetEffect()
+{
+    oversampler.reset();
+    limiter.reset();
+
+    for (auto& l : channelLimiters)
+        l.reset();
+
+    channelLimitersActive = false;
+    clip.reset();
+    guard.reset();
+
+    std::fill (ceilingRing.begin(), ceilingRing.end(), linearFromDb (ceilingParam->get()));
+
+    autoRelease.reset();
+    dither.reset(); // the noise repeats identically after every reset
+
+    duck.reset();
+    reconfigurePending = true;
+}
+
+int TamrickProcessor::lookaheadDelaySamples (float lookaheadMs) const noexcept
+{
+    // The delay is 1.5 times the Lookahead setting.
+    return samplesFor (sampleRate, 1.5f, lookaheadMs);
+}
+
+TamrickProcessor::MainPath TamrickProcessor::mainPath (int delay, int stage, int lowPassDelay, int lowPassDelayBase) noexcept
+{
+    // The clip stage delays by N oversampled samples, one more beside the anti-aliased clipper;
+    // the limiter's delay makes the path up to B plus N rounded up to base-rate samples.
+    const int factor = 1 << stage;
+    const int clipDelay = lowPassDelay + (factor < 3 ? 1 : 0);
+    const int wanted = (delay + lowPassDelayBase) * factor - clipDelay;
+
+    // The limiter delays by at least 2 samples: at factor 1 with the shortest lookahead at low
+    // rates that is one sample more than wanted, and the path is that much longer.
+    const int limiterDelay = std::max (2, wanted);
+    return { limiterDelay, delay + lowPassDelayBase + (limiterDelay - wanted) / factor };
+}
+
+int TamrickProcessor::latencyForCurrentParameters() const
+{
+    const int delay = lookaheadDelaySamples (lookaheadParam->get());
+    const int stage = oversamplingParam->getIndex();
+    const auto lowPass = ClipStage::designLowPass (sampleRate, stage);
+    const auto path = mainPath (delay, stage, lowPass.wholeDelay, lowPass.delayBase);
+
+    return path.baseSamples + oversampler.getWholeLatency (stage) + fast::TruePeakGuard::latency;
+}
+
+void TamrickProcessor::configure()
+{
+    const auto& style = StyleConfig::forIndex (styleParam->getIndex());
+    const int stage = oversamplingParam->getIndex();
+    const float lookaheadMs = lookaheadParam->get();
+    const int attack = samplesFor (sampleRate, style.attackFraction, lookaheadMs);
+    const int delay = lookaheadDelaySamples (lookaheadMs);
+
+    if (effectJustReset)
+    {
+        duck.reset();
+
+        // After a reset everything is applied again from scratch.
+        if (reconfigurePending)
+            configuredStage = configuredAttack = configuredDelay = -1;
+    }
+
+    reconfigurePending = false;
+
+    // A change of the latency waits for the duck's silence, unless nothing can be heard.
+    if (configuredStage < 0 || (stage == configuredStage && delay == configuredDelay))
+    {
+        // The setting went back before it was applied.
+        if (duck.state == LatencyDuck::fadingOut || duck.state == LatencyDuck::silent)
+            duck.state = LatencyDuck::fadingIn;
+    }
+    else if (! effectJustReset && ! duck.isSilent())
+    {
+        duck.state = LatencyDuck::fadingOut;
+        applyRelease (style);
+        return;
+    }
+
+    const bool stageChanged = stage != configuredStage;
+
+    if (stageChanged)
+    {
+        configuredStage = stage;
+        oversampler.setStage (stage);
+        const double rate = (double) (1 << stage) * sampleRate;
+
+        for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
+        {
+            l->setRate (rate);
+            l->reset();
+        }
+
+        channelLimitersActive = false;
+        clip.setOversampling (sampleRate, stage);
+    }
+
+    if (stageChanged || attack != configuredAttack || delay != configuredDelay)
+    {
+        configuredAttack = attack;
+        configuredDelay = delay;
+
+        // The clip stage's own delay plus the limiter's makes the oversampled path a whole
+        // number of base-rate samples.
+        const auto path = mainPath (delay, stage, clip.getLowPassDelay(), clip.getLowPassDelayBase());
+        const int mainAttack = std::min (attack * (1 << stage), path.limiterDelay);
+
+        for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
+            l->setLookahead (mainAttack, path.limiterDelay);
+
+        const int latency = path.baseSamples + oversampler.getWholeLatency (stage) + fast::TruePeakGuard::latency;
+
+        ceilingDelay = std::min ((int) ceilingRing.size() - 1, latency);
+        setEffectLatency (latency);
+
+        // Silence until the audio of the old setting has left the delay lines.
+        if (duck.isSilent())
+            duck.hold (latency);
+    }
+
+    if (stageChanged)
+    {
+        limiter.reset();
+
+        for (auto& l : channelLimiters)
+            l.reset();
+    }
+
+    applyRelease (style);
+}
+
+bool TamrickProcessor::releaseIsAutomatic() const noexcept
+{
+    return releaseParam->convertTo0to1 (releaseParam->get()) <= 0.0001f;
+}
+
+void TamrickProcessor::applyRelease (const StyleConfig& style)
+{
+    if (releaseIsAutomatic())
+    {
+        applyAutoRelease (style);
+        return;
+    }
+
+    const float ms = releaseParam->get() * style.releaseScale;
+
+    for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
+        l->setRelease (ms, style.adaptiveAmount);
+
+    autoRelease.reset();
+}
+
+void TamrickProcessor::applyAutoRelease (const StyleConfig& style)
+{
+    const float ms = autoRelease.releaseMs (style.releaseScale);
+
+    for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
+        l->setRelease (ms, 0.0f);
+}
+} // namespace tamrick

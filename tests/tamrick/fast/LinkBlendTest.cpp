@@ -1,0 +1,42 @@
+#include "tamrick/fast/LinkBlend.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using tamrick::fast::blendLinkedGain;
+
+TEST (LinkBlend, FollowsThePowerLaw)
+{
+    // Gains from unity down to -100 dB for both, links across the range.
+    double worst = 0.0;
+
+    for (double linkedDb = -100.0; linkedDb <= 0.0; linkedDb += 1.37)
+    {
+        for (double ownDb = -100.0; ownDb <= 0.0; ownDb += 2.11)
+        {
+            for (float link : { 0.0f, 0.013f, 0.25f, 0.5f, 0.77f, 0.999f })
+            {
+                const auto linked = (float) std::pow (10.0, linkedDb / 20.0);
+                const auto own = (float) std::pow (10.0, ownDb / 20.0);
+                const double exact = linked * std::pow ((double) own / linked, 1.0 - link);
+                worst = std::max (worst, std::abs (blendLinkedGain (linked, own, link) / exact - 1.0));
+            }
+        }
+    }
+
+    // Float resolution of the exponent's product limits ratios of 100 dB to about 1e-6.
+    EXPECT_LT (worst, 2e-6);
+}
+
+TEST (LinkBlend, FullLinkAndEqualGainsAreExact)
+{
+    EXPECT_EQ (blendLinkedGain (0.3f, 0.9f, 1.0f), 0.3f);
+    EXPECT_EQ (blendLinkedGain (0.3f, 0.9f, 1.5f), 0.3f);
+    EXPECT_EQ (blendLinkedGain (0.42f, 0.42f, 0.0f), 0.42f);
+    EXPECT_NEAR (blendLinkedGain (0.25f, 1.0f, 0.0f), 1.0f, 2e-7f); // link 0: the channel's own
+    EXPECT_NEAR (blendLinkedGain (0.25f, 1.0f, 0.5f), 0.5f, 2e-7f);
+}
+} // namespace
