@@ -4,6 +4,7 @@
 #include "tamrick/TamrickProcessor.h"
 
 #include "support/MessagePump.h"
+#include "support/PresetFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,7 @@ using tamrick::TamrickProcessor;
 
 juce::File productFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Quorvin Engineering/Tamrick");
-}
-
-juce::String presetFile (const juce::String& description, std::initializer_list<std::pair<const char*, double>> values)
-{
-    juce::XmlElement xml ("SNAPSHOT");
-    xml.setAttribute ("plugin", "Tamrick");
-    xml.setAttribute ("description", description);
-    for (const auto& [id, value] : values)
-    {
-        auto* child = xml.createNewChildElement ("PARAM");
-        child->setAttribute ("id", id);
-        child->setAttribute ("value", value);
-    }
-    return xml.toString();
+    return velto::test::documentsFolder().getChildFile ("Quorvin Engineering/Tamrick");
 }
 
 class TamrickPresets : public testing::Test
@@ -49,9 +36,9 @@ protected:
         const auto folder = productFolder().getChildFile ("Presets");
         folder.createDirectory();
         folder.getChildFile ("Drum Room.veltopreset")
-            .replaceWithText (presetFile ("Room mics, soft and wide", { { "gain", 3.0 }, { "style", 1.0 } }));
+            .replaceWithText (velto::test::presetText ({ { "gain", 3.0 }, { "style", 1.0 } }, "Room mics, soft and wide"));
         folder.getChildFile ("Bright Vocal.veltopreset")
-            .replaceWithText (presetFile ("Soft clip on the vocal bus", { { "gain", 1.0 } }));
+            .replaceWithText (velto::test::presetText ({ { "gain", 1.0 } }, "Soft clip on the vocal bus"));
     }
 
     static int indexOf (const velto::PresetManager& presets, const juce::String& name)
@@ -170,7 +157,7 @@ TEST_F (TamrickPresets, NewInstanceStartsFromTheUsersDefault)
 {
     productFolder().createDirectory();
     productFolder().getChildFile ("Default.veltopreset")
-        .replaceWithText (presetFile ({}, { { "gain", 5.0 }, { "ceiling", -2.0 }, { "release", 1.0 }, { "autoRelease", 1.0 } }));
+        .replaceWithText (velto::test::presetText ({ { "gain", 5.0 }, { "ceiling", -2.0 }, { "release", 1.0 }, { "autoRelease", 1.0 } }));
 
     TamrickProcessor processor;
     const auto real = [&] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };

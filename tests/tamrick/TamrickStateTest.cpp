@@ -1,6 +1,7 @@
 // The limiter's state, snapshots and A/B compare, with the "autoRelease" switch mirroring
 // "release" at its minimum.
 
+#include "support/ParameterAccess.h"
 #include "tamrick/TamrickProcessor.h"
 
 #include "velto/plugin/ParameterSnapshot.h"
@@ -9,19 +10,10 @@
 
 namespace
 {
+using velto::test::real;
+using velto::test::setReal;
 using tamrick::TamrickProcessor;
 using velto::ParameterSnapshot;
-
-float real (TamrickProcessor& processor, const char* id)
-{
-    return processor.apvts.getRawParameterValue (id)->load();
-}
-
-void setReal (TamrickProcessor& processor, const char* id, float value)
-{
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
 
 void setNormalised (TamrickProcessor& processor, const char* id, float value)
 {

@@ -62,6 +62,11 @@ bool PluginHost::load (const juce::File& bundle, double sampleRate, int blockSiz
     return instance != nullptr;
 }
 
+juce::File builtBundle()
+{
+    return juce::File (juce::String (OFFLINE_HOST_DEFAULT_BUNDLE));
+}
+
 juce::uint32 vst3IdForParameter (const juce::String& parameterId)
 {
     return static_cast<juce::uint32> (parameterId.hashCode()) & 0x7fffffffu;

@@ -33,6 +33,9 @@ private:
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
+/** The bundle this build tree produced. */
+juce::File builtBundle();
+
 /** The ID a VST3 host sees for a parameter of a JUCE plug-in: a 31-bit hash of its string ID. */
 juce::uint32 vst3IdForParameter (const juce::String& parameterId);
 } // namespace offline_host

@@ -28,7 +28,7 @@ const char* const usage =
 
 struct Arguments
 {
-    juce::File bundle { juce::String (OFFLINE_HOST_DEFAULT_BUNDLE) };
+    juce::File bundle = offline_host::builtBundle();
     juce::String command;
     juce::StringArray positional;
     juce::StringPairArray sets;

@@ -15,11 +15,6 @@ namespace
 {
 using offline_host::PluginHost;
 
-juce::File bundle()
-{
-    return juce::File (juce::String (OFFLINE_HOST_DEFAULT_BUNDLE));
-}
-
 class OfflineHostPresets : public testing::Test
 {
 protected:
@@ -79,7 +74,7 @@ protected:
     {
         auto host = std::make_unique<PluginHost>();
         juce::String error;
-        EXPECT_TRUE (host->load (bundle(), 48000.0, 512, error)) << error;
+        EXPECT_TRUE (host->load (offline_host::builtBundle(), 48000.0, 512, error)) << error;
         return host;
     }
 };

@@ -10,16 +10,11 @@ namespace
 {
 using offline_host::PluginHost;
 
-juce::File bundle()
-{
-    return juce::File (juce::String (OFFLINE_HOST_DEFAULT_BUNDLE));
-}
-
 std::unique_ptr<PluginHost> loadPlugin()
 {
     auto host = std::make_unique<PluginHost>();
     juce::String error;
-    EXPECT_TRUE (host->load (bundle(), 48000.0, 512, error)) << error;
+    EXPECT_TRUE (host->load (offline_host::builtBundle(), 48000.0, 512, error)) << error;
     return host;
 }
 

@@ -11,19 +11,14 @@ namespace
 {
 using offline_host::PluginHost;
 
-juce::File bundle()
-{
-    return juce::File (juce::String (OFFLINE_HOST_DEFAULT_BUNDLE));
-}
-
 class OfflineHost : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+        ASSERT_TRUE (offline_host::builtBundle().isDirectory()) << offline_host::builtBundle().getFullPathName();
         juce::String error;
-        ASSERT_TRUE (host.load (bundle(), 48000.0, 512, error)) << error;
+        ASSERT_TRUE (host.load (offline_host::builtBundle(), 48000.0, 512, error)) << error;
     }
 
     juce::AudioPluginInstance& plugin() { return *host.getInstance(); }
@@ -35,7 +30,7 @@ TEST (OfflineHostFactory, IdentityOfTheModule)
 {
     offline_host::FactoryInfo info;
     juce::String error;
-    ASSERT_TRUE (offline_host::readFactoryInfo (bundle(), info, error)) << error;
+    ASSERT_TRUE (offline_host::readFactoryInfo (offline_host::builtBundle(), info, error)) << error;
 
     EXPECT_EQ (info.vendor, "Quorvin Engineering");
     EXPECT_EQ (info.url, "");

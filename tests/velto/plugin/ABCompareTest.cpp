@@ -1,22 +1,14 @@
 #include "support/MessagePump.h"
+#include "support/ParameterAccess.h"
 #include "support/TestProducts.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using velto::test::real;
+using velto::test::setReal;
 using velto::test::PassThroughProduct;
-
-float real (PassThroughProduct& processor, const char* id)
-{
-    return processor.apvts.getRawParameterValue (id)->load();
-}
-
-void setReal (PassThroughProduct& processor, const char* id, float value)
-{
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
 
 struct ChangeCounter : juce::ChangeListener
 {

@@ -2,6 +2,7 @@
 // old and broken data.
 
 #include "support/MessagePump.h"
+#include "support/ParameterAccess.h"
 #include "support/TestProducts.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +11,10 @@
 
 namespace
 {
+using velto::test::real;
+using velto::test::setReal;
 using velto::VeltoProcessor;
 using velto::test::PassThroughProduct;
-
-float real (VeltoProcessor& processor, const char* id)
-{
-    return processor.apvts.getRawParameterValue (id)->load();
-}
-
-void setReal (VeltoProcessor& processor, const char* id, float value)
-{
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
 
 void edit (VeltoProcessor& processor, const char* id, float value)
 {

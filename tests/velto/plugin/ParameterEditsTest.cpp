@@ -3,6 +3,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
+#include "support/ParameterAccess.h"
 #include "support/TestProducts.h"
 
 #include "velto/plugin/NamedTransaction.h"
@@ -15,6 +16,8 @@
 
 namespace
 {
+using velto::test::real;
+using velto::test::setReal;
 using velto::test::PassThroughProduct;
 
 juce::RangedAudioParameter& parameter (velto::VeltoProcessor& processor, const char* id)
@@ -22,17 +25,6 @@ juce::RangedAudioParameter& parameter (velto::VeltoProcessor& processor, const c
     auto* p = processor.apvts.getParameter (id);
     EXPECT_NE (p, nullptr) << id;
     return *p;
-}
-
-float real (velto::VeltoProcessor& processor, const char* id)
-{
-    return processor.apvts.getRawParameterValue (id)->load();
-}
-
-void setReal (velto::VeltoProcessor& processor, const char* id, float value)
-{
-    auto& p = parameter (processor, id);
-    p.setValueNotifyingHost (p.convertTo0to1 (value));
 }
 
 // One step of a gesture script, as a host or a control sends it.

@@ -1,3 +1,4 @@
+#include "support/ParameterAccess.h"
 #include "support/TestProducts.h"
 
 #include "velto/plugin/ParameterSnapshot.h"
@@ -6,6 +7,8 @@
 
 namespace
 {
+using velto::test::real;
+using velto::test::setReal;
 using velto::ParameterSnapshot;
 using velto::test::PassThroughProduct;
 
@@ -33,17 +36,6 @@ private:
     juce::AudioProcessor& processor;
     juce::StringArray events;
 };
-
-float real (PassThroughProduct& processor, const char* id)
-{
-    return processor.apvts.getRawParameterValue (id)->load();
-}
-
-void setReal (PassThroughProduct& processor, const char* id, float value)
-{
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
 
 juce::ValueTree snapshotOf (std::initializer_list<std::pair<const char*, juce::var>> values,
                             const juce::Identifier& type = "SNAPSHOT")

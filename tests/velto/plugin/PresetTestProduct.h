@@ -3,6 +3,8 @@
 // A small product with factory presets, and a fixture that starts and ends every preset test
 // with no preset folder and an empty trash in the temporary home.
 
+#include "support/ParameterAccess.h"
+#include "support/PresetFiles.h"
 #include "velto/plugin/Trash.h"
 #include "velto/plugin/VeltoProcessor.h"
 
@@ -42,41 +44,9 @@ public:
     void processEffect (juce::AudioBuffer<float>&, const juce::AudioBuffer<float>*) override {}
 };
 
-inline float real (VeltoProcessor& processor, const char* id)
-{
-    return processor.apvts.getRawParameterValue (id)->load();
-}
-
-inline void setReal (VeltoProcessor& processor, const char* id, float value)
-{
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
 inline void setNormalised (VeltoProcessor& processor, const char* id, float value)
 {
     processor.apvts.getParameter (id)->setValueNotifyingHost (value);
-}
-
-inline juce::File documentsFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-}
-
-/** A preset file with the given parameter values (real units) and description. */
-inline juce::String presetText (std::initializer_list<std::pair<const char*, double>> values,
-                                const juce::String& description = {}, const juce::String& rootTag = "SNAPSHOT")
-{
-    juce::XmlElement xml (rootTag);
-    if (description.isNotEmpty())
-        xml.setAttribute ("description", description);
-    for (const auto& [id, value] : values)
-    {
-        auto* child = xml.createNewChildElement ("PARAM");
-        child->setAttribute ("id", id);
-        child->setAttribute ("value", value);
-    }
-    return xml.toString();
 }
 
 /** Every preset test runs in the temporary home with no preset folder and an empty trash. */
