@@ -12,24 +12,15 @@ namespace
 {
 using velto::test::real;
 using velto::test::setReal;
+using velto::test::randomise;
+using velto::test::restore;
+using velto::test::save;
 using tamrick::TamrickProcessor;
 using velto::ParameterSnapshot;
 
 void setNormalised (TamrickProcessor& processor, const char* id, float value)
 {
     processor.apvts.getParameter (id)->setValueNotifyingHost (value);
-}
-
-juce::MemoryBlock save (TamrickProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (TamrickProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 juce::ValueTree savedTree (TamrickProcessor& processor)
@@ -131,14 +122,9 @@ TEST (TamrickState, RoundTripOfEveryParameterWithBActive)
     {
         SCOPED_TRACE ("round " + juce::String (round));
         TamrickProcessor original;
-        const auto randomise = [&] {
-            for (auto* parameter : original.getParameters())
-                parameter->setValueNotifyingHost (random.nextFloat());
-        };
-
-        randomise();
+        randomise (original, random);
         original.abCompare.select (1);
-        randomise();
+        randomise (original, random);
         original.setUiScale (1.5f);
         original.apvts.state.setProperty ("presetName", "Loud Master", nullptr);
         original.apvts.state.setProperty ("grRange", 12, nullptr);

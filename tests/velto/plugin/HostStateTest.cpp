@@ -13,6 +13,9 @@ namespace
 {
 using velto::test::real;
 using velto::test::setReal;
+using velto::test::randomise;
+using velto::test::restore;
+using velto::test::save;
 using velto::VeltoProcessor;
 using velto::test::PassThroughProduct;
 
@@ -22,18 +25,6 @@ void edit (VeltoProcessor& processor, const char* id, float value)
     p->beginChangeGesture();
     p->setValueNotifyingHost (p->convertTo0to1 (value));
     p->endChangeGesture();
-}
-
-juce::MemoryBlock save (VeltoProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (VeltoProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 juce::MemoryBlock encode (const juce::XmlElement& xml)
@@ -96,14 +87,9 @@ TEST (HostState, RoundTripOfValuesViewPropertiesAndSlots)
     {
         SCOPED_TRACE ("round " + juce::String (round));
         PassThroughProduct original;
-        const auto randomise = [&] {
-            for (auto* parameter : original.getParameters())
-                parameter->setValueNotifyingHost (random.nextFloat());
-        };
-
-        randomise();
+        randomise (original, random);
         original.abCompare.select (1);
-        randomise();
+        randomise (original, random);
         edit (original, "mix", 33.0f);
 
         auto& tree = original.apvts.state;
