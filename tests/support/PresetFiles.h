@@ -2,11 +2,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <utility>
 
 namespace velto::test
 {
+/** The temporary home the test main gave this process. */
+inline juce::File temporaryHome()
+{
+    return juce::File (juce::String::fromUTF8 (std::getenv ("HOME")));
+}
+
 /** The user's Documents folder; inside a test process it lies in the temporary home. */
 inline juce::File documentsFolder()
 {

@@ -24,7 +24,7 @@ class TamrickPresets : public testing::Test
 protected:
     void SetUp() override
     {
-        const juce::File home (juce::String::fromUTF8 (std::getenv ("HOME")));
+        const auto home = velto::test::temporaryHome();
         ASSERT_TRUE (productFolder().isAChildOf (home));
         productFolder().deleteRecursively();
     }

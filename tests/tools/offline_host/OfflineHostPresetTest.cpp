@@ -6,6 +6,8 @@
 #include "Presets.h"
 #include "StateFile.h"
 
+#include "support/PresetFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,7 +22,7 @@ class OfflineHostPresets : public testing::Test
 protected:
     void SetUp() override
     {
-        const juce::File home (juce::String::fromUTF8 (std::getenv ("HOME")));
+        const auto home = velto::test::temporaryHome();
         ASSERT_TRUE (offline_host::userPresetFolder().isAChildOf (home));
         productFolder().deleteRecursively();
     }

@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         // Never the real user folders: the test main points HOME at a temporary folder.
-        const juce::File home (juce::String::fromUTF8 (std::getenv ("HOME")));
+        const auto home = velto::test::temporaryHome();
         ASSERT_TRUE (documentsFolder().isAChildOf (home)) << documentsFolder().getFullPathName();
         ASSERT_TRUE (Trash::getHomeTrash().isAChildOf (home));
         clean();

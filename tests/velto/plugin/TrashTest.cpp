@@ -3,6 +3,8 @@
 
 #include "velto/plugin/Trash.h"
 
+#include "support/PresetFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,7 +20,7 @@ class TrashTest : public testing::Test
 protected:
     void SetUp() override
     {
-        const juce::File home (juce::String::fromUTF8 (std::getenv ("HOME")));
+        const auto home = velto::test::temporaryHome();
         ASSERT_TRUE (Trash::getHomeTrash().isAChildOf (home));
         folder = home.getChildFile ("trash-test");
         folder.deleteRecursively();
