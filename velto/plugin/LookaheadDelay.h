@@ -88,9 +88,9 @@ public:
     }
 
     /**
-        n time steps of the channels in place, each delayed sample multiplied by gains[i]: the
-        same as pushFrame per step followed by the multiplication, channel by channel while no
-        crossfade runs.
+        n time steps of the channels in place, each delayed sample multiplied by gains[i] (no
+        gains: unity): the same as pushFrame per step followed by the multiplication, channel by
+        channel while no crossfade runs.
     */
     void processBlock (float* const* channels, int numChannels, int n, const float* gains)
     {
@@ -108,8 +108,10 @@ public:
 
                 pushFrame (frame, frame, numChannels);
 
+                const float g = gains != nullptr ? gains[i] : 1.0f;
+
                 for (int c = 0; c < numChannels; ++c)
-                    channels[c][i] = frame[c] * gains[i];
+                    channels[c][i] = frame[c] * g;
             }
 
             return;
@@ -123,11 +125,23 @@ public:
             float* x = channels[c];
             int position = writePosition;
 
-            for (int i = 0; i < n; ++i)
+            if (gains != nullptr)
             {
-                line[position] = x[i];
-                x[i] = line[(position - delay) & mask] * gains[i];
-                position = (position + 1) & mask;
+                for (int i = 0; i < n; ++i)
+                {
+                    line[position] = x[i];
+                    x[i] = line[(position - delay) & mask] * gains[i];
+                    position = (position + 1) & mask;
+                }
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    line[position] = x[i];
+                    x[i] = line[(position - delay) & mask];
+                    position = (position + 1) & mask;
+                }
             }
         }
 

@@ -26,7 +26,7 @@ namespace
     constexpr int holdTrackingLimit = 65536;
     constexpr int phaseBlendLimit = 1 << 30;
 
-    // Stack room for one frame of the dry delay; layouts are mono or stereo.
+    // Room for the channel pointers of a block; layouts are mono or stereo.
     constexpr int maxFrameChannels = 8;
 
     int clampedDryDelay (int samples) noexcept
@@ -321,20 +321,10 @@ void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     }
 
     // The dry signal, aligned with the effect's latency.
-    {
-        float in[maxFrameChannels] {}, delayed[maxFrameChannels] {};
+    for (int c = 0; c < k; ++c)
+        juce::FloatVectorOperations::copy (dry[c], out[c], n);
 
-        for (int i = 0; i < n; ++i)
-        {
-            for (int c = 0; c < k; ++c)
-                in[c] = out[c][i];
-
-            dryDelay.pushFrame (in, delayed, k);
-
-            for (int c = 0; c < k; ++c)
-                dry[c][i] = delayed[c];
-        }
-    }
+    dryDelay.processBlock (dry, k, n, nullptr);
 
     const float t = bypassOn ? 0.0f : 1.0f;
 

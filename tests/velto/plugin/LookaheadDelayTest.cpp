@@ -188,6 +188,36 @@ TEST (LookaheadDelay, AudioThreadOperationsNeverAllocate)
 
 namespace
 {
+TEST (LookaheadDelay, BlocksWithoutGainsPassTheDelayedSamples)
+{
+    LookaheadDelay byFrame, byBlock;
+    for (auto* d : { &byFrame, &byBlock })
+    {
+        d->prepare (1, 100);
+        d->setDelay (10);
+    }
+
+    std::vector<float> signal (300);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = (float) i;
+
+    std::vector<float> expected;
+    for (size_t i = 0; i < signal.size(); ++i)
+    {
+        if (i == 150)
+            byFrame.fadeTo (40, 64);
+        expected.push_back (byFrame.pushSample (signal[i]));
+    }
+
+    float* first[1] = { signal.data() };
+    byBlock.processBlock (first, 1, 150, nullptr);
+    byBlock.fadeTo (40, 64);
+    float* second[1] = { signal.data() + 150 };
+    byBlock.processBlock (second, 1, 150, nullptr);
+
+    EXPECT_EQ (signal, expected);
+}
+
 TEST (LookaheadDelay, BlocksMatchFramesAlsoDuringACrossfade)
 {
     // Two channels with per-step gains, in blocks of odd lengths, against frame-by-frame
