@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace tamrick
 {
+/** The linear gain of a level in dB. */
+inline float linearFromDb (float db) noexcept
+{
+    return std::pow (10.0f, 0.05f * db);
+}
+
 /**
     20 log10 (g) for the gain readouts and display frames, floored at -120 dB: the exponent of g
     plus log2 of its mantissa (centred on 1) from the atanh series. Good to about 1e-5 dB, exactly

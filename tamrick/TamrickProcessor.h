@@ -93,6 +93,9 @@ private:
     /** The path for a lookahead delay B, a stage and the clip stage's low-pass delay N (oversampled) and N / 2^stage rounded up. */
     static MainPath mainPath (int delay, int stage, int lowPassDelay, int lowPassDelayBase) noexcept;
 
+    /** The whole chain's latency for a main path at a stage: path, oversampler and guard. */
+    int chainLatency (const MainPath& path, int stage) const noexcept;
+
     //==============================================================================
     // Processing (TamrickProcessorChain.cpp)
 

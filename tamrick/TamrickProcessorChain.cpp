@@ -12,11 +12,6 @@ namespace tamrick
 {
 namespace
 {
-    float linearFromDb (float db) noexcept
-    {
-        return std::pow (10.0f, 0.05f * db);
-    }
-
     // A new target that equals the present one within float tolerance changes nothing.
     template <typename Smoother>
     void retarget (Smoother& smoother, float target) noexcept

@@ -1,7 +1,10 @@
 // The chain's set-up: preparation, reset, and the configuration step that turns Style, True
 // Peak and Lookahead into stage settings and the latency reported to the base.
 
+#include "Decibels.h"
 #include "TamrickProcessor.h"
+
+#include "velto/plugin/StateTree.h"
 
 #include <cmath>
 
@@ -9,11 +12,6 @@ namespace tamrick
 {
 namespace
 {
-    float linearFromDb (float db) noexcept
-    {
-        return std::pow (10.0f, 0.05f * db);
-    }
-
     int smallestPowerOfTwoAtLeast (int n) noexcept
     {
         int size = 1;
@@ -122,6 +120,11 @@ TamrickProcessor::MainPath TamrickProcessor::mainPath (int delay, int stage, int
     return { limiterDelay, delay + lowPassDelayBase + (limiterDelay - wanted) / factor };
 }
 
+int TamrickProcessor::chainLatency (const MainPath& path, int stage) const noexcept
+{
+    return path.baseSamples + oversampler.getWholeLatency (stage) + fast::TruePeakGuard::latency;
+}
+
 int TamrickProcessor::latencyForCurrentParameters() const
 {
     const int delay = lookaheadDelaySamples (lookaheadParam->get());
@@ -129,7 +132,7 @@ int TamrickProcessor::latencyForCurrentParameters() const
     const auto lowPass = ClipStage::designLowPass (sampleRate, stage);
     const auto path = mainPath (delay, stage, lowPass.wholeDelay, lowPass.delayBase);
 
-    return path.baseSamples + oversampler.getWholeLatency (stage) + fast::TruePeakGuard::latency;
+    return chainLatency (path, stage);
 }
 
 void TamrickProcessor::configure()
@@ -196,7 +199,7 @@ void TamrickProcessor::configure()
         for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
             l->setLookahead (mainAttack, path.limiterDelay);
 
-        const int latency = path.baseSamples + oversampler.getWholeLatency (stage) + fast::TruePeakGuard::latency;
+        const int latency = chainLatency (path, stage);
 
         ceilingDelay = std::min ((int) ceilingRing.size() - 1, latency);
         setEffectLatency (latency);
@@ -219,7 +222,7 @@ void TamrickProcessor::configure()
 
 bool TamrickProcessor::releaseIsAutomatic() const noexcept
 {
-    return releaseParam->convertTo0to1 (releaseParam->get()) <= 0.0001f;
+    return releaseParam->convertTo0to1 (releaseParam->get()) <= velto::state::automaticReleaseLimit;
 }
 
 void TamrickProcessor::applyRelease (const StyleConfig& style)
