@@ -12,14 +12,6 @@ namespace tamrick
 {
 namespace
 {
-    int smallestPowerOfTwoAtLeast (int n) noexcept
-    {
-        int size = 1;
-        while (size < n)
-            size <<= 1;
-        return size;
-    }
-
     // A base-rate sample count for a time, rounded in float to the nearest (ties to even), at least 2.
     int samplesFor (double sampleRate, float fraction, float lookaheadMs) noexcept
     {
@@ -51,7 +43,7 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
     clip.prepare (16 * maxBlockSize);
 
     // A quarter of a second and more covers the longest latency at any rate.
-    const int ringSize = smallestPowerOfTwoAtLeast ((int) std::ceil (0.25 * sampleRate) + 1024);
+    const int ringSize = juce::nextPowerOfTwo ((int) std::ceil (0.25 * sampleRate) + 1024);
     ceilingRing.assign ((size_t) ringSize, linearFromDb (ceilingParam->get()));
     ceilingWrite = 0;
 

@@ -6,10 +6,7 @@ namespace
 {
     int powerOfTwoAbove (int n)
     {
-        int size = 1;
-        while (size <= n)
-            size <<= 1;
-        return size;
+        return juce::nextPowerOfTwo (juce::jmax (0, n) + 1);
     }
 } // namespace
 

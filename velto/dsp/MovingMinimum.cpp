@@ -6,11 +6,7 @@ namespace velto
 {
 void MovingMinimum::prepare (int maximumWindow)
 {
-    int newCapacity = 1;
-    while (newCapacity <= maximumWindow)
-        newCapacity <<= 1;
-
-    capacity = newCapacity;
+    capacity = juce::nextPowerOfTwo (juce::jmax (0, maximumWindow) + 1); // strictly above
     values.assign ((size_t) capacity, 1.0f);
     times.assign ((size_t) capacity, 0);
     setWindow (window);

@@ -4,11 +4,7 @@ namespace velto
 {
 void LookaheadDelay::prepare (int numChannels, int maximumDelay)
 {
-    int newCapacity = 1;
-    while (newCapacity <= maximumDelay)
-        newCapacity <<= 1;
-
-    capacity = newCapacity;
+    capacity = juce::nextPowerOfTwo (juce::jmax (0, maximumDelay) + 1); // strictly above
 
     if (ring.getNumSamples() != capacity || ring.getNumChannels() != numChannels)
         ring.setSize (numChannels, capacity);
