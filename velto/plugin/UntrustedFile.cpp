@@ -15,7 +15,7 @@ namespace
     }
 } // namespace
 
-bool UntrustedFile::readText (const juce::File& file, juce::String& text)
+bool UntrustedFile::readText (const juce::File& file, juce::String& text, juce::int64 cap)
 {
     if (! isRegularFile (file))
         return false;
@@ -27,9 +27,9 @@ bool UntrustedFile::readText (const juce::File& file, juce::String& text)
 
     // The size is checked on what was read, not on what the file claimed beforehand.
     juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxBytes + 1));
+    in.readIntoMemoryBlock (data, static_cast<ssize_t> (cap + 1));
 
-    if (static_cast<juce::int64> (data.getSize()) > maxBytes)
+    if (static_cast<juce::int64> (data.getSize()) > cap)
         return false;
 
     text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));

@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include "velto/plugin/UntrustedFile.h"
+
 namespace velto
 {
 namespace
@@ -8,22 +10,6 @@ constexpr const char* rootTag = "PROPERTIES";
 constexpr const char* valueTag = "VALUE";
 constexpr const char* nameAttribute = "name";
 constexpr const char* valueAttribute = "val";
-
-/** The file's text, or nothing when it is missing, unreadable or larger than the cap. */
-juce::String readCapped (const juce::File& file, juce::int64 maxBytes)
-{
-    juce::FileInputStream in (file);
-    if (! in.openedOk() || in.getTotalLength() > maxBytes)
-        return {};
-
-    juce::MemoryBlock data;
-    // Read at most one byte past the cap, in case the file grew after its size was taken.
-    in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
-    if ((juce::int64) data.getSize() > maxBytes)
-        return {};
-
-    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
-}
 } // namespace
 
 SettingsFile::SettingsFile (const juce::File& fileToUse) : file (fileToUse)
@@ -38,16 +24,13 @@ SettingsFile::~SettingsFile()
 
 void SettingsFile::load()
 {
-    const auto text = readCapped (file, maxFileBytes);
-
-    // Our files never declare a document type; refusing one means no entity is ever resolved.
-    if (text.isEmpty() || text.containsIgnoreCase ("<!DOCTYPE"))
+    // Parsed from capped text with no DOCTYPE allowed, so nothing outside the file is read.
+    juce::String text;
+    if (! UntrustedFile::readText (file, text, maxFileBytes))
         return;
 
-    // A document parsed from text has no input source, so nothing outside it can be read.
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElementIfTagMatches (rootTag);
-    if (root == nullptr)
+    const auto root = UntrustedFile::parseXml (text);
+    if (root == nullptr || ! root->hasTagName (rootTag))
         return;
 
     for (auto* element : root->getChildWithTagNameIterator (valueTag))
