@@ -131,6 +131,22 @@ std::unique_ptr<juce::XmlElement> UntrustedFile::parseXml (const juce::String& t
     return document.getDocumentElement (outerElementOnly);
 }
 
+std::unique_ptr<juce::XmlElement> UntrustedFile::parseXmlBlock (const void* data, int size)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+
+    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return nullptr;
+
+    // The length as JUCE reads it: a count of 2^31 or more reads as negative, as nothing.
+    const auto declared = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+
+    if (declared <= 0)
+        return nullptr;
+
+    return parseXml (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, declared)));
+}
+
 std::unique_ptr<juce::XmlElement> UntrustedFile::readXml (const juce::File& file, bool outerElementOnly)
 {
     juce::String text;

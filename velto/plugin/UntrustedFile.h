@@ -42,6 +42,10 @@ public:
         outerElementOnly, only the root element and its attributes are read. */
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, bool outerElementOnly = false);
 
+    /** The XML of a block in the form juce::AudioProcessor::copyXmlToBinary writes (as
+        getXmlFromBinary reads it), parsed as parseXml does; null for anything else. */
+    static std::unique_ptr<juce::XmlElement> parseXmlBlock (const void* data, int size);
+
     /** readText, then parseXml. */
     static std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, bool outerElementOnly = false);
 };

@@ -28,25 +28,6 @@ namespace
         return parameter.convertFrom0to1 (parameter.getDefaultValue());
     }
 
-    // The XML of a block written by copyXmlToBinary, parsed as outside data: a state nested too
-    // deep would overflow the stack of every recursive reader after it.
-    std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int size)
-    {
-        constexpr juce::uint32 magic = 0x21324356; // "VC2!"
-
-        if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
-            return nullptr;
-
-        // The length as JUCE reads it: a count above 2^31 reads as negative, as nothing.
-        const auto declared = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
-
-        if (declared <= 0)
-            return nullptr;
-
-        const auto* text = static_cast<const char*> (data) + 8;
-        return UntrustedFile::parseXml (juce::String::fromUTF8 (text, juce::jmin (size - 8, declared)));
-    }
-
     // One clean child per parameter: the first whose value the parameter can take, else a new
     // one at the default. Later duplicates never override it, whatever they hold.
     void cleanParameterChildren (juce::ValueTree& tree, const juce::AudioProcessor& processor)
@@ -143,7 +124,9 @@ void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = readStateXml (data, sizeInBytes);
+    // Parsed as outside data: a state nested too deep would overflow the stack of every
+    // recursive reader after it.
+    const auto xml = UntrustedFile::parseXmlBlock (data, sizeInBytes);
 
     // Another product's or another format's state leaves everything as it is.
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
