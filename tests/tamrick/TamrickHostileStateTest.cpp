@@ -76,6 +76,27 @@ int childrenWithId (const juce::ValueTree& tree, const char* id)
     return count;
 }
 
+/** Counts JUCE's complaints about a normalised value out of range (a value that is not a number
+    is one), which JUCE's parameters voice before the plug-in sees the value; any other message
+    passes through. */
+class RangeComplaints : public juce::Logger
+{
+public:
+    RangeComplaints() { juce::Logger::setCurrentLogger (this); }
+    ~RangeComplaints() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    int count = 0;
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        if (message.startsWith ("JUCE Assertion failure in juce_NormalisableRange.h"))
+            ++count;
+        else
+            juce::Logger::outputDebugString (message);
+    }
+};
+
 float storedValue (TamrickProcessor& processor, const char* id)
 {
     const auto block = save (processor);
@@ -155,6 +176,7 @@ TEST (TamrickHostileState, DeeplyNestedStatesAreRefusedQuickly)
 TEST (TamrickHostileState, HostValuesThatAreNotNumbersLeaveEveryParameterFinite)
 {
     TamrickProcessor processor;
+    RangeComplaints complaints;
 
     for (auto* parameter : processor.getParameters())
     {

@@ -1,7 +1,8 @@
 #include "Presets.h"
 
+#include "velto/plugin/UntrustedFile.h"
+
 #include <cmath>
-#include <sys/stat.h>
 
 namespace offline_host
 {
@@ -20,7 +21,6 @@ namespace
     };
 
     const juce::String extension (".veltopreset");
-    constexpr juce::int64 maxFileBytes = 1024 * 1024;
     constexpr float automaticReleaseLimit = 0.0001f;
 
     juce::String utf8 (const char* text)
@@ -28,39 +28,19 @@ namespace
         return juce::String::fromUTF8 (text);
     }
 
-    bool isRegularFile (const juce::File& file)
-    {
-        struct stat info;
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-    }
-
-    // Presets are outside input: read whole with a size cap, parsed from the string (so no
-    // external entity is ever fetched), DOCTYPEs refused.
+    // Presets are outside input: read through the plug-in's own reader (capped, regular files
+    // only, no DOCTYPE, no deep nesting).
     std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, juce::String& error)
     {
-        if (! isRegularFile (file))
-        {
-            error = "cannot read " + file.getFullPathName();
-            return nullptr;
-        }
+        juce::String text;
 
-        juce::FileInputStream in (file);
-        juce::MemoryBlock data;
-
-        if (in.openedOk())
-            in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxFileBytes + 1));
-
-        if (! in.openedOk() || static_cast<juce::int64> (data.getSize()) > maxFileBytes)
+        if (! velto::UntrustedFile::readText (file, text))
         {
             error = "cannot read " + file.getFullPathName() + " (missing or larger than 1 MiB)";
             return nullptr;
         }
 
-        const auto text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));
-        std::unique_ptr<juce::XmlElement> xml;
-
-        if (! text.containsIgnoreCase ("<!DOCTYPE"))
-            xml = juce::XmlDocument (text).getDocumentElement();
+        auto xml = velto::UntrustedFile::parseXml (text);
 
         if (xml == nullptr)
             error = file.getFullPathName() + " is not a preset file";
@@ -151,10 +131,22 @@ bool readPresetValues (const Preset& preset, std::vector<std::pair<juce::String,
     if (xml == nullptr)
         return false;
 
-    // Children of any tag count, as in the plug-in.
+    // Children of any tag count, as in the plug-in; the first value of an ID that is a finite
+    // number counts, later ones are ignored.
+    juce::StringArray seen;
     for (auto* child : xml->getChildIterator())
-        if (child->hasAttribute ("id"))
-            values.emplace_back (child->getStringAttribute ("id"), child->getDoubleAttribute ("value"));
+    {
+        const auto id = child->getStringAttribute ("id");
+        const auto text = child->getStringAttribute ("value").trim();
+        const auto value = text.getDoubleValue();
+
+        if (id.isEmpty() || seen.contains (id) || text.isEmpty()
+            || ! text.containsOnly ("0123456789+-.eE") || ! std::isfinite (value))
+            continue;
+
+        seen.add (id);
+        values.emplace_back (id, value);
+    }
 
     return true;
 }

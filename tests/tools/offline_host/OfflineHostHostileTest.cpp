@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE (offline_host::writeWav (target, clicks(), 48000.0, format, error)) << error;
     }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velto-hostile-host");
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-hostile-host");
 };
 
 int peakIndex (const juce::AudioBuffer<float>& buffer, int from, int to)

@@ -79,7 +79,7 @@ juce::MemoryBlock wavBytes (const Fields& f)
 
 juce::File writeFixture (const juce::String& name, const juce::MemoryBlock& bytes)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
     file.replaceWithData (bytes.getData(), bytes.getSize());
     return file;
 }
@@ -147,7 +147,7 @@ TEST (OfflineHostWav, HeadersAreCheckedBeforeAnythingIsAllocated)
 
 TEST (OfflineHostWav, SpecialAndMissingFilesAreRefusedWithoutReading)
 {
-    const auto fifo = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velto-fifo.wav");
+    const auto fifo = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-fifo.wav");
     fifo.deleteFile();
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
@@ -171,7 +171,7 @@ TEST (OfflineHostWav, EveryOutputFormatRoundTrips)
     samples.setSample (0, 10, 1.5f); // clipped by the integer formats
     samples.setSample (1, 10, -1.5f);
 
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velto-out.wav");
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-out.wav");
     for (const auto format : { SampleFormat::pcm16, SampleFormat::pcm24, SampleFormat::float32 })
     {
         SCOPED_TRACE (offline_host::describe (format));

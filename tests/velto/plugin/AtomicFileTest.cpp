@@ -26,7 +26,7 @@ protected:
         return names;
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velto-atomic-test");
+    juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-atomic-test");
     juce::File target = folder.getChildFile ("settings.xml");
 };
 } // namespace
