@@ -77,7 +77,7 @@ namespace
     {
         try
         {
-            juce::Logger::writeToLog (name + ": not enough memory to prepare for " + juce::String (sampleRate)
+            juce::Logger::writeToLog (name + ": not enough memory to prepare for " + juce::String::formatted ("%.0f", sampleRate)
                                       + " Hz and blocks of " + juce::String (blockSize)
                                       + " samples; the output stays silent");
         }
