@@ -119,7 +119,7 @@ public:
     /** Whether the last preparation could not get its memory; the output stays silent until one succeeds. */
     bool preparationFailed() const noexcept { return outOfMemory.load(); }
 
-    /** Replaces the millisecond counter that the stall and resume rules read. */
+    /** Replaces the millisecond counter that the stall and resume rules read (before processing starts). */
     void setMillisecondClock (StallDetector::Clock clock) { stallDetector.setClock (std::move (clock)); }
 
     /** The longest block the audio path prepares for; longer blocks are processed in pieces. */
@@ -178,7 +178,6 @@ protected:
 
 private:
     std::atomic<bool> resetRequested { false };
-    int preparedBlockSize = 0;
 
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };

@@ -117,7 +117,6 @@ void VeltoProcessor::prepareAudioPath (double newSampleRate, int blockSize)
 
     const int channels = getMainBusNumOutputChannels();
     dryPath.prepare (channels, blockSize, newSampleRate);
-    preparedBlockSize = blockSize;
 
     if (monoToStereo)
         sidechainCopy.setSize (2, blockSize, false, false, true);
