@@ -17,10 +17,10 @@ void BypassCrossfade::prepare (double sampleRate, bool bypassOn, int crossfadeSa
     bypassRamp.setCurrentAndTargetValue (target);
     growthFadeQuantum = juce::jmax (1, crossfadeSamples / 4);
     holdBegan = false;
-    restart (true);
+    reset (true);
 }
 
-void BypassCrossfade::restart (bool snapNextBlock) noexcept
+void BypassCrossfade::reset (bool snapNextBlock) noexcept
 {
     holdSamples = 0;
     holdTracking = false;
@@ -29,7 +29,7 @@ void BypassCrossfade::restart (bool snapNextBlock) noexcept
     state = rampState();
 }
 
-void BypassCrossfade::restartFromDry() noexcept
+void BypassCrossfade::startFromDry() noexcept
 {
     bypassRamp.setCurrentAndTargetValue (0.0f);
     state = rampState();
@@ -125,7 +125,7 @@ void BypassCrossfade::latencyChanged (int before, int after) noexcept
     }
 }
 
-void BypassCrossfade::mix (const float* const* dry, float* const* output, int numChannels, int numSamples) noexcept
+void BypassCrossfade::process (const float* const* dry, float* const* output, int numChannels, int numSamples) noexcept
 {
     if (state == State::effect || state == State::bypassed)
         return;

@@ -17,7 +17,7 @@ namespace velto
     - holding: the dry signal alone while the hold lasts, then the ramp goes on.
     - growthFade: the effect fades from its weight towards dry, then a hold, then a new ramp.
     - bypassed: the dry signal alone and the effect not called; the bypass turning off ramps up.
-    A restart empties the hold and the fade; a snap puts the ramp straight on its target.
+    A reset empties the hold and the fade; a snap puts the ramp straight on its target.
 */
 class BypassCrossfade
 {
@@ -35,10 +35,10 @@ public:
     void prepare (double sampleRate, bool bypassOn, int crossfadeSamples);
 
     /** Ends any hold and fade and stops watching for latency growth (resets and stalls). */
-    void restart (bool snapNextBlock) noexcept;
+    void reset (bool snapNextBlock) noexcept;
 
     /** Puts the ramp on dry, so that the next block ramps up from there (a stall through which the stream went on). */
-    void restartFromDry() noexcept;
+    void startFromDry() noexcept;
 
     /** Whether the next block puts the ramp straight on its target. */
     bool isSnapping() const noexcept { return snapRamps; }
@@ -54,7 +54,7 @@ public:
     void latencyChanged (int before, int after) noexcept;
 
     /** Mixes dry into the effect's output by the weight of each sample; nothing to do in the effect state. */
-    void mix (const float* const* dry, float* const* output, int numChannels, int numSamples) noexcept;
+    void process (const float* const* dry, float* const* output, int numChannels, int numSamples) noexcept;
 
     /** Ends an effect block of numSamples samples; latency growth is watched for 65536 samples after a hold began. */
     void endEffectBlock (int numSamples) noexcept;

@@ -37,7 +37,7 @@ void DryPath::setDelayNow (int latency)
     dryDelay.setDelay (clampedDelay (latency));
 }
 
-void DryPath::restart (int latency)
+void DryPath::reset (int latency)
 {
     dryDelay.reset();
     setDelayNow (latency);

@@ -30,7 +30,7 @@ public:
     void setDelayNow (int latency);
 
     /** Clears the delay line and sets it at once to the latency (resets and stalls). */
-    void restart (int latency);
+    void reset (int latency);
 
     /** Moves to a new latency: a crossfade while the dry signal can be heard, else at once. */
     void moveTo (int latency, bool audible);

@@ -77,9 +77,9 @@ namespace
     {
         try
         {
-            juce::Logger::writeToLog (name + ": not enough memory to prepare for " + juce::String::formatted ("%.0f", sampleRate)
-                                      + " Hz and blocks of " + juce::String (blockSize)
-                                      + " samples; the output stays silent");
+            juce::Logger::writeToLog (name + ": not enough memory to prepare for "
+                                      + juce::String::formatted ("%.0f", sampleRate) + " Hz and blocks of "
+                                      + juce::String (blockSize) + " samples; the output stays silent");
         }
         catch (...)
         {
@@ -140,7 +140,7 @@ void VeltoProcessor::prepareAudioPath (double newSampleRate, int blockSize)
     resetEffect();
     effectJustReset = true;
     resetRequested.exchange (false);
-    bypassCrossfade.restart (true);
+    bypassCrossfade.reset (true);
     dryPath.setDelayNow (effectLatency.load());
 }
 
@@ -187,7 +187,7 @@ bool VeltoProcessor::dryPathAudible() const
 
 void VeltoProcessor::resetDryDelay()
 {
-    dryPath.restart (effectLatency.load());
+    dryPath.reset (effectLatency.load());
 }
 
 void VeltoProcessor::restartEffect (bool snapNextBlock)
@@ -195,7 +195,7 @@ void VeltoProcessor::restartEffect (bool snapNextBlock)
     resetDryDelay();
     resetEffect();
     effectJustReset = true;
-    bypassCrossfade.restart (snapNextBlock);
+    bypassCrossfade.reset (snapNextBlock);
 }
 
 bool VeltoProcessor::toggleBypassCompare()
@@ -270,7 +270,7 @@ void VeltoProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::int64
         restartEffect (! continuing);
 
         if (continuing && ! bypassParameter->get())
-            bypassCrossfade.restartFromDry();
+            bypassCrossfade.startFromDry();
     }
 
     // Output channels without an input carry nothing.
@@ -344,7 +344,7 @@ void VeltoProcessor::runEffect (juce::AudioBuffer<float>& main, juce::AudioBuffe
                                numChannels, n);
 
     loudnessMatch.process (dryPath.getBuffer(), main, numChannels, n, levelMatchEnabled.load());
-    bypassCrossfade.mix (dryPath.getChannels(), output, numChannels, n);
+    bypassCrossfade.process (dryPath.getChannels(), output, numChannels, n);
     bypassCrossfade.endEffectBlock (n);
 }
 

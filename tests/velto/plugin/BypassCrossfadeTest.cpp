@@ -58,7 +58,7 @@ struct Harness
             weights.assign ((size_t) n, 1.0f);
             const float* dryChannels[] = { dry.data() };
             float* outputChannels[] = { weights.data() };
-            crossfade.mix (dryChannels, outputChannels, 1, n);
+            crossfade.process (dryChannels, outputChannels, 1, n);
             crossfade.endEffectBlock (n);
         }
         else
@@ -189,7 +189,7 @@ TEST (BypassCrossfade, StatesAndTransitions)
           {
               h.block (8, false, true);
               h.block (10, true);
-              h.crossfade.restart (true);
+              h.crossfade.reset (true);
               h.block (4, true, true);
           },
           State::bypassed, false, 0.0f, 0 },
@@ -198,7 +198,7 @@ TEST (BypassCrossfade, StatesAndTransitions)
           {
               h.block (8, false, true);
               h.block (10, true);
-              h.crossfade.restart (false);
+              h.crossfade.reset (false);
               h.block (1, true, true);
           },
           State::holding, true, 0.0f, 63 },
@@ -206,8 +206,8 @@ TEST (BypassCrossfade, StatesAndTransitions)
           [] (Harness& h)
           {
               h.block (8, false, true);
-              h.crossfade.restart (false);
-              h.crossfade.restartFromDry();
+              h.crossfade.reset (false);
+              h.crossfade.startFromDry();
               h.block (4, false, true);
           },
           State::holding, true, 0.0f, 60 },
@@ -246,7 +246,7 @@ TEST (BypassCrossfade, EffectStateLeavesTheOutputUntouched)
     const float* dryChannels[] = { dry.data() };
     float* outputChannels[] = { output.data() };
     h.crossfade.beginBlock (false, false, 0);
-    h.crossfade.mix (dryChannels, outputChannels, 1, 4);
+    h.crossfade.process (dryChannels, outputChannels, 1, 4);
     EXPECT_EQ (output, expected);
 }
 
