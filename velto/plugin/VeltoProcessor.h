@@ -116,7 +116,7 @@ public:
     /** Switches bypass and Match on together, or back; returns whether the comparison is now on. */
     bool toggleBypassCompare();
 
-    /** Whether the last preparation could not get its memory; the output stays silent until one succeeds. */
+    /** Whether the last preparation failed (no memory, an unusable rate); the output is silent until one succeeds. */
     bool preparationFailed() const noexcept { return outOfMemory.load(); }
 
     /** Replaces the millisecond counter that the stall and resume rules read (before processing starts). */

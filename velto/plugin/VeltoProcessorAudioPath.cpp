@@ -5,6 +5,7 @@
 #include "VeltoProcessor.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace velto
@@ -73,11 +74,11 @@ namespace
             main.copyFrom (1, 0, main, 0, 0, n);
     }
 
-    void logPreparationFailure (const juce::String& name, double sampleRate, int blockSize) noexcept
+    void logPreparationFailure (const juce::String& name, double sampleRate, int blockSize, bool usableRate) noexcept
     {
         try
         {
-            juce::Logger::writeToLog (name + ": not enough memory to prepare for "
+            juce::Logger::writeToLog (name + (usableRate ? ": not enough memory to prepare for " : ": cannot run at ")
                                       + juce::String::formatted ("%.0f", sampleRate) + " Hz and blocks of "
                                       + juce::String (blockSize) + " samples; the output stays silent");
         }
@@ -89,14 +90,19 @@ namespace
 
 void VeltoProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
-    // The host must never see an exception: without the memory the output stays silent.
+    // The host must never see an exception: without the memory the output stays silent. A rate
+    // that sample counts cannot hold gets the same treatment.
     const int blockSize = juce::jlimit (0, maxPreparedBlockSize, maximumBlockSize);
+    const bool usableRate = newSampleRate > 0.0 && newSampleRate <= (double) std::numeric_limits<int>::max();
 
     try
     {
-        prepareAudioPath (newSampleRate, blockSize);
-        outOfMemory.exchange (false);
-        return;
+        if (usableRate)
+        {
+            prepareAudioPath (newSampleRate, blockSize);
+            outOfMemory.exchange (false);
+            return;
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -108,7 +114,7 @@ void VeltoProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     preparing.exchange (false);
     prepared.exchange (false);
     outOfMemory.exchange (true);
-    logPreparationFailure (getName(), newSampleRate, maximumBlockSize);
+    logPreparationFailure (getName(), newSampleRate, maximumBlockSize, usableRate);
 }
 
 void VeltoProcessor::prepareAudioPath (double newSampleRate, int blockSize)

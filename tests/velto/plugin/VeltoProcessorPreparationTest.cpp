@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -99,6 +100,39 @@ TEST (AudioPathPreparation, WithoutMemoryTheOutputIsSilentUntilAPreparationSucce
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 512; ++i)
                 ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i)) << c << ", " << i;
+    }
+}
+
+TEST (AudioPathPreparation, RatesThatSampleCountsCannotHoldAreRefusedSilently)
+{
+    const struct
+    {
+        double rate;
+        bool usable;
+    } cases[] = {
+        { 0.0, false },
+        { -48000.0, false },
+        { std::numeric_limits<double>::quiet_NaN(), false },
+        { std::numeric_limits<double>::infinity(), false },
+        { 3.0e9, false },
+        { 2147483647.0, true },
+        { 1.0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        GreedyEffect processor (Kind::gain, 0);
+        EXPECT_NO_THROW (prepare (processor, c.rate, 64));
+        EXPECT_EQ (processor.preparationFailed(), ! c.usable);
+        EXPECT_EQ (processor.preparedBlockSize, c.usable ? 64 : -1) << "the effect is prepared only at a usable rate";
+
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        buffer.setSample (0, 0, 0.5f);
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (buffer.getSample (0, 0), c.usable ? 0.5f : 0.0f);
     }
 }
 
