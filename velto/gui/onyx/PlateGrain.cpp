@@ -79,8 +79,9 @@ void writeNoise (juce::Image& image, const Palette& palette, PlateRandom& random
 
 void fillRadial (juce::Graphics& g, juce::Rectangle<float> area, Point<float> centre, float radius, Colour inner)
 {
+    // Beyond the radius the gradient is transparent: only the disc's square can change a pixel.
     g.setGradientFill (ColourGradient (inner, centre, inner.withAlpha (0.0f), centre.translated (radius, 0.0f), true));
-    g.fillRect (area);
+    g.fillRect (area.getIntersection (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre)));
 }
 
 void paintBlotches (juce::Graphics& g, const Palette& palette, PlateRandom& random, float w, float h)

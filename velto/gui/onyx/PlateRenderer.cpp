@@ -2,6 +2,7 @@
 
 #include "Palette.h"
 #include "PlateGrain.h"
+#include "SoftShadow.h"
 
 #include <cmath>
 
@@ -157,9 +158,9 @@ juce::Image renderPlate (Point<int> size, float scale, Finish finish, int varian
     g.addTransform (juce::AffineTransform::translation (40.0f, 40.0f).scaled (u));
 
     const auto outline = chamfered ({ w, h }, c);
-    juce::DropShadow (Colours::black.withAlpha (0.55f), 30, {}).drawForPath (g, outline);
-    juce::DropShadow (Colours::black.withAlpha (0.95f), 22, { 0, 14 })
-        .drawForPath (g, chamfered ({ 4.0f, 8.0f, std::max (w - 8.0f, 0.0f), std::max (h - 8.0f, 0.0f) }, c));
+    detail::drawSoftShadow (g, outline, Colours::black.withAlpha (0.55f), 30, {});
+    detail::drawSoftShadow (g, chamfered ({ 4.0f, 8.0f, std::max (w - 8.0f, 0.0f), std::max (h - 8.0f, 0.0f) }, c),
+                            Colours::black.withAlpha (0.95f), 22, { 0, 14 });
 
     ColourGradient body (palette.bodyLight, 0.0f, 0.0f, palette.bodyDeep, 0.35f * w, 1.4f * h, false);
     body.addColour (0.22, palette.bodyMid);

@@ -1,5 +1,6 @@
 #include "velto/gui/onyx/ControlPainters.h"
 #include "velto/gui/onyx/ShadowCache.h"
+#include "velto/gui/onyx/SoftShadow.h"
 
 #include <gtest/gtest.h>
 
@@ -74,5 +75,48 @@ TEST_F (ShadowCacheTest, ShadowLandsUnderItsShape)
     EXPECT_GT (image.getPixelAt (95, 50).getAlpha(), 200);
     EXPECT_EQ (image.getPixelAt (95, 5).getAlpha(), 0);
     EXPECT_GT (image.getPixelAt (95, 62).getAlpha(), image.getPixelAt (95, 28).getAlpha());
+}
+} // namespace
+
+namespace
+{
+using namespace velto::onyx;
+
+/** The largest and the mean alpha difference between two images of equal size. */
+std::pair<int, double> alphaDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    double sum = 0.0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto d = std::abs ((int) a.getPixelAt (x, y).getAlpha() - (int) b.getPixelAt (x, y).getAlpha());
+            largest = std::max (largest, d);
+            sum += d;
+        }
+    return { largest, sum / (a.getWidth() * a.getHeight()) };
+}
+
+TEST (SoftShadow, MatchesJuceDropShadowWithinAFewLevels)
+{
+    juce::Path shape;
+    shape.addRoundedRectangle (40.0f, 30.0f, 120.0f, 50.0f, 8.0f);
+
+    for (auto [radius, offset] : { std::pair { 3, juce::Point<int> (0, 2) }, { 6, juce::Point<int> (1, 0) },
+                                   { 22, juce::Point<int> (0, 14) }, { 30, juce::Point<int> () } })
+    {
+        juce::Image expected (juce::Image::ARGB, 240, 160, true), actual (juce::Image::ARGB, 240, 160, true);
+        {
+            juce::Graphics g (expected);
+            juce::DropShadow (juce::Colours::black, radius, offset).drawForPath (g, shape);
+        }
+        {
+            juce::Graphics g (actual);
+            detail::drawSoftShadow (g, shape, juce::Colours::black, radius, offset);
+        }
+        const auto [largest, mean] = alphaDifference (expected, actual);
+        EXPECT_LE (largest, 12) << radius; // of 255
+        EXPECT_LT (mean, 1.0) << radius;
+    }
 }
 } // namespace
