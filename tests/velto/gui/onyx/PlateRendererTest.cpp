@@ -141,3 +141,18 @@ TEST (PlateRenderer, StoneStaysInsideItsRoundedArea)
     EXPECT_EQ (image.getPixelAt (40, 30).getAlpha(), 255);
 }
 } // namespace
+
+namespace
+{
+TEST (PlateRenderer, FlowLineSkipsAStepWithoutDirection)
+{
+    using velto::onyx::detail::flowStep;
+    EXPECT_FALSE (flowStep ({ 5, 5 }, { 0, 0 }).has_value());
+    EXPECT_FALSE (flowStep ({ 5, 5 }, { std::nanf (""), 1 }).has_value());
+
+    const auto next = flowStep ({ 5, 5 }, { 30, 40 });
+    ASSERT_TRUE (next.has_value());
+    EXPECT_NEAR (next->x, 6.8f, 1e-5f);
+    EXPECT_NEAR (next->y, 7.4f, 1e-5f);
+}
+} // namespace
