@@ -116,6 +116,32 @@ TEST (PlateCache, RendersOnlyWhenSizeScaleFinishOrVariantChange)
     }
 }
 
+TEST (PlateCache, KeepsItsScaleWhileTheEditorResizesLive)
+{
+    FreezingEditor editor;
+    juce::Component owner;
+    editor.addAndMakeVisible (owner);
+    PlateCache cache;
+    const juce::Rectangle<int> plate (10, 10, 60, 40);
+
+    const auto paintAt = [&] (float display) {
+        const auto before = cache.image;
+        ScaledCanvas canvas (display);
+        cache.paint (canvas.g, owner, plate, Finish::purple, 4);
+        return cache.image != before;
+    };
+
+    EXPECT_TRUE (paintAt (2.0f));
+    editor.liveResizing = true;
+    EXPECT_FALSE (paintAt (3.0f));
+    EXPECT_FLOAT_EQ (cache.scale, 2.0f);
+
+    editor.liveResizing = false;
+    EXPECT_TRUE (paintAt (3.0f));
+    EXPECT_FLOAT_EQ (cache.scale, 3.0f);
+    EXPECT_FLOAT_EQ (editor.lastCacheScale, 3.0f);
+}
+
 TEST (PlateCache, ChamferFollowsThePlateWidth)
 {
     // Design point (11, 2) lies on the lit corner facet with a chamfer of 12 and outside the body with 18.
