@@ -21,53 +21,93 @@ std::array<int, 3> boxWidths (double variance)
     return { 0 < lowerCount ? lower : upper, 1 < lowerCount ? lower : upper, 2 < lowerCount ? lower : upper };
 }
 
-/** One running-mean pass along a line of count samples spaced by stride; outside counts as 0. */
-void boxPass (juce::uint8* data, int count, int stride, int width, std::vector<int>& line)
+/** One running-mean pass along a row; outside counts as 0. */
+void rowPass (int* row, int count, int width, std::vector<int>& copy)
 {
-    if (width <= 1)
-        return;
-
     const auto half = width / 2;
-    line.resize ((size_t) count);
-    for (int i = 0; i < count; ++i)
-        line[(size_t) i] = data[i * stride];
-
+    copy.assign (row, row + count);
     int sum = 0;
     for (int i = 0; i < std::min (half, count); ++i)
-        sum += line[(size_t) i];
+        sum += copy[(size_t) i];
 
     for (int i = 0; i < count; ++i)
     {
         if (i + half < count)
-            sum += line[(size_t) (i + half)];
+            sum += copy[(size_t) (i + half)];
         if (i - half - 1 >= 0)
-            sum -= line[(size_t) (i - half - 1)];
-        data[i * stride] = (juce::uint8) ((sum + half) / width);
+            sum -= copy[(size_t) (i - half - 1)];
+        row[i] = (sum + half) / width;
+    }
+}
+
+/** The same pass down every column at once, row by row, from source into target. */
+void columnPass (const std::vector<int>& source, std::vector<int>& target, int columns, int rows, int width)
+{
+    const auto half = width / 2;
+    std::vector<int> sums ((size_t) columns, 0);
+    const auto addRow = [&] (int y, int sign) {
+        const auto* line = source.data() + (size_t) y * (size_t) columns;
+        for (int x = 0; x < columns; ++x)
+            sums[(size_t) x] += sign * line[x];
+    };
+
+    for (int y = 0; y < std::min (half, rows); ++y)
+        addRow (y, 1);
+
+    for (int y = 0; y < rows; ++y)
+    {
+        if (y + half < rows)
+            addRow (y + half, 1);
+        if (y - half - 1 >= 0)
+            addRow (y - half - 1, -1);
+        auto* line = target.data() + (size_t) y * (size_t) columns;
+        for (int x = 0; x < columns; ++x)
+            line[x] = (sums[(size_t) x] + half) / width;
     }
 }
 } // namespace
 
-void blurAlpha (juce::Image& image, int radius)
+void blurAlpha (juce::Image& image, double variance)
 {
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readWrite);
-    const auto widths = boxWidths (4.0 * radius / 3.0);
-    std::vector<int> line;
+    const int columns = bitmap.width, rows = bitmap.height;
+    std::vector<int> values ((size_t) columns * (size_t) rows), other (values.size()), copy;
 
-    for (int y = 0; y < bitmap.height; ++y)
-        for (auto w : widths)
-            boxPass (bitmap.getLinePointer (y), bitmap.width, bitmap.pixelStride, w, line);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            values[(size_t) (y * columns + x)] = *bitmap.getPixelPointer (x, y);
 
-    for (int x = 0; x < bitmap.width; ++x)
-        for (auto w : widths)
-            boxPass (bitmap.getPixelPointer (x, 0), bitmap.height, bitmap.lineStride, w, line);
+    for (auto width : boxWidths (variance))
+    {
+        if (width <= 1)
+            continue;
+        for (int y = 0; y < rows; ++y)
+            rowPass (values.data() + (size_t) y * (size_t) columns, columns, width, copy);
+    }
+
+    for (auto width : boxWidths (variance))
+    {
+        if (width <= 1)
+            continue;
+        columnPass (values, other, columns, rows, width);
+        values.swap (other);
+    }
+
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            *bitmap.getPixelPointer (x, y) = (juce::uint8) values[(size_t) (y * columns + x)];
 }
 
 void drawSoftShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius,
-                     juce::Point<int> offset)
+                     juce::Point<int> offset, const juce::AffineTransform& toPixels, float pixelsPerUnit)
 {
-    const auto area = (path.getBounds().getSmallestIntegerContainer() + offset)
-                          .expanded (radius + 1)
-                          .getIntersection (g.getClipBounds().expanded (radius + 1));
+    const auto shift = offset.toFloat() * pixelsPerUnit;
+    const auto shape = toPixels.translated (shift);
+    const auto spread = (int) std::ceil ((float) (radius + 1) * pixelsPerUnit);
+    const auto area = path.getBoundsTransformed (shape)
+                          .getSmallestIntegerContainer()
+                          .expanded (spread)
+                          .getIntersection (g.getClipBounds().expanded (spread));
 
     if (area.getWidth() <= 2 || area.getHeight() <= 2)
         return;
@@ -76,10 +116,9 @@ void drawSoftShadow (juce::Graphics& g, const juce::Path& path, juce::Colour col
     {
         juce::Graphics mg (mask);
         mg.setColour (juce::Colours::white);
-        mg.fillPath (path, juce::AffineTransform::translation ((float) (offset.x - area.getX()),
-                                                               (float) (offset.y - area.getY())));
+        mg.fillPath (path, shape.translated ((float) -area.getX(), (float) -area.getY()));
     }
-    blurAlpha (mask, radius);
+    blurAlpha (mask, 4.0 * radius / 3.0 * pixelsPerUnit * pixelsPerUnit);
 
     g.setColour (colour);
     g.drawImageAt (mask, area.getX(), area.getY(), true);

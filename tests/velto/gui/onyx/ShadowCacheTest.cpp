@@ -102,21 +102,30 @@ TEST (SoftShadow, MatchesJuceDropShadowWithinAFewLevels)
     juce::Path shape;
     shape.addRoundedRectangle (40.0f, 30.0f, 120.0f, 50.0f, 8.0f);
 
-    for (auto [radius, offset] : { std::pair { 3, juce::Point<int> (0, 2) }, { 6, juce::Point<int> (1, 0) },
-                                   { 22, juce::Point<int> (0, 14) }, { 30, juce::Point<int> () } })
+    const struct
     {
-        juce::Image expected (juce::Image::ARGB, 240, 160, true), actual (juce::Image::ARGB, 240, 160, true);
+        int radius;
+        juce::Point<int> offset;
+        float scale; // pixels per unit of the path
+    } cases[] = { { 3, { 0, 2 }, 1 }, { 6, { 1, 0 }, 1 }, { 22, { 0, 14 }, 1 }, { 30, {}, 1 }, { 22, { 0, 14 }, 2 } };
+
+    for (const auto& c : cases)
+    {
+        const auto size = juce::Point<int> (240, 160) * (int) c.scale;
+        juce::Image expected (juce::Image::ARGB, size.x, size.y, true), actual (juce::Image::ARGB, size.x, size.y, true);
         {
             juce::Graphics g (expected);
-            juce::DropShadow (juce::Colours::black, radius, offset).drawForPath (g, shape);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            juce::DropShadow (juce::Colours::black, c.radius, c.offset).drawForPath (g, shape);
         }
         {
             juce::Graphics g (actual);
-            detail::drawSoftShadow (g, shape, juce::Colours::black, radius, offset);
+            detail::drawSoftShadow (g, shape, juce::Colours::black, c.radius, c.offset,
+                                    juce::AffineTransform::scale (c.scale), c.scale);
         }
         const auto [largest, mean] = alphaDifference (expected, actual);
-        EXPECT_LE (largest, 12) << radius; // of 255
-        EXPECT_LT (mean, 1.0) << radius;
+        EXPECT_LE (largest, 12) << c.radius; // of 255
+        EXPECT_LT (mean, 1.0) << c.radius;
     }
 }
 } // namespace
