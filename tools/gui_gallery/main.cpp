@@ -2,6 +2,8 @@
 // fields, and a sheet of the font roles, fitted text and icons. An artefact to look at, not a
 // reference any test compares against. Usage: velto-gui-gallery OUTPUT_FOLDER
 
+#include "OnyxGallery.h"
+
 #include "velto/gui/toolkit/Draw.h"
 #include "velto/gui/toolkit/Icons.h"
 #include "velto/gui/toolkit/LookAndFeel.h"
@@ -254,5 +256,6 @@ int main (int argc, char** argv)
         }
     }
 
+    ok = writeOnyxGallery (folder) && ok;
     return ok ? 0 : 1;
 }
