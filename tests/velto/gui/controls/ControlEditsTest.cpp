@@ -1,0 +1,124 @@
+// Every user edit of a bound control is one parameter gesture and one undo step: one table of
+// (control, edit path) with the gestures a host sees, the undo steps and the resulting value.
+
+#include "../support/ControlFixture.h"
+
+#include "velto/gui/controls/AutoReleaseLink.h"
+#include "velto/gui/controls/Knob.h"
+#include "velto/gui/controls/ToggleChip.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace velto::test;
+using velto::Knob;
+
+struct EditCase
+{
+    const char* name;
+    const char* id;
+    std::function<void (ControlsProduct&)> edit;
+    const char* gestures;
+    int undoSteps;
+    float expected;     // real units
+    float start = NAN;  // set by automation before the edit, when given
+};
+
+std::unique_ptr<Knob> gainKnob (ControlsProduct& p)
+{
+    auto knob = std::make_unique<Knob> (p.param ("gain"), &p.undoManager, "Gain", Knob::Style::unipolar);
+    knob->setSize (70, 110);
+    return knob;
+}
+
+// Automation without a gesture, so that a reset has something to do and no undo step is left.
+void automate (ControlsProduct& p, const char* id, float real)
+{
+    auto& param = p.param (id);
+    param.setValueNotifyingHost (param.convertTo0to1 (real));
+}
+
+const juce::ModifierKeys shift { juce::ModifierKeys::shiftModifier };
+const juce::ModifierKeys alt { juce::ModifierKeys::altModifier };
+
+TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
+{
+    const EditCase cases[] = {
+        // Gain: -12..30 dB at 0 dB (normalised 2/7); 220 px of travel cover the range.
+        { "knob drag", "gain",
+          [] (ControlsProduct& p) {
+              auto k = gainKnob (p);
+              dragThrough (*k, { 35, 50 }, { { 35, 46 }, { 35, 20 }, { 35, -64 } });
+          },
+          "+gain -gain", 1, 21.0f },
+        { "knob Shift drag", "gain",
+          [] (ControlsProduct& p) {
+              auto k = gainKnob (p);
+              dragThrough (*k, { 35, 50 }, { { 35, 46 }, { 35, -64 } }, shift);
+          },
+          "+gain -gain", 1, 2.1f },
+        { "knob key Up", "gain",
+          [] (ControlsProduct& p) { gainKnob (p)->keyPressed (juce::KeyPress (juce::KeyPress::upKey)); },
+          "+gain -gain", 1, 0.84f },
+        { "knob wheel notch", "gain", [] (ControlsProduct& p) { wheel (*gainKnob (p), 0.234375f); }, "+gain -gain", 1,
+          1.0f },
+        { "knob typed value", "gain", [] (ControlsProduct& p) { gainKnob (p)->applyTypedText ("6"); }, "+gain -gain",
+          1, 6.0f },
+        { "knob menu reset", "gain",
+          [] (ControlsProduct& p) { gainKnob (p)->handleMenuResult (1); }, "+gain -gain", 1, 0.0f, 12.0f },
+        { "knob Alt-click", "gain",
+          [] (ControlsProduct& p) { click (*gainKnob (p), { 35, 50 }, alt); }, "+gain -gain", 1, 0.0f, 12.0f },
+        { "knob press without drag", "gain", [] (ControlsProduct& p) { click (*gainKnob (p), { 35, 50 }); }, "", 0,
+          0.0f },
+        { "knob key at the end of the range", "gain",
+          [] (ControlsProduct& p) { gainKnob (p)->keyPressed (juce::KeyPress (juce::KeyPress::homeKey)); },
+          "+gain -gain", 1, -12.0f },
+        { "knob typed value equal to the present one", "gain",
+          [] (ControlsProduct& p) { gainKnob (p)->applyTypedText ("0"); }, "", 0, 0.0f },
+        { "chip click", "delta",
+          [] (ControlsProduct& p) {
+              velto::ToggleChip chip ("Delta", &p.param ("delta"), &p.undoManager);
+              chip.setSize (80, 24);
+              click (chip, { 40, 12 });
+          },
+          "+delta -delta", 1, 1.0f },
+        { "release dragged to its minimum", "release",
+          [] (ControlsProduct& p) {
+              Knob k (p.param ("release"), &p.undoManager, "Release", Knob::Style::unipolar);
+              k.setSize (70, 110);
+              velto::AutoReleaseLink link (k, p.param ("release"),
+                                           dynamic_cast<juce::AudioParameterBool&> (p.param ("autoRelease")),
+                                           &p.undoManager);
+              dragThrough (k, { 35, 50 }, { { 35, 54 }, { 35, 200 }, { 35, 400 } });
+              EXPECT_EQ (k.displayText(), "Auto");
+          },
+          "+release +autoRelease -autoRelease -release", 1, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedThemeReset theme;
+        ControlsProduct processor;
+        if (! std::isnan (c.start))
+            automate (processor, c.id, c.start);
+        ASSERT_FALSE (processor.undoManager.canUndo());
+        const auto before = processor.realValue (c.id);
+        const auto autoBefore = processor.realValue ("autoRelease");
+        GestureRecorder recorder (processor);
+
+        c.edit (processor);
+
+        EXPECT_EQ (recorder.joined(), juce::String (c.gestures));
+        EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), c.undoSteps);
+        EXPECT_NEAR (processor.realValue (c.id), c.expected, 0.02f);
+
+        while (processor.undoManager.undo())
+        {
+        }
+        EXPECT_NEAR (processor.realValue (c.id), before, 0.02f);
+        EXPECT_EQ (processor.realValue ("autoRelease"), autoBefore);
+    }
+}
+} // namespace
