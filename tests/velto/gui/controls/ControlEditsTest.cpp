@@ -6,6 +6,8 @@
 #include "velto/gui/controls/AutoReleaseLink.h"
 #include "velto/gui/controls/Knob.h"
 #include "velto/gui/controls/ToggleChip.h"
+#include "velto/gui/onyx/ChoiceAttachment.h"
+#include "velto/gui/onyx/SwitchAttachment.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,23 @@ void automate (ControlsProduct& p, const char* id, float real)
 {
     auto& param = p.param (id);
     param.setValueNotifyingHost (param.convertTo0to1 (real));
+}
+
+/** Runs the action of the menu item with the given text, as a pick in the open menu would. */
+void pick (velto::onyx::GlassDropdown& dropdown, const juce::String& text)
+{
+    auto menu = dropdown.createMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == text && it.getItem().action)
+            it.getItem().action();
+}
+
+void withStyleDropdown (ControlsProduct& p, const juce::String& choice)
+{
+    velto::onyx::GlassDropdown dropdown;
+    velto::onyx::ChoiceAttachment attachment (dropdown, dynamic_cast<juce::AudioParameterChoice&> (p.param ("style")),
+                                              &p.undoManager, {});
+    pick (dropdown, choice);
 }
 
 const juce::ModifierKeys shift { juce::ModifierKeys::shiftModifier };
@@ -81,6 +100,26 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
               velto::ToggleChip chip ("Delta", &p.param ("delta"), &p.undoManager);
               chip.setSize (80, 24);
               click (chip, { 40, 12 });
+          },
+          "+delta -delta", 1, 1.0f },
+        { "dropdown pick", "style", [] (ControlsProduct& p) { withStyleDropdown (p, "Loud"); }, "+style -style", 1,
+          2.0f },
+        { "dropdown pick of the ticked item", "style", [] (ControlsProduct& p) { withStyleDropdown (p, "Transparent"); },
+          "", 0, 0.0f },
+        { "dropdown key Down", "style",
+          [] (ControlsProduct& p) {
+              velto::onyx::GlassDropdown dropdown;
+              velto::onyx::ChoiceAttachment attachment (
+                  dropdown, dynamic_cast<juce::AudioParameterChoice&> (p.param ("style")), &p.undoManager, {});
+              dropdown.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+          },
+          "+style -style", 1, 1.0f },
+        { "switch click", "delta",
+          [] (ControlsProduct& p) {
+              velto::onyx::SegmentSwitch segments ({ "OFF", "ON" }, "Delta");
+              segments.setSize (60, 22);
+              velto::onyx::SwitchAttachment attachment (segments, p.param ("delta"), &p.undoManager);
+              click (segments, { 10, 11 });
           },
           "+delta -delta", 1, 1.0f },
         { "release dragged to its minimum", "release",
