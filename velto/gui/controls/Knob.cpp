@@ -466,7 +466,8 @@ void Knob::showTextEntry()
     editor->onFocusLost = editor->onEscapeKey;
 
     addAndMakeVisible (*editor);
-    editor->grabKeyboardFocus();
+    if (editor->isShowing())
+        editor->grabKeyboardFocus();
     repaint();
 }
 
