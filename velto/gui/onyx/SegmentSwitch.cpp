@@ -4,6 +4,7 @@
 #include "PressHandler.h"
 #include "TextValue.h"
 
+#include "velto/gui/controls/ControlDrawing.h"
 #include "velto/gui/toolkit/Fonts.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
@@ -152,6 +153,7 @@ std::unique_ptr<juce::AccessibilityHandler> SegmentSwitch::createAccessibilityHa
 
 void SegmentSwitch::paint (juce::Graphics& g)
 {
+    const draw::DisabledLayer layer (g, *this);
     const juce::Rectangle<float> glass { 1.0f, 1.0f, std::max ((float) getWidth() - 2.0f, 0.0f),
                                          std::max ((float) getHeight() - 2.0f, 0.0f) };
     paintGlass (g, glass, getFinish ? getFinish() : Finish::purple);
