@@ -16,12 +16,13 @@ using juce::Path;
 using juce::PathStrokeType;
 using juce::Point;
 
-/** A lattice of draws for value noise, one cell per `cell` pixels. */
+/** A lattice of draws for value noise, one cell per `cell` pixels, with each pixel's cell and weight per axis. */
 struct Lattice
 {
     Lattice (PlateRandom& random, int width, int height, float cellSize)
-        : cell (cellSize), columns ((int) std::ceil (width / cellSize) + 2),
-          values ((size_t) (((int) std::ceil (height / cellSize) + 2) * columns))
+        : columns ((int) std::ceil ((float) width / cellSize) + 2),
+          values ((size_t) (((int) std::ceil ((float) height / cellSize) + 2) * columns)),
+          xs (width, cellSize), ys (height, cellSize)
     {
         for (auto& v : values)
             v = random.next();
@@ -29,20 +30,75 @@ struct Lattice
 
     float at (int x, int y) const noexcept
     {
-        const auto sx = smooth (x / cell - (float) (int) (x / cell));
-        const auto sy = smooth (y / cell - (float) (int) (y / cell));
-        const auto ix = (int) (x / cell), iy = (int) (y / cell);
-        const auto* row = values.data() + iy * columns + ix;
+        const auto sx = xs.weight[(size_t) x], sy = ys.weight[(size_t) y];
+        const auto* row = values.data() + ys.cell[(size_t) y] * columns + xs.cell[(size_t) x];
         const auto top = row[0] + (row[1] - row[0]) * sx;
         const auto bottom = row[columns] + (row[columns + 1] - row[columns]) * sx;
         return top + (bottom - top) * sy;
     }
 
-    static float smooth (float r) noexcept { return r * r * (3.0f - 2.0f * r); }
+    /** Smoothstep weights and cell indices of every pixel along one axis. */
+    struct Axis
+    {
+        Axis (int count, float cellSize)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto f = (float) i / cellSize;
+                const auto r = f - (float) (int) f;
+                cell.push_back ((int) f);
+                weight.push_back (r * r * (3.0f - 2.0f * r));
+            }
+        }
 
-    float cell;
+        std::vector<int> cell;
+        std::vector<float> weight;
+    };
+
     int columns;
     std::vector<float> values;
+    Axis xs, ys;
+};
+
+/** The grain's base colour along its diagonal: JUCE's interpolatedWith, looked up instead of recomputed. */
+struct GrainRamp
+{
+    explicit GrainRamp (const Palette& p) : from (p.grainFrom), mid (p.grainMid), to (p.grainTo)
+    {
+        for (juce::uint32 k = 0; k < 256; ++k)
+        {
+            first[k] = tween (from, mid, k);
+            second[k] = tween (mid, to, k);
+        }
+    }
+
+    juce::Colour at (float t) const noexcept
+    {
+        return t < 0.6f ? pick (first, from, mid, t / 0.6f) : pick (second, mid, to, (t - 0.6f) / 0.4f);
+    }
+
+private:
+    using Table = std::array<juce::Colour, 256>;
+
+    static juce::Colour tween (juce::Colour a, juce::Colour b, juce::uint32 amount)
+    {
+        auto pixel = a.getPixelARGB();
+        pixel.tween (b.getPixelARGB(), amount);
+        pixel.unpremultiply();
+        return juce::Colour (pixel);
+    }
+
+    static juce::Colour pick (const Table& table, juce::Colour a, juce::Colour b, float proportion) noexcept
+    {
+        if (proportion <= 0.0f)
+            return a;
+        if (proportion >= 1.0f)
+            return b;
+        return table[(size_t) juce::roundToInt (proportion * 255.0f)];
+    }
+
+    juce::Colour from, mid, to;
+    Table first, second;
 };
 
 /** The noise layer: a diagonal grain gradient modulated by two octaves of value noise and white noise. */
@@ -51,6 +107,7 @@ void writeNoise (juce::Image& image, const Palette& palette, PlateRandom& random
     const int gw = image.getWidth(), gh = image.getHeight();
     const Lattice a (random, gw, gh, 34.0f * u);
     const Lattice b (random, gw, gh, 7.0f * u);
+    const GrainRamp ramp (palette);
 
     juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
 
@@ -60,9 +117,7 @@ void writeNoise (juce::Image& image, const Palette& palette, PlateRandom& random
 
         for (int x = 0; x < gw; ++x)
         {
-            const auto t = 0.55f * (float) x / (float) gw + 0.45f * (float) y / (float) gh;
-            const auto base = t < 0.6f ? palette.grainFrom.interpolatedWith (palette.grainMid, t / 0.6f)
-                                       : palette.grainMid.interpolatedWith (palette.grainTo, (t - 0.6f) / 0.4f);
+            const auto base = ramp.at (0.55f * (float) x / (float) gw + 0.45f * (float) y / (float) gh);
             const auto w = random.next();
             const auto v = 0.2f * (a.at (x, y) - 0.5f) + 0.07f * (b.at (x, y) - 0.5f) + 0.08f * (w - 0.5f);
 
@@ -79,8 +134,9 @@ void writeNoise (juce::Image& image, const Palette& palette, PlateRandom& random
 
 void fillRadial (juce::Graphics& g, juce::Rectangle<float> area, Point<float> centre, float radius, Colour inner)
 {
+    // Beyond the radius the gradient is transparent: only the disc's square can change a pixel.
     g.setGradientFill (ColourGradient (inner, centre, inner.withAlpha (0.0f), centre.translated (radius, 0.0f), true));
-    g.fillRect (area);
+    g.fillRect (area.getIntersection (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre)));
 }
 
 void paintBlotches (juce::Graphics& g, const Palette& palette, PlateRandom& random, float w, float h)
@@ -149,7 +205,7 @@ std::array<Point<float>, 4> vortices (float w, float h)
              Point<float> (0.45f * w, 0.95f * h), Point<float> (0.88f * w, 0.75f * h) };
 }
 
-/** One flow line from the left edge through the vortex field; a step where the field cancels is skipped. */
+/** One flow line from the left edge through the vortex field. */
 Path flowLine (int j, float w, float h)
 {
     const auto v = vortices (w, h);
@@ -169,12 +225,11 @@ Path flowLine (int j, float w, float h)
             velocity += Point<float> (d.y, -d.x) * (k * turn);
         }
 
-        const auto length = velocity.getDistanceFromOrigin();
-        if (! (length > 0.0f))
-            continue;
-
-        p += velocity * (3.0f / length);
-        path.lineTo (p);
+        if (const auto next = flowStep (p, velocity))
+        {
+            p = *next;
+            path.lineTo (p);
+        }
     }
 
     return path;
@@ -255,6 +310,15 @@ void paintVerticalShade (juce::Graphics& g, const Palette& palette, float w, flo
     g.fillRect (juce::Rectangle<float> (w, h));
 }
 } // namespace
+
+std::optional<juce::Point<float>> flowStep (juce::Point<float> p, juce::Point<float> velocity)
+{
+    // Where the vortex terms cancel there is no direction: the step is skipped.
+    const auto length = velocity.getDistanceFromOrigin();
+    if (! (length > 0.0f) || ! std::isfinite (length))
+        return std::nullopt;
+    return p + velocity * (3.0f / length);
+}
 
 juce::Image renderGrain (const Palette& palette, int variant, float u, float innerWidth, float innerHeight)
 {
