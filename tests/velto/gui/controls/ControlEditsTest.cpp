@@ -86,6 +86,12 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
           1, 6.0f },
         { "knob menu reset", "gain",
           [] (ControlsProduct& p) { gainKnob (p)->handleMenuResult (1); }, "+gain -gain", 1, 0.0f, 12.0f },
+        { "knob menu paste", "gain",
+          [] (ControlsProduct& p) {
+              juce::SystemClipboard::copyTextToClipboard ("-3.5 dB");
+              gainKnob (p)->handleMenuResult (4);
+          },
+          "+gain -gain", 1, -3.5f },
         { "knob Alt-click", "gain",
           [] (ControlsProduct& p) { click (*gainKnob (p), { 35, 50 }, alt); }, "+gain -gain", 1, 0.0f, 12.0f },
         { "knob press without drag", "gain", [] (ControlsProduct& p) { click (*gainKnob (p), { 35, 50 }); }, "", 0,
@@ -135,8 +141,17 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
           "+release +autoRelease -autoRelease -release", 1, 1.0f },
     };
 
+    // The clipboard needs a display (tools/test.sh runs the tests under xvfb-run).
+    juce::SystemClipboard::copyTextToClipboard ("1");
+    const bool clipboard = juce::SystemClipboard::getTextFromClipboard() == "1";
+
     for (const auto& c : cases)
     {
+        if (! clipboard && juce::String (c.name).contains ("paste"))
+        {
+            std::cout << "[ NOTE ] " << c.name << " left out: no clipboard without a display\n";
+            continue;
+        }
         SCOPED_TRACE (c.name);
         ScopedThemeReset theme;
         ControlsProduct processor;
