@@ -71,6 +71,7 @@ TEST_F (KnobFixture, ShiftPressedMidDragContinuesWithoutAJump)
     knob.mouseDrag (mouseEvent (knob, { 35, 47 }, leftButton, down));
     knob.mouseDrag (mouseEvent (knob, { 35, 47 - 22 }, leftButton, down)); // +0.1
     EXPECT_NEAR (normalised(), 0.3f, 1.0e-4f);
+    EXPECT_EQ (knob.getDisplayValue(), knob.getValue()); // the dial follows the pointer without lag
 
     knob.mouseDrag (mouseEvent (knob, { 35, 47 - 22 }, leftButton.withFlags (shift.getRawFlags()), down));
     EXPECT_NEAR (normalised(), 0.3f, 1.0e-4f);
