@@ -217,8 +217,8 @@ TEST_F (KnobFixture, InlineEditorCommitsOnReturnOnly)
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getText(), knob.valueText());
     EXPECT_EQ (editor->getHighlightedRegion().getLength(), editor->getText().length());
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, knob.getValueArea().getY() - 1 + (17 - 20) / 2 + 1, 70, 20)
-                                        .withX ((70 - 70) / 2));
+    // Centred on the value area (0, 91, 70, 17): 70 wide, 20 high, y = 91 + (17 - 20) / 2.
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 90, 70, 20));
     editor->setText ("9");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     pumpMessages (20);
