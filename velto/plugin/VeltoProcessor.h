@@ -8,6 +8,7 @@
 #include "FactoryPreset.h"
 #include "LevelMeterSource.h"
 #include "LoudnessMatch.h"
+#include "ParameterState.h"
 #include "Params.h"
 #include "PresetManager.h"
 #include "ResumeDeclick.h"
@@ -132,7 +133,7 @@ private:
     std::set<int> openGestures;
 
 public:
-    juce::AudioProcessorValueTreeState apvts;
+    ParameterState apvts;
 
 protected:
     juce::AudioParameterBool* bypassParameter = nullptr;
