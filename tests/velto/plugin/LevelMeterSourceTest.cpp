@@ -92,8 +92,14 @@ TEST (LevelMeterSource, EveryConcurrentReadingHoldsWholeBlocks)
     LevelMeterSource source;
     std::atomic<bool> done { false };
 
+    std::atomic<bool> readerStarted { false };
+
     std::thread writer ([&]
     {
+        // Waits for the reader's first take, so that readings overlap the writing at least once.
+        while (! readerStarted)
+            std::this_thread::yield();
+
         juce::AudioBuffer<float> block (2, 97);
         for (int b = 0; b < blocks; ++b)
         {
@@ -118,8 +124,11 @@ TEST (LevelMeterSource, EveryConcurrentReadingHoldsWholeBlocks)
         ++reads;
     };
 
-    while (! done)
+    do
+    {
         check (source.take());
+        readerStarted = true;
+    } while (! done);
 
     writer.join();
     check (source.take());
@@ -139,8 +148,14 @@ TEST (LevelMeterSource, ConcurrentReaderCountsEverySampleExactlyOnce)
     LevelMeterSource source;
     std::atomic<bool> done { false };
 
+    std::atomic<bool> readerStarted { false };
+
     std::thread writer ([&]
     {
+        // Waits for the reader's first take, so that readings overlap the writing at least once.
+        while (! readerStarted)
+            std::this_thread::yield();
+
         juce::AudioBuffer<float> block (2, blockSize);
         for (int b = 0; b < blocks; ++b)
         {
@@ -169,8 +184,11 @@ TEST (LevelMeterSource, ConcurrentReaderCountsEverySampleExactlyOnce)
         ++reads;
     };
 
-    while (! done)
+    do
+    {
         takeOnce();
+        readerStarted = true;
+    } while (! done);
 
     writer.join();
     takeOnce();
