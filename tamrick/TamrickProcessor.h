@@ -49,7 +49,7 @@ public:
     void processBypassed (juce::AudioBuffer<float>& main) override;
     int latencyForCurrentParameters() const override;
 
-    /** The DSP stages of the chain, allocated as one block by the constructor. */
+    /** The DSP stages of the chain, kept together in one heap object. */
     struct FastDsp
     {
         fast::Oversampler oversampler;
@@ -57,12 +57,6 @@ public:
         std::array<fast::Limiter, 2> channelLimiters;    // gain state only, for a link below 100 %
         ClipStage clip;                                  // soft clip, post-clip low pass and its dry path
         fast::TruePeakGuard guard;                       // detectors and guard limiters at the base rate
-    };
-
-    /** Destroys and frees a FastDsp block. */
-    struct FastDspDeleter
-    {
-        void operator() (FastDsp* dsp) const noexcept;
     };
 
 private:
@@ -137,7 +131,7 @@ private:
     double sampleRate = 44100.0;
     int maxBlockSize = 512;
 
-    std::unique_ptr<FastDsp, FastDspDeleter> fastDsp;
+    std::unique_ptr<FastDsp> fastDsp;
     fast::Oversampler& oversampler;
     fast::Limiter& limiter;
     std::array<fast::Limiter, 2>& channelLimiters;

@@ -239,7 +239,7 @@ void TamrickProcessor::limitOversampled (float* const* os, int numChannels, int 
             smallest = std::min (smallest, gains[j]);
 
             if (automatic)
-                product *= gains[j] > 1.0e-6f ? (double) gains[j] : 1.0e-6; // gainToDb stops at -120 dB
+                product *= gains[j] > 1.0e-6f ? (double) gains[j] : 1.0e-6; // the readouts stop at -120 dB
         }
 
         sampleGain[(size_t) i] = smallest;

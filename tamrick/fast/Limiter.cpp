@@ -183,7 +183,6 @@ void Limiter::setRelease (float milliseconds, float adaptiveAmount) noexcept
 void Limiter::clearCaches() noexcept
 {
     releaseKey = std::numeric_limits<float>::quiet_NaN();
-    dbKey = std::numeric_limits<float>::quiet_NaN();
 }
 
 int Limiter::mainStageLookahead (double baseRate)

@@ -118,28 +118,9 @@ public:
         return (float) gain;
     }
 
-    /** Limits one frame in place: gain from its peak, then the delay line; returns the gain. */
-    float process (float* frame, int numChannels) noexcept
-    {
-        if (numChannels < 1)
-            return gainFor (0.0f);
-
-        float peak = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
-            peak = std::max (peak, std::abs (frame[c]));
-
-        const float g = gainFor (peak);
-        delay.pushFrame (frame, frame, numChannels);
-
-        for (int c = 0; c < numChannels; ++c)
-            frame[c] *= g;
-
-        return g;
-    }
-
     /**
-        Limits n frames of the channels in place, as process() frame by frame would, and writes
-        each frame's gain to gains[j]: the gains first, then the delay line channel by channel.
+        Limits n frames of the channels in place and writes each frame's gain to gains[j]: the
+        gains first (from each frame's largest magnitude), then the delay line channel by channel.
     */
     void processLinked (float* const* channels, int numChannels, int n, float* gains) noexcept
     {
@@ -168,18 +149,6 @@ public:
 
     /** Takes over the gain computer's state of a limiter prepared alike (not its delay line or settings). */
     void copyGainStateFrom (const Limiter& other) noexcept;
-
-    /** 20 log10(g), floored at -120, cached on its input. */
-    float gainToDb (float g) noexcept
-    {
-        if (! (g == dbKey))
-        {
-            dbKey = g;
-            dbValue = g > 0.0f ? std::max (-120.0f, 20.0f * std::log10 (g)) : -120.0f;
-        }
-
-        return dbValue;
-    }
 
     /** Sets the rate the limiter runs at (depth smoother one second) and forgets what was cached for the old one. */
     void setRate (double newRate) noexcept;
@@ -299,12 +268,10 @@ private:
     double releaseProduct = 1.0; // product of the releasing samples' previous gains not yet in depthDb
     int releaseCount = 0;        // how many gains the product holds
     int releaseGroupLeft = 0;    // releasing samples until the next refresh
-    static constexpr float gainFloor = 1.0e-6f; // -120 dB, where gainToDb stops
+    static constexpr float gainFloor = 1.0e-6f; // -120 dB, where the gain readouts stop
     float powersKey = std::numeric_limits<float>::quiet_NaN(); // depthCoefficient the powers below belong to
     double groupPower = 1.0, halfGroupPower = 1.0;             // depthCoefficient^32 and ^16
     float releaseKey = std::numeric_limits<float>::quiet_NaN();
     double releaseValue = 0.0;
-    float dbKey = std::numeric_limits<float>::quiet_NaN();
-    float dbValue = 0.0f;
 };
 } // namespace tamrick::fast

@@ -19,7 +19,16 @@ struct Run
     std::vector<float> output, gain;
 };
 
-// Runs a mono signal through process() and records output and gain per sample.
+// One frame of up to two channels through the limiter as the chain runs it; returns the gain.
+float processFrame (Limiter& limiter, float* frame, int numChannels)
+{
+    float* channels[2] = { frame, numChannels > 1 ? frame + 1 : nullptr };
+    float gain = 1.0f;
+    limiter.processLinked (channels, numChannels, 1, &gain);
+    return gain;
+}
+
+// Runs a mono signal through the limiter and records output and gain per sample.
 Run run (Limiter& limiter, const std::vector<float>& input)
 {
     Run r;
@@ -29,7 +38,7 @@ Run run (Limiter& limiter, const std::vector<float>& input)
     for (float x : input)
     {
         float frame = x;
-        r.gain.push_back (limiter.process (&frame, 1));
+        r.gain.push_back (processFrame (limiter, &frame, 1));
         r.output.push_back (frame);
     }
 
@@ -261,7 +270,7 @@ TEST (Limiter, ShorteningTheLookaheadWhileLimitingNeverLetsAPeakThrough)
                     l.setLookahead (c.toAttack, c.toDelay);
 
                 float frame = x[(size_t) i];
-                l.process (&frame, 1);
+                processFrame (l, &frame, 1);
                 ASSERT_LE (std::abs (frame), 1.0f + 1e-6f) << i;
             }
         }
@@ -321,15 +330,6 @@ TEST (Limiter, CopiedGainStateContinuesIdentically)
         ASSERT_EQ (a.gainFor (std::abs (x[i])), b.gainFor (std::abs (x[i]))) << i;
 }
 
-TEST (Limiter, GainInDecibels)
-{
-    Limiter l;
-    const std::pair<float, float> cases[] = { { 1.0f, 0.0f }, { 0.5f, -6.0206f }, { 0.0f, -120.0f },
-                                              { 1e-9f, -120.0f }, { -1.0f, -120.0f } };
-    for (auto [g, expected] : cases)
-        EXPECT_NEAR (l.gainToDb (g), expected, 1e-4f) << g;
-}
-
 TEST (Limiter, ProcessingAndSettingsDoNotAllocate)
 {
     auto l = makeLimiter (48000.0, 500, 100, 200);
@@ -342,7 +342,7 @@ TEST (Limiter, ProcessingAndSettingsDoNotAllocate)
     for (size_t i = 0; i < x.size(); ++i)
     {
         float frame[2] = { x[i], -x[i] };
-        l.process (frame, 1);
+        processFrame (l, frame, 1);
         other.gainFor (std::abs (x[i]));
         other.applyDelayed (frame, 2, gains);
         if (i % 500 == 0)
@@ -393,7 +393,7 @@ namespace
 {
 TEST (Limiter, LinkedBlocksMatchFrameByFrame)
 {
-    // processLinked on blocks of any length gives what process() gives frame by frame.
+    // processLinked on blocks of any length gives what it gives frame by frame.
     juce::Random random (17);
     const int length = 5000;
     std::vector<float> left (length), right (length);
@@ -417,7 +417,7 @@ TEST (Limiter, LinkedBlocksMatchFrameByFrame)
     for (int i = 0; i < length; ++i)
     {
         float frame[2] = { frameLeft[(size_t) i], frameRight[(size_t) i] };
-        frameGains.push_back (byFrame.process (frame, 2));
+        frameGains.push_back (processFrame (byFrame, frame, 2));
         frameLeft[(size_t) i] = frame[0];
         frameRight[(size_t) i] = frame[1];
     }
