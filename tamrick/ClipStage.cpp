@@ -17,12 +17,13 @@ namespace
 
 ClipStage::ClipStage()
 {
-    prepare (256);
+    prepare ({ baseRate, 16, maxChannels });
 }
 
-void ClipStage::prepare (int maxOversampledBlock)
+void ClipStage::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const auto size = (size_t) std::max (1, maxOversampledBlock);
+    baseRate = spec.sampleRate;
+    const auto size = (size_t) std::max (1, (int) spec.maximumBlockSize) << 4;
 
     for (int c = 0; c < maxChannels; ++c)
     {
@@ -74,12 +75,12 @@ ClipStage::LowPassDesign ClipStage::designLowPass (double baseRate, int stage) n
     return design;
 }
 
-void ClipStage::setOversampling (double baseRate, int stage) noexcept
+void ClipStage::setOversampling (int stage) noexcept
 {
     const int k = std::clamp (stage, 0, 4);
     const int factor = 1 << k;
 
-    adaaEnabled = factor < 3;
+    adaaEnabled = isAntiAliasedAt (k);
     std::fill (std::begin (clipDryDelay), std::end (clipDryDelay), 0.0f);
     clipPathActive = false;
     mixStep = (float) (1.0 / (0.02 * baseRate * factor));

@@ -4,6 +4,8 @@
 
 #include "velto/dsp/Adaa2Shaper.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <array>
 #include <vector>
 
@@ -39,17 +41,29 @@ public:
         int delayBase = 0;             // N in base-rate samples, rounded up
     };
 
-    /** Starts with a small scratch; longer blocks are run piece by piece. */
+    /** Starts at 44.1 kHz with a small scratch; longer blocks are run piece by piece. */
     ClipStage();
 
-    /** Sizes the scratch of the low-pass path for blocks of up to maxOversampledBlock samples. Allocates. */
-    void prepare (int maxOversampledBlock);
+    /**
+        Runs for the spec's base rate; sizes the scratch of the low-pass path for base-rate
+        blocks of up to the spec's block size at the highest factor (16). Allocates.
+    */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** The low pass for a base rate at oversampling stage k (factor 2^k); no allocation. */
     static LowPassDesign designLowPass (double baseRate, int stage) noexcept;
 
-    /** Applies a new oversampling stage: anti-aliasing choice and low-pass design; clears the paths. */
-    void setOversampling (double baseRate, int stage) noexcept;
+    /** Whether the clip is anti-aliased at stage k: at factors 1 and 2 only. */
+    static bool isAntiAliasedAt (int stage) noexcept { return stage < 2; }
+
+    /** What the stage delays by at stage k with a low-pass design: N, plus one with anti-aliasing (oversampled samples). */
+    static int latencyFor (const LowPassDesign& design, int stage) noexcept
+    {
+        return design.wholeDelay + (isAntiAliasedAt (stage) ? 1 : 0);
+    }
+
+    /** Applies a new oversampling stage at the prepared rate: anti-aliasing and low-pass design; clears the paths. */
+    void setOversampling (int stage) noexcept;
 
     /** Zeroes the delays, filter, allpass and rings (the mix stays). */
     void reset() noexcept;
@@ -72,7 +86,7 @@ public:
     int getLowPassDelayBase() const noexcept { return lowPassDelayBase; }
 
     /** What the stage delays its input by, in oversampled samples: N, plus one with anti-aliasing. */
-    int getDelay() const noexcept { return lowPassDelay + (adaaEnabled ? 1 : 0); }
+    int getLatency() const noexcept { return lowPassDelay + (adaaEnabled ? 1 : 0); }
 
 private:
     template <bool antiAliased>
@@ -98,6 +112,7 @@ private:
         return clipMix;
     }
 
+    double baseRate = 44100.0;
     float clipMix = 0.0f;
     bool clipPathActive = false;
     bool adaaEnabled = false;

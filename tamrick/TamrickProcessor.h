@@ -78,17 +78,19 @@ private:
     /** The lookahead delay in base-rate samples for a Lookahead time, as configure() computes it. */
     int lookaheadDelaySamples (float lookaheadMs) const noexcept;
 
-    /** The main stage's path: the limiter's delay (oversampled samples) and the path in base-rate samples. */
-    struct MainPath
-    {
-        int limiterDelay, baseSamples;
-    };
+    /**
+        The main limiter's delay (oversampled samples) for a lookahead delay B at a stage, after
+        the clip stage's latency: it makes the oversampled path B plus the low pass's delay in
+        whole base-rate samples.
+    */
+    static int mainLimiterDelay (int delay, int stage, int clipLatency, int lowPassDelayBase) noexcept;
 
-    /** The path for a lookahead delay B, a stage and the clip stage's low-pass delay N (oversampled) and N / 2^stage rounded up. */
-    static MainPath mainPath (int delay, int stage, int lowPassDelay, int lowPassDelayBase) noexcept;
-
-    /** The whole chain's latency for a main path at a stage: path, oversampler and guard. */
-    int chainLatency (const MainPath& path, int stage) const noexcept;
+    /**
+        The chain's latency in base-rate samples from its stages' latencies: the oversampler's
+        round trip, the oversampled path through the clip stage and the main limiter (a whole
+        number of base-rate samples at the stage's factor), and the base-rate stages after it.
+    */
+    static int chainLatency (int oversamplerLatency, int oversampledPath, int stage) noexcept;
 
     //==============================================================================
     // Processing (TamrickProcessorChain.cpp)

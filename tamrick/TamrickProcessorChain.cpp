@@ -102,15 +102,14 @@ void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
         deepest = std::min (deepest, sampleGainDb[(size_t) i]);
     }
 
-    for (int i = 0; i < n; ++i)
-        duckGains[(size_t) i] = duck.nextGain();
+    duck.process (duckGains.data(), n);
 
     const int ditherIndex = ditherParam->getIndex();
-    const auto mode = ditherIndex == 1 ? Dither::bits24 : (ditherIndex == 2 ? Dither::bits16 : Dither::off);
-    const bool shaped = mode == Dither::bits16 && noiseShapingParam->get() && sampleRate < 50000.0;
+    dither.setMode (ditherIndex == 1 ? Dither::bits24 : (ditherIndex == 2 ? Dither::bits16 : Dither::off),
+                    noiseShapingParam->get());
 
     for (int c = 0; c < numChannels; ++c)
-        dither.process (channels[c], c, n, ceilingDelayed.data(), duckGains.data(), mode, shaped);
+        dither.process (channels[c], c, n, ceilingDelayed.data(), duckGains.data());
 
     pushHistory (chunk, numChannels, det);
     publishGainReduction (deepest);

@@ -24,7 +24,13 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
 {
     sampleRate = newSampleRate;
     maxBlockSize = std::max (1, maximumBlockSize);
-    oversampler.prepare (maxBlockSize);
+
+    // Every stage is prepared for the base rate and block, two channels; the oversampled ones
+    // for the highest factor.
+    const juce::dsp::ProcessSpec base { sampleRate, (juce::uint32) maxBlockSize, 2 };
+    const juce::dsp::ProcessSpec highest { 16.0 * sampleRate, base.maximumBlockSize * 16, 2 };
+
+    oversampler.prepare (base);
 
     const int rampSteps = (int) std::floor (0.05 * sampleRate); // 50 ms
     gainSmoother.reset (rampSteps);
@@ -40,7 +46,7 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
     frameGains.assign (16 * size, 1.0f);
     sampleGain.assign (size, 1.0f);
     sampleGainDb.assign (size, 0.0f);
-    clip.prepare (16 * maxBlockSize);
+    clip.prepare (base);
 
     // A quarter of a second and more covers the longest latency at any rate.
     const int ringSize = juce::nextPowerOfTwo ((int) std::ceil (0.25 * sampleRate) + 1024);
@@ -50,12 +56,13 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
     historyFifo.prepare (sampleRate);
     loudnessMeter.prepare (sampleRate);
 
-    // The main limiters are sized for the longest lookahead at 16x.
-    const int mainLookahead = fast::Limiter::mainStageLookahead (sampleRate);
-    limiter.prepare (16.0 * sampleRate, mainLookahead, 2);
-
-    for (auto& l : channelLimiters)
-        l.prepare (16.0 * sampleRate, mainLookahead, 1);
+    // The main limiters are sized for the longest lookahead at 16x; the per-channel ones keep
+    // gain state only.
+    for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
+    {
+        l->setMaxLookahead (fast::Limiter::mainStageLookahead (sampleRate));
+        l->prepare ({ highest.sampleRate, highest.maximumBlockSize, l == &limiter ? highest.numChannels : 1u });
+    }
 
     autoRelease.prepare (sampleRate);
 
@@ -63,10 +70,11 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
     linkSmoother.reset (rampSteps);
     linkSmoother.setCurrentAndTargetValue (linkParam->get() / 100.0f);
 
-    guard.prepare (sampleRate, maxBlockSize);
+    guard.prepare (base);
+    dither.prepare (base);
 
     configuredStage = configuredAttack = configuredDelay = -1;
-    duck.prepare (sampleRate);
+    duck.prepare (base);
 
     configure();
 }
@@ -98,33 +106,34 @@ int TamrickProcessor::lookaheadDelaySamples (float lookaheadMs) const noexcept
     return samplesFor (sampleRate, 1.5f, lookaheadMs);
 }
 
-TamrickProcessor::MainPath TamrickProcessor::mainPath (int delay, int stage, int lowPassDelay, int lowPassDelayBase) noexcept
+int TamrickProcessor::mainLimiterDelay (int delay, int stage, int clipLatency, int lowPassDelayBase) noexcept
 {
     // The clip stage delays by N oversampled samples, one more beside the anti-aliased clipper;
     // the limiter's delay makes the path up to B plus N rounded up to base-rate samples.
-    const int factor = 1 << stage;
-    const int clipDelay = lowPassDelay + (factor < 3 ? 1 : 0);
-    const int wanted = (delay + lowPassDelayBase) * factor - clipDelay;
+    const int wanted = (delay + lowPassDelayBase) * (1 << stage) - clipLatency;
 
     // The limiter delays by at least 2 samples: at factor 1 with the shortest lookahead at low
     // rates that is one sample more than wanted, and the path is that much longer.
-    const int limiterDelay = std::max (2, wanted);
-    return { limiterDelay, delay + lowPassDelayBase + (limiterDelay - wanted) / factor };
+    return std::max (2, wanted);
 }
 
-int TamrickProcessor::chainLatency (const MainPath& path, int stage) const noexcept
+int TamrickProcessor::chainLatency (int oversamplerLatency, int oversampledPath, int stage) noexcept
 {
-    return path.baseSamples + oversampler.getWholeLatency (stage) + fast::TruePeakGuard::latency;
+    jassert (oversampledPath % (1 << stage) == 0);
+    return oversamplerLatency + (oversampledPath >> stage) + fast::TruePeakGuard::getLatency() + LatencyDuck::getLatency()
+           + Dither::getLatency();
 }
 
 int TamrickProcessor::latencyForCurrentParameters() const
 {
+    // What configure() will report once these settings are applied, without changing anything.
     const int delay = lookaheadDelaySamples (lookaheadParam->get());
     const int stage = oversamplingParam->getIndex();
     const auto lowPass = ClipStage::designLowPass (sampleRate, stage);
-    const auto path = mainPath (delay, stage, lowPass.wholeDelay, lowPass.delayBase);
+    const int clipLatency = ClipStage::latencyFor (lowPass, stage);
+    const int limiterDelay = mainLimiterDelay (delay, stage, clipLatency, lowPass.delayBase);
 
-    return chainLatency (path, stage);
+    return chainLatency (oversampler.getWholeLatency (stage), clipLatency + limiterDelay, stage);
 }
 
 void TamrickProcessor::configure()
@@ -150,12 +159,10 @@ void TamrickProcessor::configure()
     if (configuredStage < 0 || (stage == configuredStage && delay == configuredDelay))
     {
         // The setting went back before it was applied.
-        if (duck.state == LatencyDuck::fadingOut || duck.state == LatencyDuck::silent)
-            duck.state = LatencyDuck::fadingIn;
+        duck.cancelChange();
     }
-    else if (! effectJustReset && ! duck.isSilent())
+    else if (! effectJustReset && ! duck.requestChange())
     {
-        duck.state = LatencyDuck::fadingOut;
         applyRelease (style);
         return;
     }
@@ -175,7 +182,7 @@ void TamrickProcessor::configure()
         }
 
         channelLimitersActive = false;
-        clip.setOversampling (sampleRate, stage);
+        clip.setOversampling (stage);
     }
 
     if (stageChanged || attack != configuredAttack || delay != configuredDelay)
@@ -185,20 +192,19 @@ void TamrickProcessor::configure()
 
         // The clip stage's own delay plus the limiter's makes the oversampled path a whole
         // number of base-rate samples.
-        const auto path = mainPath (delay, stage, clip.getLowPassDelay(), clip.getLowPassDelayBase());
-        const int mainAttack = std::min (attack * (1 << stage), path.limiterDelay);
+        const int limiterDelay = mainLimiterDelay (delay, stage, clip.getLatency(), clip.getLowPassDelayBase());
+        const int mainAttack = std::min (attack * (1 << stage), limiterDelay);
 
         for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
-            l->setLookahead (mainAttack, path.limiterDelay);
+            l->setLookahead (mainAttack, limiterDelay);
 
-        const int latency = chainLatency (path, stage);
+        const int latency = chainLatency (oversampler.getLatency(), clip.getLatency() + limiter.getLatency(), stage);
 
         ceilingDelay = std::min ((int) ceilingRing.size() - 1, latency);
         setEffectLatency (latency);
 
         // Silence until the audio of the old setting has left the delay lines.
-        if (duck.isSilent())
-            duck.hold (latency);
+        duck.changeApplied (latency);
     }
 
     if (stageChanged)

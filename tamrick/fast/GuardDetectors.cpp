@@ -152,9 +152,9 @@ GuardDetectors::GuardDetectors()
             laneTaps.standard[11 - m][p] = splat (bs1770[m][p]);
 }
 
-void GuardDetectors::prepare (int maxBlockSize)
+void GuardDetectors::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    maxBlock = std::max (1, maxBlockSize);
+    maxBlock = std::max (1, (int) spec.maximumBlockSize);
 
     // Padding for the lanes past the block: the estimates run eight samples at a time.
     for (auto& h : history)

@@ -3,6 +3,8 @@
 #include "velto/dsp/MovingMinimum.h"
 #include "velto/plugin/LookaheadDelay.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -68,8 +70,14 @@ struct RunningAverage
 class Limiter
 {
 public:
-    /** Sizes every ring for lookaheads up to maxLookahead samples and resets. Allocates. */
-    void prepare (double sampleRate, int maxLookahead, int numChannels);
+    /** The longest lookahead (samples at the limiter's rate) the next prepare() sizes for. */
+    void setMaxLookahead (int samples) noexcept { maxLookahead = std::max (2, samples); }
+
+    /**
+        Runs at the spec's rate with its number of channels through the delay line; sizes every
+        ring for the longest lookahead and resets. Allocates.
+    */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the dynamic state; the settings stay. counterStart sets where the running counters begin. */
     void reset (std::int64_t counterStart = 0);
@@ -156,9 +164,11 @@ public:
     /** Release time and slow-down; the depth smoother gets a one-second time constant at the current rate. */
     void setRelease (float milliseconds, float adaptiveAmount) noexcept;
 
+    /** The delay line's delay: how many samples (at the limiter's rate) the audio comes out later. */
+    int getLatency() const noexcept { return delay.getDelay(); }
+
     double getRate() const noexcept { return rate; }
     int getAttack() const noexcept { return attack; }
-    int getDelay() const noexcept { return delay.getDelay(); }
     int getMaxLookahead() const noexcept { return maxLookahead; }
     float getGain() const noexcept { return (float) gain; }
     float getDepthDb() const noexcept { return depthDb; }

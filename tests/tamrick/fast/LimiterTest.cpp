@@ -19,6 +19,13 @@ struct Run
     std::vector<float> output, gain;
 };
 
+// Sizes the limiter for a longest lookahead and prepares it at a rate.
+void prepare (Limiter& limiter, double rate, int maxLookahead, int numChannels)
+{
+    limiter.setMaxLookahead (maxLookahead);
+    limiter.prepare ({ rate, 512, (juce::uint32) numChannels });
+}
+
 // One frame of up to two channels through the limiter as the chain runs it; returns the gain.
 float processFrame (Limiter& limiter, float* frame, int numChannels)
 {
@@ -49,7 +56,7 @@ Limiter makeLimiter (double rate, int maxLookahead, int attack, int delay, float
                      float releaseMs = 50.0f, float adaptive = 0.0f)
 {
     Limiter l;
-    l.prepare (rate, maxLookahead, 1);
+    prepare (l, rate, maxLookahead, 1);
     l.setLookahead (attack, delay);
     l.threshold = threshold;
     l.setRelease (releaseMs, adaptive);
@@ -303,7 +310,7 @@ TEST (Limiter, LookaheadRequestsAreKeptInRange)
     {
         l.setLookahead (c.attack, c.delay);
         EXPECT_EQ (l.getAttack(), c.expectedAttack) << c.attack << "/" << c.delay;
-        EXPECT_EQ (l.getDelay(), c.expectedDelay) << c.attack << "/" << c.delay;
+        EXPECT_EQ (l.getLatency(), c.expectedDelay) << c.attack << "/" << c.delay;
     }
 
     // The delay is what an impulse takes to come out.
@@ -334,7 +341,7 @@ TEST (Limiter, ProcessingAndSettingsDoNotAllocate)
 {
     auto l = makeLimiter (48000.0, 500, 100, 200);
     Limiter other;
-    other.prepare (48000.0, 500, 2);
+    prepare (other, 48000.0, 500, 2);
     const auto x = peakyNoise (2000, 5);
     float gains[2] = { 0.9f, 0.8f };
 
@@ -383,9 +390,9 @@ TEST (Limiter, MainStageSizeHoldsTheLongestDelayAtEveryRate)
 
     // And a limiter prepared with it takes that delay exactly.
     Limiter l;
-    l.prepare (16 * 44100.0, Limiter::mainStageLookahead (44100.0), 2);
+    prepare (l, 16 * 44100.0, Limiter::mainStageLookahead (44100.0), 2);
     l.setLookahead (5298, 5298);
-    EXPECT_EQ (l.getDelay(), 5298);
+    EXPECT_EQ (l.getLatency(), 5298);
 }
 } // namespace
 
@@ -407,7 +414,7 @@ TEST (Limiter, LinkedBlocksMatchFrameByFrame)
     Limiter byFrame, byBlock;
     for (auto* l : { &byFrame, &byBlock })
     {
-        l->prepare (48000.0, 200, 2);
+        prepare (*l, 48000.0, 200, 2);
         l->setLookahead (40, 60);
         l->setRelease (30.0f, 0.8f);
     }
