@@ -49,6 +49,15 @@ public:
     void processBypassed (juce::AudioBuffer<float>& main) override;
     int latencyForCurrentParameters() const override;
 
+    /**
+        The base rates the chain prepares for, far beyond any real one; a host asking for a rate
+        outside them gets the chain at the nearest, which bounds what preparation allocates.
+    */
+    static constexpr double minSampleRate = 1000.0, maxSampleRate = 3072000.0;
+
+    /** The longest chunk the chain prepares for; longer host blocks run in chunks of this size. */
+    static constexpr int maxChunkSize = 32768;
+
     /** The DSP stages of the chain, kept together in one heap object. */
     struct FastDsp
     {

@@ -3,6 +3,7 @@
 // with the duck and dither, and the display feeds.
 
 #include "Decibels.h"
+#include "SafeParameters.h"
 #include "TamrickProcessor.h"
 #include "fast/LinkBlend.h"
 
@@ -79,7 +80,7 @@ void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
 
     const int numChannels = std::min (chunk.getNumChannels(), 2);
     const int n = std::min (chunk.getNumSamples(), maxBlockSize);
-    const auto& style = StyleConfig::forIndex (styleParam->getIndex());
+    const auto& style = StyleConfig::forIndex (safeIndex (*styleParam));
     float* channels[2] {};
 
     for (int c = 0; c < numChannels; ++c)
@@ -104,7 +105,7 @@ void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
 
     duck.process (duckGains.data(), n);
 
-    const int ditherIndex = ditherParam->getIndex();
+    const int ditherIndex = safeIndex (*ditherParam);
     dither.setMode (ditherIndex == 1 ? Dither::bits24 : (ditherIndex == 2 ? Dither::bits16 : Dither::off),
                     noiseShapingParam->get());
 
@@ -132,9 +133,9 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
     // Stereo link: the per-channel limiters join while the link is below 100 % or moving,
     // starting from the linked limiter's gain state.
     if (effectJustReset)
-        linkSmoother.setCurrentAndTargetValue (linkParam->get() / 100.0f);
+        linkSmoother.setCurrentAndTargetValue (safeValue (*linkParam) / 100.0f);
     else
-        retarget (linkSmoother, linkParam->get() / 100.0f);
+        retarget (linkSmoother, safeValue (*linkParam) / 100.0f);
 
     const bool perChannel = linkSmoother.getTargetValue() < 1.0f || linkSmoother.isSmoothing();
 
@@ -159,8 +160,8 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
 void TamrickProcessor::normalise (float* const* channels, int numChannels, int n)
 {
     // Gain and ceiling, smoothed over 50 ms; after a reset they start at their targets.
-    const float gainTarget = linearFromDb (gainParam->get());
-    const float ceilingTarget = linearFromDb (ceilingParam->get());
+    const float gainTarget = linearFromDb (safeValue (*gainParam));
+    const float ceilingTarget = linearFromDb (safeValue (*ceilingParam));
 
     if (effectJustReset)
     {

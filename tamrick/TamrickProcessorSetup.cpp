@@ -2,6 +2,7 @@
 // Peak and Lookahead into stage settings and the latency reported to the base.
 
 #include "Decibels.h"
+#include "SafeParameters.h"
 #include "TamrickProcessor.h"
 
 #include "velto/plugin/StateTree.h"
@@ -22,8 +23,8 @@ namespace
 
 void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize)
 {
-    sampleRate = newSampleRate;
-    maxBlockSize = std::max (1, maximumBlockSize);
+    sampleRate = std::isfinite (newSampleRate) ? juce::jlimit (minSampleRate, maxSampleRate, newSampleRate) : 44100.0;
+    maxBlockSize = juce::jlimit (1, maxChunkSize, maximumBlockSize);
 
     // Every stage is prepared for the base rate and block, two channels; the oversampled ones
     // for the highest factor.
@@ -34,9 +35,9 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
 
     const int rampSteps = (int) std::floor (0.05 * sampleRate); // 50 ms
     gainSmoother.reset (rampSteps);
-    gainSmoother.setCurrentAndTargetValue (linearFromDb (gainParam->get()));
+    gainSmoother.setCurrentAndTargetValue (linearFromDb (safeValue (*gainParam)));
     ceilingSmoother.reset (rampSteps);
-    ceilingSmoother.setCurrentAndTargetValue (linearFromDb (ceilingParam->get()));
+    ceilingSmoother.setCurrentAndTargetValue (linearFromDb (safeValue (*ceilingParam)));
 
     const auto size = (size_t) maxBlockSize;
     ceilingNow.assign (size, 1.0f);
@@ -50,7 +51,7 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
 
     // A quarter of a second and more covers the longest latency at any rate.
     const int ringSize = juce::nextPowerOfTwo ((int) std::ceil (0.25 * sampleRate) + 1024);
-    ceilingRing.assign ((size_t) ringSize, linearFromDb (ceilingParam->get()));
+    ceilingRing.assign ((size_t) ringSize, linearFromDb (safeValue (*ceilingParam)));
     ceilingWrite = 0;
 
     historyFifo.prepare (sampleRate);
@@ -68,7 +69,7 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
 
     channelLimitersActive = false;
     linkSmoother.reset (rampSteps);
-    linkSmoother.setCurrentAndTargetValue (linkParam->get() / 100.0f);
+    linkSmoother.setCurrentAndTargetValue (safeValue (*linkParam) / 100.0f);
 
     guard.prepare (base);
     dither.prepare (base);
@@ -91,7 +92,7 @@ void TamrickProcessor::resetEffect()
     clip.reset();
     guard.reset();
 
-    std::fill (ceilingRing.begin(), ceilingRing.end(), linearFromDb (ceilingParam->get()));
+    std::fill (ceilingRing.begin(), ceilingRing.end(), linearFromDb (safeValue (*ceilingParam)));
 
     autoRelease.reset();
     dither.reset(); // the noise repeats identically after every reset
@@ -127,8 +128,8 @@ int TamrickProcessor::chainLatency (int oversamplerLatency, int oversampledPath,
 int TamrickProcessor::latencyForCurrentParameters() const
 {
     // What configure() will report once these settings are applied, without changing anything.
-    const int delay = lookaheadDelaySamples (lookaheadParam->get());
-    const int stage = oversamplingParam->getIndex();
+    const int delay = lookaheadDelaySamples (safeValue (*lookaheadParam));
+    const int stage = safeIndex (*oversamplingParam);
     const auto lowPass = ClipStage::designLowPass (sampleRate, stage);
     const int clipLatency = ClipStage::latencyFor (lowPass, stage);
     const int limiterDelay = mainLimiterDelay (delay, stage, clipLatency, lowPass.delayBase);
@@ -138,9 +139,9 @@ int TamrickProcessor::latencyForCurrentParameters() const
 
 void TamrickProcessor::configure()
 {
-    const auto& style = StyleConfig::forIndex (styleParam->getIndex());
-    const int stage = oversamplingParam->getIndex();
-    const float lookaheadMs = lookaheadParam->get();
+    const auto& style = StyleConfig::forIndex (safeIndex (*styleParam));
+    const int stage = safeIndex (*oversamplingParam);
+    const float lookaheadMs = safeValue (*lookaheadParam);
     const int attack = samplesFor (sampleRate, style.attackFraction, lookaheadMs);
     const int delay = lookaheadDelaySamples (lookaheadMs);
 
@@ -220,7 +221,7 @@ void TamrickProcessor::configure()
 
 bool TamrickProcessor::releaseIsAutomatic() const noexcept
 {
-    return releaseParam->convertTo0to1 (releaseParam->get()) <= velto::state::automaticReleaseLimit;
+    return releaseParam->convertTo0to1 (safeValue (*releaseParam)) <= velto::state::automaticReleaseLimit;
 }
 
 void TamrickProcessor::applyRelease (const StyleConfig& style)
@@ -231,7 +232,7 @@ void TamrickProcessor::applyRelease (const StyleConfig& style)
         return;
     }
 
-    const float ms = releaseParam->get() * style.releaseScale;
+    const float ms = safeValue (*releaseParam) * style.releaseScale;
 
     for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
         l->setRelease (ms, style.adaptiveAmount);
