@@ -130,7 +130,7 @@ int TamrickProcessor::latencyForCurrentParameters() const
     // What configure() will report once these settings are applied, without changing anything.
     const int delay = lookaheadDelaySamples (safeValue (*lookaheadParam));
     const int stage = safeIndex (*oversamplingParam);
-    const auto lowPass = ClipStage::designLowPass (sampleRate, stage);
+    const auto lowPass = ClipLowPass::design (sampleRate, stage);
     const int clipLatency = ClipStage::latencyFor (lowPass, stage);
     const int limiterDelay = mainLimiterDelay (delay, stage, clipLatency, lowPass.delayBase);
 
