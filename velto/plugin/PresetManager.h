@@ -21,6 +21,11 @@ namespace velto
     under the user's Documents folder, shared by every instance and host. The current preset's
     name lives in the state tree ("presetName"), so it travels with the host state.
 
+    The work is done by the pieces it holds: the folder and its files (PresetFolder, PresetFile),
+    the favourites (PresetFavourites), the list and its search (PresetList), loading as undo steps
+    (PresetLoader) and the edited test (PresetReference); this class ties them to the current
+    preset and sends the change messages.
+
     Message thread only. Sends a change message whenever the list, the favourites or the
     current preset change.
 */

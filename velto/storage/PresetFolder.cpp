@@ -57,10 +57,8 @@ juce::File PresetFolder::getFavouritesFile() const
     return getPluginDirectory().getChildFile ("Favourites.txt");
 }
 
-juce::Array<juce::File> PresetFolder::findUserPresets() const
+juce::Array<juce::File> PresetFolder::findPresetsIn (const juce::File& folder)
 {
-    const auto folder = getUserDirectory();
-
     if (! folder.isDirectory())
         return {};
 

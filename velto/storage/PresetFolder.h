@@ -40,7 +40,10 @@ public:
     juce::File getFavouritesFile() const;
 
     /** The preset files of the user folder (not its subfolders), in path order. */
-    juce::Array<juce::File> findUserPresets() const;
+    juce::Array<juce::File> findUserPresets() const { return findPresetsIn (getUserDirectory()); }
+
+    /** The preset files of a folder (not its subfolders), in path order; none when it is not a folder. */
+    static juce::Array<juce::File> findPresetsIn (const juce::File& folder);
 
     /** The preset file that a legal name stands for inside a folder; an unset file when the
         name would reach outside it. */
