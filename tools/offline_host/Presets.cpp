@@ -1,7 +1,10 @@
 #include "Presets.h"
 
+#include "velto/storage/PresetFile.h"
+#include "velto/storage/PresetFolder.h"
+#include "velto/storage/UntrustedFile.h"
+
 #include <cmath>
-#include <sys/stat.h>
 
 namespace offline_host
 {
@@ -19,53 +22,13 @@ namespace
 #include "FactoryPresets.inc"
     };
 
-    const juce::String extension (".veltopreset");
-    constexpr juce::int64 maxFileBytes = 1024 * 1024;
+    // The plug-in's short name, which names its preset folder.
+    const juce::String productName ("Tamrick");
     constexpr float automaticReleaseLimit = 0.0001f;
 
     juce::String utf8 (const char* text)
     {
         return juce::String::fromUTF8 (text);
-    }
-
-    bool isRegularFile (const juce::File& file)
-    {
-        struct stat info;
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-    }
-
-    // Presets are outside input: read whole with a size cap, parsed from the string (so no
-    // external entity is ever fetched), DOCTYPEs refused.
-    std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, juce::String& error)
-    {
-        if (! isRegularFile (file))
-        {
-            error = "cannot read " + file.getFullPathName();
-            return nullptr;
-        }
-
-        juce::FileInputStream in (file);
-        juce::MemoryBlock data;
-
-        if (in.openedOk())
-            in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxFileBytes + 1));
-
-        if (! in.openedOk() || static_cast<juce::int64> (data.getSize()) > maxFileBytes)
-        {
-            error = "cannot read " + file.getFullPathName() + " (missing or larger than 1 MiB)";
-            return nullptr;
-        }
-
-        const auto text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));
-        std::unique_ptr<juce::XmlElement> xml;
-
-        if (! text.containsIgnoreCase ("<!DOCTYPE"))
-            xml = juce::XmlDocument (text).getDocumentElement();
-
-        if (xml == nullptr)
-            error = file.getFullPathName() + " is not a preset file";
-
-        return xml;
     }
 
     // By the ID a VST3 host sees for the plug-in's parameter ID; never by name.
@@ -96,8 +59,7 @@ namespace
 
 juce::File userPresetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("Quorvin Engineering/Tamrick/Presets");
+    return velto::PresetFolder (productName).getUserDirectory();
 }
 
 std::vector<Preset> listPresets (const juce::File& userFolder)
@@ -110,14 +72,8 @@ std::vector<Preset> listPresets (const juce::File& userFolder)
         presets.push_back ({ utf8 (preset.name), category.isEmpty() ? juce::String ("Factory") : category, true, {} });
     }
 
-    if (userFolder.isDirectory())
-    {
-        auto files = userFolder.findChildFiles (juce::File::findFiles, false, "*" + extension);
-        files.sort();
-
-        for (const auto& file : files)
-            presets.push_back ({ file.getFileNameWithoutExtension(), "User", false, file });
-    }
+    for (const auto& file : velto::PresetFolder::findPresetsIn (userFolder))
+        presets.push_back ({ file.getFileNameWithoutExtension(), "User", false, file });
 
     return presets;
 }
@@ -131,7 +87,7 @@ const Preset* findPreset (const std::vector<Preset>& presets, const juce::String
     return nullptr;
 }
 
-bool readPresetValues (const Preset& preset, std::vector<std::pair<juce::String, double>>& values,
+bool readPresetValues (const Preset& preset, velto::PresetFile::Values& values,
                        juce::String& error)
 {
     values.clear();
@@ -146,22 +102,32 @@ bool readPresetValues (const Preset& preset, std::vector<std::pair<juce::String,
         return true;
     }
 
-    const auto xml = readXml (preset.file, error);
+    // Presets are outside input: a regular file of at most 1 MiB, read whole and parsed from
+    // the text, DOCTYPEs refused.
+    juce::String text;
+
+    if (! velto::UntrustedFile::readText (preset.file, text))
+    {
+        error = "cannot read " + preset.file.getFullPathName() + " (missing, not a plain file or larger than 1 MiB)";
+        return false;
+    }
+
+    const auto xml = velto::UntrustedFile::parseXml (text);
 
     if (xml == nullptr)
+    {
+        error = preset.file.getFullPathName() + " is not a preset file";
         return false;
+    }
 
     // Children of any tag count, as in the plug-in.
-    for (auto* child : xml->getChildIterator())
-        if (child->hasAttribute ("id"))
-            values.emplace_back (child->getStringAttribute ("id"), child->getDoubleAttribute ("value"));
-
+    values = velto::PresetFile::values (*xml);
     return true;
 }
 
 bool applyPreset (PluginHost& host, const Preset& preset, juce::String& error)
 {
-    std::vector<std::pair<juce::String, double>> values;
+    velto::PresetFile::Values values;
 
     if (host.getInstance() == nullptr || ! readPresetValues (preset, values, error))
         return false;

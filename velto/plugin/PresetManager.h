@@ -1,10 +1,13 @@
 #pragma once
 
-#include "FactoryPreset.h"
+#include "PresetFavourites.h"
+#include "PresetList.h"
+#include "PresetLoader.h"
+#include "PresetReference.h"
+#include "velto/storage/PresetFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <map>
 #include <vector>
 
 namespace velto
@@ -18,6 +21,11 @@ namespace velto
     under the user's Documents folder, shared by every instance and host. The current preset's
     name lives in the state tree ("presetName"), so it travels with the host state.
 
+    The work is done by the pieces it holds: the folder and its files (PresetFolder, PresetFile),
+    the favourites (PresetFavourites), the list and its search (PresetList), loading as undo steps
+    (PresetLoader) and the edited test (PresetReference); this class ties them to the current
+    preset and sends the change messages.
+
     Message thread only. Sends a change message whenever the list, the favourites or the
     current preset change.
 */
@@ -25,31 +33,18 @@ class PresetManager : public juce::ChangeBroadcaster
 {
 public:
     /** One listed preset. */
-    struct Entry
-    {
-        juce::String name;
-        juce::String category; // the factory category, or "User"
-        bool isFactory = false;
-        int factoryIndex = -1; // -1 for user presets
-        juce::File file;       // user presets only
-        juce::String description;
-    };
+    using Entry = PresetList::Entry;
 
     /** One row of the preset browser: a header, or a preset of the list. */
-    struct BrowserRow
-    {
-        bool isHeader = false;
-        juce::String caption; // the header text or the preset's name
-        int entryIndex = -1;  // -1 for headers
-    };
+    using BrowserRow = PresetList::BrowserRow;
 
     /** Lists the presets, reads the favourites and, when the user has a Default preset, applies
         it and leaves an empty undo history. */
     PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& shortName,
                    std::vector<FactoryPreset> factoryPresets);
 
-    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
-    const juce::String& getShortName() const noexcept { return shortName; }
+    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return list.getFactoryPresets(); }
+    const juce::String& getShortName() const noexcept { return folder.getShortName(); }
 
     //==============================================================================
     // Files and folders.
@@ -154,30 +149,22 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& state;
-    juce::String shortName;
-    juce::String referenceName;
-    bool referenceValid = false;
-    std::map<juce::String, float> reference;
-    std::vector<FactoryPreset> factoryPresets;
+    PresetFolder folder;
+    PresetFavourites favourites;
+    PresetList list;
+    PresetLoader loader;
+    PresetReference reference;
 
 public:
     /** Factory presets in the product's order, then the user's presets in path order. */
-    std::vector<Entry> entries;
+    std::vector<Entry>& entries;
 
-private:
-    juce::StringArray favourites;
-    juce::File userRoot;
-
-public:
     /** Index into entries of the current preset, -1 when none. */
-    int currentIndex = -1;
+    int& currentIndex;
 
 private:
-    juce::File getRoot() const;
-    bool writePreset (const juce::File& file, const juce::String& description) const;
     void setPresetName (const juce::String& name);
-    bool fillReference (int index);
-    bool loadEntry (int index);
+    bool writePreset (const juce::File& file, const juce::String& description) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -1,6 +1,6 @@
 #include "SettingsFile.h"
 
-#include "velto/plugin/UntrustedFile.h"
+#include "velto/storage/UntrustedFile.h"
 
 namespace velto
 {
