@@ -79,8 +79,9 @@ void writeNoise (juce::Image& image, const Palette& palette, PlateRandom& random
 
 void fillRadial (juce::Graphics& g, juce::Rectangle<float> area, Point<float> centre, float radius, Colour inner)
 {
+    // Beyond the radius the gradient is transparent: only the disc's square can change a pixel.
     g.setGradientFill (ColourGradient (inner, centre, inner.withAlpha (0.0f), centre.translated (radius, 0.0f), true));
-    g.fillRect (area);
+    g.fillRect (area.getIntersection (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre)));
 }
 
 void paintBlotches (juce::Graphics& g, const Palette& palette, PlateRandom& random, float w, float h)
@@ -149,7 +150,7 @@ std::array<Point<float>, 4> vortices (float w, float h)
              Point<float> (0.45f * w, 0.95f * h), Point<float> (0.88f * w, 0.75f * h) };
 }
 
-/** One flow line from the left edge through the vortex field; a step where the field cancels is skipped. */
+/** One flow line from the left edge through the vortex field. */
 Path flowLine (int j, float w, float h)
 {
     const auto v = vortices (w, h);
@@ -169,12 +170,11 @@ Path flowLine (int j, float w, float h)
             velocity += Point<float> (d.y, -d.x) * (k * turn);
         }
 
-        const auto length = velocity.getDistanceFromOrigin();
-        if (! (length > 0.0f))
-            continue;
-
-        p += velocity * (3.0f / length);
-        path.lineTo (p);
+        if (const auto next = flowStep (p, velocity))
+        {
+            p = *next;
+            path.lineTo (p);
+        }
     }
 
     return path;
@@ -255,6 +255,15 @@ void paintVerticalShade (juce::Graphics& g, const Palette& palette, float w, flo
     g.fillRect (juce::Rectangle<float> (w, h));
 }
 } // namespace
+
+std::optional<juce::Point<float>> flowStep (juce::Point<float> p, juce::Point<float> velocity)
+{
+    // Where the vortex terms cancel there is no direction: the step is skipped.
+    const auto length = velocity.getDistanceFromOrigin();
+    if (! (length > 0.0f) || ! std::isfinite (length))
+        return std::nullopt;
+    return p + velocity * (3.0f / length);
+}
 
 juce::Image renderGrain (const Palette& palette, int variant, float u, float innerWidth, float innerHeight)
 {

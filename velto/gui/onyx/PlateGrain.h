@@ -2,6 +2,8 @@
 
 #include "Palette.h"
 
+#include <optional>
+
 namespace velto::onyx::detail
 {
 /**
@@ -11,4 +13,7 @@ namespace velto::onyx::detail
     the inner corner of the plate.
 */
 juce::Image renderGrain (const Palette& palette, int variant, float u, float innerWidth, float innerHeight);
+
+/** A flow line's next point, 3 units along the velocity; none where the velocity vanishes. */
+std::optional<juce::Point<float>> flowStep (juce::Point<float> p, juce::Point<float> velocity);
 } // namespace velto::onyx::detail

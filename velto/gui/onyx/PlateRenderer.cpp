@@ -2,6 +2,7 @@
 
 #include "Palette.h"
 #include "PlateGrain.h"
+#include "SoftShadow.h"
 
 #include <cmath>
 
@@ -154,12 +155,14 @@ juce::Image renderPlate (Point<int> size, float scale, Finish finish, int varian
     juce::Image image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) (size.x + 2 * plateMargin) * scale)),
                        std::max (1, juce::roundToInt ((float) (size.y + 2 * plateMargin) * scale)), true);
     juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::translation (40.0f, 40.0f).scaled (u));
+    const auto toPixels = juce::AffineTransform::translation (40.0f, 40.0f).scaled (u);
 
+    // The shadows are blurred at the image's own resolution, before the design transform applies.
     const auto outline = chamfered ({ w, h }, c);
-    juce::DropShadow (Colours::black.withAlpha (0.55f), 30, {}).drawForPath (g, outline);
-    juce::DropShadow (Colours::black.withAlpha (0.95f), 22, { 0, 14 })
-        .drawForPath (g, chamfered ({ 4.0f, 8.0f, std::max (w - 8.0f, 0.0f), std::max (h - 8.0f, 0.0f) }, c));
+    detail::drawSoftShadow (g, outline, Colours::black.withAlpha (0.55f), 30, {}, toPixels, u);
+    detail::drawSoftShadow (g, chamfered ({ 4.0f, 8.0f, std::max (w - 8.0f, 0.0f), std::max (h - 8.0f, 0.0f) }, c),
+                            Colours::black.withAlpha (0.95f), 22, { 0, 14 }, toPixels, u);
+    g.addTransform (toPixels);
 
     ColourGradient body (palette.bodyLight, 0.0f, 0.0f, palette.bodyDeep, 0.35f * w, 1.4f * h, false);
     body.addColour (0.22, palette.bodyMid);

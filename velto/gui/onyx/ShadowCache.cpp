@@ -1,5 +1,7 @@
 #include "ShadowCache.h"
 
+#include "SoftShadow.h"
+
 #include <cmath>
 
 namespace velto::onyx
@@ -63,7 +65,7 @@ void ShadowCache::draw (juce::Graphics& g, const juce::Path& path, juce::Colour 
             auto shape = path;
             shape.applyTransform (juce::AffineTransform::translation (
                 shiftX + quarterFraction (b.getX()) + pad - b.getX(), shiftY + quarterFraction (b.getY()) + pad - b.getY()));
-            juce::DropShadow (colour, radius, offset).drawForPath (ig, shape);
+            detail::drawSoftShadow (ig, shape, colour, radius, offset);
         }
         found = images.emplace (key, image).first;
     }
