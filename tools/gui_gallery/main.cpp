@@ -3,6 +3,7 @@
 // reference any test compares against. Usage: velto-gui-gallery OUTPUT_FOLDER
 
 #include "OnyxGallery.h"
+#include "ShellGallery.h"
 
 #include "velto/gui/toolkit/Draw.h"
 #include "velto/gui/toolkit/Icons.h"
@@ -257,5 +258,6 @@ int main (int argc, char** argv)
     }
 
     ok = writeOnyxGallery (folder) && ok;
+    ok = writeShellGallery (folder) && ok;
     return ok ? 0 : 1;
 }

@@ -83,7 +83,11 @@ void HeaderBar::paintOnyx (juce::Graphics& g)
     g.fillPath (outline);
 
     const float nx = x0 + ww + juce::jmin (rest - ww, 10.0f);
-    const float nw = (rest - ww) - juce::jmin (rest - ww, 10.0f);
+    float nw = (rest - ww) - juce::jmin (rest - ww, 10.0f);
+
+    // The brand area reaches under the centred preset cluster: the names stop short of it.
+    if (const auto cluster = clusterBounds(); ! cluster.isEmpty())
+        nw = juce::jlimit (0.0f, nw, (float) cluster.getX() - 8.0f - nx);
 
     g.setFont (Theme::font (14.0f, Bold));
     g.setColour (theme.text);
