@@ -3,6 +3,8 @@
 
 #include "ShellGallery.h"
 
+#include "OnyxGallery.h"
+
 #include "velto/gui/shell/PresetBrowser.h"
 #include "velto/gui/shell/VeltoEditor.h"
 #include "velto/plugin/Params.h"
@@ -51,15 +53,6 @@ public:
     HeaderBar& getHeader() { return header; }
 };
 
-bool writeImage (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    const bool ok = out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    std::cout << file.getFullPathName() << "\n";
-    return ok;
-}
-
 const char* skinName (Skin skin)
 {
     return skin == Skin::instrument ? "instrument" : (skin == Skin::dark ? "dark" : "onyx");
@@ -87,14 +80,14 @@ bool writeShellGallery (const juce::File& folder)
             editor.bypassChip.setOn (true);
 
             const auto name = juce::String ("shell-") + skinName (skin) + "-x" + juce::String ((int) scale);
-            ok = writeImage (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
                              folder.getChildFile (name + ".png"))
                  && ok;
 
             editor.getHeader().showPresetBrowser ({});
             if (auto* browser = editor.getHeader().getBrowser())
                 browser->moveHighlight (1);
-            ok = writeImage (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
                              folder.getChildFile (name + "-browser.png"))
                  && ok;
 
@@ -103,7 +96,7 @@ bool writeShellGallery (const juce::File& folder)
                 browser->setQuery ("master");
                 browser->rebuild();
             }
-            ok = writeImage (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
                              folder.getChildFile (name + "-search.png"))
                  && ok;
         }

@@ -112,6 +112,32 @@ int runInfo (const Arguments& args)
     return 0;
 }
 
+/** Loads the bundle, then the --preset and the --set changes, as render and editor both do. */
+bool loadConfigured (const Arguments& args, double sampleRate, const std::vector<offline_host::Preset>& presets,
+                     offline_host::PluginHost& host, const offline_host::Preset*& preset, juce::String& error)
+{
+    preset = args.preset.isNotEmpty() ? offline_host::findPreset (presets, args.preset) : nullptr;
+
+    if (args.preset.isNotEmpty() && preset == nullptr)
+    {
+        error = "no preset named \"" + args.preset + "\" (see nubray-host presets)";
+        return false;
+    }
+
+    if (! host.load (args.bundle, sampleRate, args.blockSize, error))
+        return false;
+
+    if (preset != nullptr && ! offline_host::applyPreset (host, *preset, error))
+        return false;
+
+    for (const auto& id : args.setOrder)
+        if (! host.setParameterFromText (id, args.sets[id], error))
+            return false;
+
+    offline_host::PluginHost::pumpMessages (50);
+    return true;
+}
+
 int runRender (const Arguments& args)
 {
     if (args.positional.isEmpty() || args.positional.size() > 2)
@@ -133,23 +159,11 @@ int runRender (const Arguments& args)
     }
 
     const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
-    const auto* preset = args.preset.isNotEmpty() ? offline_host::findPreset (presets, args.preset) : nullptr;
-
-    if (args.preset.isNotEmpty() && preset == nullptr)
-        return fail ("no preset named \"" + args.preset + "\" (see nubray-host presets)");
-
+    const offline_host::Preset* preset = nullptr;
     offline_host::PluginHost host;
-    if (! host.load (args.bundle, sampleRate, args.blockSize, error))
+
+    if (! loadConfigured (args, sampleRate, presets, host, preset, error))
         return fail (error);
-
-    if (preset != nullptr && ! offline_host::applyPreset (host, *preset, error))
-        return fail (error);
-
-    for (const auto& id : args.setOrder)
-        if (! host.setParameterFromText (id, args.sets[id], error))
-            return fail (error);
-
-    offline_host::PluginHost::pumpMessages (50);
 
     juce::AudioBuffer<float> output;
     if (! offline_host::renderThrough (*host.getInstance(), input, sampleRate, args.blockSize, output, error))
@@ -166,6 +180,7 @@ int runRender (const Arguments& args)
               << "wrote: " << cwd.getChildFile (args.positional[args.positional.size() - 1]).getFullPathName() << "\n";
     return 0;
 }
+
 int runEditor (const Arguments& args)
 {
     if (args.positional.size() != 1)
@@ -176,24 +191,12 @@ int runEditor (const Arguments& args)
 
     const double sampleRate = 48000.0;
     const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
-    const auto* preset = args.preset.isNotEmpty() ? offline_host::findPreset (presets, args.preset) : nullptr;
-
-    if (args.preset.isNotEmpty() && preset == nullptr)
-        return fail ("no preset named \"" + args.preset + "\" (see nubray-host presets)");
-
+    const offline_host::Preset* preset = nullptr;
     juce::String error;
     offline_host::PluginHost host;
-    if (! host.load (args.bundle, sampleRate, args.blockSize, error))
+
+    if (! loadConfigured (args, sampleRate, presets, host, preset, error))
         return fail (error);
-
-    if (preset != nullptr && ! offline_host::applyPreset (host, *preset, error))
-        return fail (error);
-
-    for (const auto& id : args.setOrder)
-        if (! host.setParameterFromText (id, args.sets[id], error))
-            return fail (error);
-
-    offline_host::PluginHost::pumpMessages (50);
 
     const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[0]);
     offline_host::EditorReport report;

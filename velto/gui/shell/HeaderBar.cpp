@@ -10,23 +10,6 @@ namespace velto
 {
 namespace
 {
-    juce::Path polyline (std::initializer_list<juce::Point<float>> points)
-    {
-        juce::Path p;
-        bool first = true;
-
-        for (auto pt : points)
-        {
-            if (first)
-                p.startNewSubPath (pt);
-            else
-                p.lineTo (pt);
-            first = false;
-        }
-
-        return p;
-    }
-
     juce::Path mirrored (juce::Path p)
     {
         p.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f).translated (24.0f, 0.0f));
@@ -75,8 +58,8 @@ HeaderBar::HeaderBar (VeltoProcessor& processorToUse, const juce::String& name)
     : processor (processorToUse),
       shortName (name),
       presetField (std::make_unique<PresetField>()),
-      prevButton (polyline ({ { 15, 5 }, { 8, 12 }, { 15, 19 } }), "Previous preset"),
-      nextButton (polyline ({ { 9, 5 }, { 16, 12 }, { 9, 19 } }), "Next preset"),
+      prevButton (icons::polyline ({ { 15, 5 }, { 8, 12 }, { 15, 19 } }), "Previous preset"),
+      nextButton (icons::polyline ({ { 9, 5 }, { 16, 12 }, { 9, 19 } }), "Next preset"),
       saveButton (icons::save(), "Save: store the current settings as a user preset"),
       undoButton (icons::undo(), "Undo"),
       redoButton (mirrored (icons::undo()), "Redo"),

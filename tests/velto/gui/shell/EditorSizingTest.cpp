@@ -20,6 +20,14 @@ struct HostWindow : juce::Component
         requests.push_back (child != nullptr ? child->getBounds().getBottomRight() : juce::Point<int>());
     }
 
+    /** Takes the editor at its size, then keeps its own size from now on. */
+    void hold (juce::Component& editor)
+    {
+        setSize (editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+        follows = false;
+    }
+
     bool follows = true;
     std::vector<juce::Point<int>> requests;
 };
@@ -76,9 +84,7 @@ TEST_F (EditorSizing, AHostThatKeepsItsSizeIsCorrectedOnlyOnce)
     ShellProduct p;
     HostWindow host;
     ShellEditor e (p);
-    host.setSize (820, 600);
-    host.addAndMakeVisible (e);
-    host.follows = false;
+    host.hold (e);
     host.setSize (1200, 600);
 
     resizeLive (e, 1200, 600);
@@ -119,9 +125,7 @@ TEST_F (EditorSizing, HostIsNudgedOncePerParentSize)
     ShellProduct p;
     HostWindow host;
     ShellEditor e (p);
-    host.setSize (820, 600);
-    host.addAndMakeVisible (e);
-    host.follows = false;
+    host.hold (e);
 
     const auto nudges = [&] (int w, int h) {
         host.requests.clear();
