@@ -159,9 +159,14 @@ void screenSheet (juce::Graphics& g)
     paintDashedRule (g, { 20, 62, 320, 62 }, 0.6f, 0, 0);
 
     juce::Path trace;
-    trace.startNewSubPath (20, 130);
     for (int x = 0; x <= 300; x += 4)
-        trace.lineTo (20.0f + (float) x, 110.0f - 30.0f * std::sin ((float) x * 0.03f) * std::exp (-(float) x * 0.004f));
+    {
+        const juce::Point<float> p (20.0f + (float) x, 110.0f - 30.0f * std::sin ((float) x * 0.03f) * std::exp (-(float) x * 0.004f));
+        if (x == 0)
+            trace.startNewSubPath (p);
+        else
+            trace.lineTo (p);
+    }
     fillUnderTrace (g, trace, 150, 0.25f);
     strokeTrace (g, trace, 1.6f);
     paintScreenEdge (g, 330, 0, 160);

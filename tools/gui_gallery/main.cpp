@@ -2,6 +2,7 @@
 // fields, and a sheet of the font roles, fitted text and icons. An artefact to look at, not a
 // reference any test compares against. Usage: velto-gui-gallery OUTPUT_FOLDER
 
+#include "ControlsGallery.h"
 #include "OnyxGallery.h"
 #include "ShellGallery.h"
 
@@ -226,6 +227,9 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    // As a standalone application JUCE installs its X error handlers, so that a window on a bare
+    // Xvfb (no window manager) does not end the process; the focused row needs one.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     if (! folder.createDirectory())
@@ -258,6 +262,7 @@ int main (int argc, char** argv)
     }
 
     ok = writeOnyxGallery (folder) && ok;
+    ok = writeControlsGallery (folder) && ok;
     ok = writeShellGallery (folder) && ok;
     return ok ? 0 : 1;
 }

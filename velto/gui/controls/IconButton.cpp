@@ -1,5 +1,6 @@
 #include "IconButton.h"
 
+#include "ControlDrawing.h"
 #include "velto/gui/onyx/PressHandler.h"
 #include "velto/gui/toolkit/Draw.h"
 #include "velto/gui/toolkit/Icons.h"
@@ -100,6 +101,7 @@ std::unique_ptr<juce::AccessibilityHandler> IconButton::createAccessibilityHandl
 
 void IconButton::paint (juce::Graphics& g)
 {
+    const draw::DisabledLayer layer (g, *this);
     const auto& theme = Theme::get();
     const juce::Rectangle<float> face { 1.0f, 1.0f, std::max ((float) getWidth() - 2.0f, 0.0f),
                                         std::max ((float) getHeight() - 2.0f, 0.0f) };

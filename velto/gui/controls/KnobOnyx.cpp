@@ -28,16 +28,9 @@ void Knob::paintOnyx (juce::Graphics& g)
 {
     const auto pearl = onyx::colours::pearl.withAlpha (0.7f);
 
+    // A bare knob's focus mark goes over its glass, in paintOnyxText.
     if (bare)
-    {
-        if (hasKeyboardFocus (false))
-        {
-            g.setColour (pearl);
-            g.drawRoundedRectangle (0.5f, 0.5f, std::max ((float) getWidth() - 1.0f, 0.0f),
-                                    std::max ((float) getHeight() - 1.0f, 0.0f), 3.5f, 1.2f);
-        }
         return;
-    }
 
     const juce::Point<float> centre { knobArea.getX() + knobArea.getWidth() / 2.0f,
                                       knobArea.getY() + knobArea.getHeight() / 2.0f - 1.0f };
@@ -61,16 +54,24 @@ void Knob::paintOnyxText (juce::Graphics& g)
                            (float) (labelArea.getBottom() - 4), 11.5f, enabled ? 0.92f : 0.5f,
                            (float) getWidth() - 10.0f);
 
-    if (! showValue)
-        return;
+    if (showValue)
+    {
+        onyx::paintGlass (g, valueArea.toFloat(), onyx::Finish::black);
 
-    onyx::paintGlass (g, valueArea.toFloat(), onyx::Finish::black);
+        if (editor == nullptr)
+        {
+            const auto [number, unit] = splitUnit (displayText().trim());
+            onyx::paintGlassText (g, valueArea.toFloat(), number, 13.0f, unit, enabled ? 1.0f : 0.5f,
+                                  juce::Justification::centred, onyx::colours::pearlBright);
+        }
+    }
 
-    if (editor != nullptr)
-        return;
-
-    const auto [number, unit] = splitUnit (displayText().trim());
-    onyx::paintGlassText (g, valueArea.toFloat(), number, 13.0f, unit, enabled ? 1.0f : 0.5f,
-                          juce::Justification::centred, onyx::colours::pearlBright);
+    // Drawn last: the glass of a bare knob fills its bounds and would cover the mark.
+    if (bare && hasKeyboardFocus (false))
+    {
+        g.setColour (onyx::colours::pearl.withAlpha (0.7f));
+        g.drawRoundedRectangle (0.5f, 0.5f, std::max ((float) getWidth() - 1.0f, 0.0f),
+                                std::max ((float) getHeight() - 1.0f, 0.0f), 3.5f, 1.2f);
+    }
 }
 } // namespace velto

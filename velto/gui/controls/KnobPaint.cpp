@@ -2,6 +2,8 @@
 
 #include "Knob.h"
 
+#include "ControlDrawing.h"
+#include "FrameStep.h"
 #include "velto/gui/toolkit/Text.h"
 
 #include <cmath>
@@ -50,19 +52,12 @@ namespace
 
 bool Knob::Animated::step (float dtSeconds)
 {
-    if (value == target)
-        return false;
-
-    value += (target - value) * (1.0f - std::exp (-dtSeconds * 1000.0f / tauMs));
-    if (std::abs (target - value) < 0.0001f)
-        value = target;
-    return true;
+    return frames::approach (value, target, dtSeconds, tauMs);
 }
 
 void Knob::onFrame (double seconds)
 {
-    const float dt = lastFrameTime > 0.0 ? (float) juce::jlimit (0.0, 0.1, seconds - lastFrameTime) : 0.016666668f;
-    lastFrameTime = seconds;
+    const float dt = frames::step (lastFrameTime, seconds);
 
     const bool moved = displayAnim.step (dt) | hoverAnim.step (dt) | dragGlowAnim.step (dt);
 
@@ -130,9 +125,7 @@ void Knob::paint (juce::Graphics& g)
     const float angle = display * sweep + startAngle;
 
     {
-        const bool disabled = ! isEnabled();
-        if (disabled)
-            g.beginTransparencyLayer (0.4f);
+        const draw::DisabledLayer layer (g, *this); // the dial only; the texts dim themselves
 
         if (skin == Skin::onyx)
             paintOnyx (g);
@@ -140,9 +133,6 @@ void Knob::paint (juce::Graphics& g)
             paintAnalog (g, angle);
         else
             paintDark (g, angle);
-
-        if (disabled)
-            g.endTransparencyLayer();
     }
 
     if (skin == Skin::onyx)

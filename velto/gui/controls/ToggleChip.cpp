@@ -1,30 +1,16 @@
 #include "ToggleChip.h"
 
 #include "ControlDrawing.h"
+#include "FrameStep.h"
 #include "velto/gui/onyx/PressHandler.h"
 #include "velto/gui/toolkit/Draw.h"
 #include "velto/gui/toolkit/Icons.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
 
-#include <cmath>
 
 namespace velto
 {
-namespace
-{
-    bool approach (float& value, float target, float dt, float tauMs)
-    {
-        if (value == target)
-            return false;
-
-        value += (target - value) * (1.0f - std::exp (-dt * 1000.0f / tauMs));
-        if (std::abs (target - value) < 0.0001f)
-            value = target;
-        return true;
-    }
-} // namespace
-
 ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParameter* parameter,
                         juce::UndoManager* undoManager)
     : label (labelText), vBlank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
@@ -70,10 +56,8 @@ void ToggleChip::toggle()
 
 void ToggleChip::onFrame (double seconds)
 {
-    const float dt = lastFrameTime > 0.0 ? (float) juce::jlimit (0.0, 0.1, seconds - lastFrameTime) : 0.016666668f;
-    lastFrameTime = seconds;
-
-    const bool moved = approach (hover, hoverTarget, dt, 80.0f) | approach (onAnim, onTarget, dt, 70.0f);
+    const float dt = frames::step (lastFrameTime, seconds);
+    const bool moved = frames::approach (hover, hoverTarget, dt, 80.0f) | frames::approach (onAnim, onTarget, dt, 70.0f);
     if (moved)
         repaint();
 }

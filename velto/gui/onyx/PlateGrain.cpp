@@ -16,12 +16,13 @@ using juce::Path;
 using juce::PathStrokeType;
 using juce::Point;
 
-/** A lattice of draws for value noise, one cell per `cell` pixels. */
+/** A lattice of draws for value noise, one cell per `cell` pixels, with each pixel's cell and weight per axis. */
 struct Lattice
 {
     Lattice (PlateRandom& random, int width, int height, float cellSize)
-        : cell (cellSize), columns ((int) std::ceil (width / cellSize) + 2),
-          values ((size_t) (((int) std::ceil (height / cellSize) + 2) * columns))
+        : columns ((int) std::ceil ((float) width / cellSize) + 2),
+          values ((size_t) (((int) std::ceil ((float) height / cellSize) + 2) * columns)),
+          xs (width, cellSize), ys (height, cellSize)
     {
         for (auto& v : values)
             v = random.next();
@@ -29,20 +30,75 @@ struct Lattice
 
     float at (int x, int y) const noexcept
     {
-        const auto sx = smooth (x / cell - (float) (int) (x / cell));
-        const auto sy = smooth (y / cell - (float) (int) (y / cell));
-        const auto ix = (int) (x / cell), iy = (int) (y / cell);
-        const auto* row = values.data() + iy * columns + ix;
+        const auto sx = xs.weight[(size_t) x], sy = ys.weight[(size_t) y];
+        const auto* row = values.data() + ys.cell[(size_t) y] * columns + xs.cell[(size_t) x];
         const auto top = row[0] + (row[1] - row[0]) * sx;
         const auto bottom = row[columns] + (row[columns + 1] - row[columns]) * sx;
         return top + (bottom - top) * sy;
     }
 
-    static float smooth (float r) noexcept { return r * r * (3.0f - 2.0f * r); }
+    /** Smoothstep weights and cell indices of every pixel along one axis. */
+    struct Axis
+    {
+        Axis (int count, float cellSize)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto f = (float) i / cellSize;
+                const auto r = f - (float) (int) f;
+                cell.push_back ((int) f);
+                weight.push_back (r * r * (3.0f - 2.0f * r));
+            }
+        }
 
-    float cell;
+        std::vector<int> cell;
+        std::vector<float> weight;
+    };
+
     int columns;
     std::vector<float> values;
+    Axis xs, ys;
+};
+
+/** The grain's base colour along its diagonal: JUCE's interpolatedWith, looked up instead of recomputed. */
+struct GrainRamp
+{
+    explicit GrainRamp (const Palette& p) : from (p.grainFrom), mid (p.grainMid), to (p.grainTo)
+    {
+        for (juce::uint32 k = 0; k < 256; ++k)
+        {
+            first[k] = tween (from, mid, k);
+            second[k] = tween (mid, to, k);
+        }
+    }
+
+    juce::Colour at (float t) const noexcept
+    {
+        return t < 0.6f ? pick (first, from, mid, t / 0.6f) : pick (second, mid, to, (t - 0.6f) / 0.4f);
+    }
+
+private:
+    using Table = std::array<juce::Colour, 256>;
+
+    static juce::Colour tween (juce::Colour a, juce::Colour b, juce::uint32 amount)
+    {
+        auto pixel = a.getPixelARGB();
+        pixel.tween (b.getPixelARGB(), amount);
+        pixel.unpremultiply();
+        return juce::Colour (pixel);
+    }
+
+    static juce::Colour pick (const Table& table, juce::Colour a, juce::Colour b, float proportion) noexcept
+    {
+        if (proportion <= 0.0f)
+            return a;
+        if (proportion >= 1.0f)
+            return b;
+        return table[(size_t) juce::roundToInt (proportion * 255.0f)];
+    }
+
+    juce::Colour from, mid, to;
+    Table first, second;
 };
 
 /** The noise layer: a diagonal grain gradient modulated by two octaves of value noise and white noise. */
@@ -51,6 +107,7 @@ void writeNoise (juce::Image& image, const Palette& palette, PlateRandom& random
     const int gw = image.getWidth(), gh = image.getHeight();
     const Lattice a (random, gw, gh, 34.0f * u);
     const Lattice b (random, gw, gh, 7.0f * u);
+    const GrainRamp ramp (palette);
 
     juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
 
@@ -60,9 +117,7 @@ void writeNoise (juce::Image& image, const Palette& palette, PlateRandom& random
 
         for (int x = 0; x < gw; ++x)
         {
-            const auto t = 0.55f * (float) x / (float) gw + 0.45f * (float) y / (float) gh;
-            const auto base = t < 0.6f ? palette.grainFrom.interpolatedWith (palette.grainMid, t / 0.6f)
-                                       : palette.grainMid.interpolatedWith (palette.grainTo, (t - 0.6f) / 0.4f);
+            const auto base = ramp.at (0.55f * (float) x / (float) gw + 0.45f * (float) y / (float) gh);
             const auto w = random.next();
             const auto v = 0.2f * (a.at (x, y) - 0.5f) + 0.07f * (b.at (x, y) - 0.5f) + 0.08f * (w - 0.5f);
 

@@ -1,5 +1,6 @@
 #include "SoftShadow.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -21,8 +22,8 @@ std::array<int, 3> boxWidths (double variance)
     return { 0 < lowerCount ? lower : upper, 1 < lowerCount ? lower : upper, 2 < lowerCount ? lower : upper };
 }
 
-/** One running-mean pass along a row; outside counts as 0. */
-void rowPass (int* row, int count, int width, std::vector<int>& copy)
+/** One running-mean pass along a row, in place; outside counts as 0. */
+void rowPass (juce::uint8* row, int count, int width, std::vector<int>& copy)
 {
     const auto half = width / 2;
     copy.assign (row, row + count);
@@ -36,17 +37,22 @@ void rowPass (int* row, int count, int width, std::vector<int>& copy)
             sum += copy[(size_t) (i + half)];
         if (i - half - 1 >= 0)
             sum -= copy[(size_t) (i - half - 1)];
-        row[i] = (sum + half) / width;
+        row[i] = (juce::uint8) ((sum + half) / width);
     }
 }
 
-/** The same pass down every column at once, row by row, from source into target. */
-void columnPass (const std::vector<int>& source, std::vector<int>& target, int columns, int rows, int width)
+/** The same pass down every column at once, row by row, from a copy of the rows into the bitmap. */
+void columnPass (const juce::Image::BitmapData& bitmap, int width, std::vector<juce::uint8>& copy, std::vector<int>& sums)
 {
     const auto half = width / 2;
-    std::vector<int> sums ((size_t) columns, 0);
+    const int columns = bitmap.width, rows = bitmap.height;
+    copy.resize ((size_t) columns * (size_t) rows);
+    for (int y = 0; y < rows; ++y)
+        std::copy_n (bitmap.getLinePointer (y), columns, copy.data() + (size_t) y * (size_t) columns);
+
+    sums.assign ((size_t) columns, 0);
     const auto addRow = [&] (int y, int sign) {
-        const auto* line = source.data() + (size_t) y * (size_t) columns;
+        const auto* line = copy.data() + (size_t) y * (size_t) columns;
         for (int x = 0; x < columns; ++x)
             sums[(size_t) x] += sign * line[x];
     };
@@ -60,42 +66,28 @@ void columnPass (const std::vector<int>& source, std::vector<int>& target, int c
             addRow (y + half, 1);
         if (y - half - 1 >= 0)
             addRow (y - half - 1, -1);
-        auto* line = target.data() + (size_t) y * (size_t) columns;
+        auto* line = bitmap.getLinePointer (y);
         for (int x = 0; x < columns; ++x)
-            line[x] = (sums[(size_t) x] + half) / width;
+            line[x] = (juce::uint8) ((sums[(size_t) x] + half) / width);
     }
 }
 } // namespace
 
 void blurAlpha (juce::Image& image, double variance)
 {
+    jassert (image.getFormat() == juce::Image::SingleChannel);
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readWrite);
-    const int columns = bitmap.width, rows = bitmap.height;
-    std::vector<int> values ((size_t) columns * (size_t) rows), other (values.size()), copy;
-
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x)
-            values[(size_t) (y * columns + x)] = *bitmap.getPixelPointer (x, y);
+    std::vector<int> line;
+    std::vector<juce::uint8> copy;
 
     for (auto width : boxWidths (variance))
-    {
-        if (width <= 1)
-            continue;
-        for (int y = 0; y < rows; ++y)
-            rowPass (values.data() + (size_t) y * (size_t) columns, columns, width, copy);
-    }
+        if (width > 1)
+            for (int y = 0; y < bitmap.height; ++y)
+                rowPass (bitmap.getLinePointer (y), bitmap.width, width, line);
 
     for (auto width : boxWidths (variance))
-    {
-        if (width <= 1)
-            continue;
-        columnPass (values, other, columns, rows, width);
-        values.swap (other);
-    }
-
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x)
-            *bitmap.getPixelPointer (x, y) = (juce::uint8) values[(size_t) (y * columns + x)];
+        if (width > 1)
+            columnPass (bitmap, width, copy, line);
 }
 
 void drawSoftShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius,

@@ -6,6 +6,8 @@
 #include "velto/gui/controls/AutoReleaseLink.h"
 #include "velto/gui/controls/Knob.h"
 #include "velto/gui/controls/ToggleChip.h"
+#include "velto/gui/onyx/ChoiceAttachment.h"
+#include "velto/gui/onyx/SwitchAttachment.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,23 @@ void automate (ControlsProduct& p, const char* id, float real)
     param.setValueNotifyingHost (param.convertTo0to1 (real));
 }
 
+/** Runs the action of the menu item with the given text, as a pick in the open menu would. */
+void pick (velto::onyx::GlassDropdown& dropdown, const juce::String& text)
+{
+    auto menu = dropdown.createMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == text && it.getItem().action)
+            it.getItem().action();
+}
+
+void withStyleDropdown (ControlsProduct& p, const juce::String& choice)
+{
+    velto::onyx::GlassDropdown dropdown;
+    velto::onyx::ChoiceAttachment attachment (dropdown, dynamic_cast<juce::AudioParameterChoice&> (p.param ("style")),
+                                              &p.undoManager, {});
+    pick (dropdown, choice);
+}
+
 const juce::ModifierKeys shift { juce::ModifierKeys::shiftModifier };
 const juce::ModifierKeys alt { juce::ModifierKeys::altModifier };
 
@@ -67,6 +86,12 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
           1, 6.0f },
         { "knob menu reset", "gain",
           [] (ControlsProduct& p) { gainKnob (p)->handleMenuResult (1); }, "+gain -gain", 1, 0.0f, 12.0f },
+        { "knob menu paste", "gain",
+          [] (ControlsProduct& p) {
+              juce::SystemClipboard::copyTextToClipboard ("-3.5 dB");
+              gainKnob (p)->handleMenuResult (4);
+          },
+          "+gain -gain", 1, -3.5f },
         { "knob Alt-click", "gain",
           [] (ControlsProduct& p) { click (*gainKnob (p), { 35, 50 }, alt); }, "+gain -gain", 1, 0.0f, 12.0f },
         { "knob press without drag", "gain", [] (ControlsProduct& p) { click (*gainKnob (p), { 35, 50 }); }, "", 0,
@@ -83,6 +108,26 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
               click (chip, { 40, 12 });
           },
           "+delta -delta", 1, 1.0f },
+        { "dropdown pick", "style", [] (ControlsProduct& p) { withStyleDropdown (p, "Loud"); }, "+style -style", 1,
+          2.0f },
+        { "dropdown pick of the ticked item", "style", [] (ControlsProduct& p) { withStyleDropdown (p, "Transparent"); },
+          "", 0, 0.0f },
+        { "dropdown key Down", "style",
+          [] (ControlsProduct& p) {
+              velto::onyx::GlassDropdown dropdown;
+              velto::onyx::ChoiceAttachment attachment (
+                  dropdown, dynamic_cast<juce::AudioParameterChoice&> (p.param ("style")), &p.undoManager, {});
+              dropdown.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+          },
+          "+style -style", 1, 1.0f },
+        { "switch click", "delta",
+          [] (ControlsProduct& p) {
+              velto::onyx::SegmentSwitch segments ({ "OFF", "ON" }, "Delta");
+              segments.setSize (60, 22);
+              velto::onyx::SwitchAttachment attachment (segments, p.param ("delta"), &p.undoManager);
+              click (segments, { 10, 11 });
+          },
+          "+delta -delta", 1, 1.0f },
         { "release dragged to its minimum", "release",
           [] (ControlsProduct& p) {
               Knob k (p.param ("release"), &p.undoManager, "Release", Knob::Style::unipolar);
@@ -96,8 +141,17 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
           "+release +autoRelease -autoRelease -release", 1, 1.0f },
     };
 
+    // The clipboard needs a display (tools/test.sh runs the tests under xvfb-run).
+    juce::SystemClipboard::copyTextToClipboard ("1");
+    const bool clipboard = juce::SystemClipboard::getTextFromClipboard() == "1";
+
     for (const auto& c : cases)
     {
+        if (! clipboard && juce::String (c.name).contains ("paste"))
+        {
+            std::cout << "[ NOTE ] " << c.name << " left out: no clipboard without a display\n";
+            continue;
+        }
         SCOPED_TRACE (c.name);
         ScopedThemeReset theme;
         ControlsProduct processor;
