@@ -2,6 +2,8 @@
 
 #include "UntrustedFile.h"
 
+#include <cmath>
+
 namespace velto
 {
 namespace
@@ -48,10 +50,21 @@ juce::String PresetFile::readDescription (const juce::File& file)
 PresetFile::Values PresetFile::values (const juce::XmlElement& preset)
 {
     Values values;
+    juce::StringArray seen;
 
     for (const auto* child : preset.getChildIterator())
-        if (child->hasAttribute (idAttribute))
-            values.emplace_back (child->getStringAttribute (idAttribute), child->getDoubleAttribute (valueAttribute));
+    {
+        const auto id = child->getStringAttribute (idAttribute);
+        const auto text = child->getStringAttribute (valueAttribute).trim();
+        const auto value = text.getDoubleValue();
+
+        if (id.isEmpty() || seen.contains (id) || text.isEmpty() || ! text.containsOnly ("0123456789+-.eE")
+            || ! std::isfinite (value))
+            continue;
+
+        seen.add (id);
+        values.emplace_back (id, value);
+    }
 
     return values;
 }

@@ -40,7 +40,8 @@ public:
     /** The description the file's root carries; empty when it has none or does not parse. */
     static juce::String readDescription (const juce::File& file);
 
-    /** The values of the children that carry an "id", of whatever tag. */
+    /** The values of the children that carry an "id", of whatever tag: the first value of an ID
+        that is a finite number counts, later ones and anything else are ignored. */
     static Values values (const juce::XmlElement& preset);
 };
 } // namespace velto

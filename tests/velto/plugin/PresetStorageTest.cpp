@@ -451,6 +451,10 @@ const HostileCase hostileCases[] = {
     { "larger than 1 MiB", [] { return oversized(); } },
     { "not XML", [] { return juce::String ("level = 9"); } },
     { "cut short", [] { return presetText ({ { "level", 9.0 } }).dropLastCharacters (12); } },
+    { "nested 40,000 deep", [] {
+         return juce::String::repeatedString ("<SNAPSHOT>", 40000) + "<PARAM id=\"level\" value=\"9\"/>"
+                + juce::String::repeatedString ("</SNAPSHOT>", 40000);
+     } },
 };
 
 TEST_F (PresetStorage, UnreadablePresetIsListedButLoadsNothing)
