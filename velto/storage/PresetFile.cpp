@@ -1,5 +1,6 @@
 #include "PresetFile.h"
 
+#include "AtomicFile.h"
 #include "UntrustedFile.h"
 
 #include <cmath>
@@ -31,7 +32,17 @@ void PresetFile::stamp (juce::XmlElement& snapshot, const juce::String& shortNam
 
 bool PresetFile::write (const juce::XmlElement& preset, const juce::File& file)
 {
-    return preset.writeTo (file);
+    // Not hidden: preset names are sized for a temporary name of the target's plus "_temp" and
+    // eight hex digits.
+    juce::String error;
+    return AtomicFile::replace (
+        file,
+        [&preset] (juce::OutputStream& out)
+        {
+            preset.writeTo (out);
+            return true;
+        },
+        error, 0);
 }
 
 std::unique_ptr<juce::XmlElement> PresetFile::read (const juce::File& file)

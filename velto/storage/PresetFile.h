@@ -30,8 +30,8 @@ public:
     /** Puts the root attributes of a written preset on a snapshot; an empty description is left out. */
     static void stamp (juce::XmlElement& snapshot, const juce::String& shortName, const juce::String& description);
 
-    /** Writes the document in JUCE's default XML text format, replacing the file; false when it
-        cannot be written. */
+    /** Writes the document in JUCE's default XML text format, replacing the file as a whole or
+        not at all; false, with the old file left as it was, when it cannot be written. */
     static bool write (const juce::XmlElement& preset, const juce::File& file);
 
     /** The file's root element; null when the file cannot be read or does not parse. */
