@@ -1,9 +1,10 @@
 #include "WavFile.h"
 
 #include "velto/storage/AtomicFile.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include <cmath>
-#include <sys/stat.h>
+#include <cstring>
 
 namespace offline_host
 {
@@ -88,12 +89,6 @@ namespace
 
         for (int i = 0; i < bytes; ++i)
             p[i] = (juce::uint8) (bits >> (8 * i));
-    }
-
-    bool isRegularFile (const juce::File& file)
-    {
-        struct stat info;
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
     }
 
     struct Header
@@ -208,7 +203,7 @@ bool readWav (const juce::File& file, WavContents& contents, juce::String& error
 {
     const auto name = file.getFullPathName();
 
-    if (! isRegularFile (file))
+    if (! velto::UntrustedFile::isRegularFile (file))
     {
         error = "cannot read " + name + (file.exists() ? ": not a plain file" : ": no such file");
         return false;

@@ -6,16 +6,12 @@
 
 namespace velto
 {
-namespace
+bool UntrustedFile::isRegularFile (const juce::File& file)
 {
-    // A FIFO or a device listed among presets would block or never end; only plain files
-    // (also behind a symbolic link) are read.
-    bool isRegularFile (const juce::File& file)
-    {
-        struct stat info;
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-    }
-} // namespace
+    // A FIFO or a device would block or never end.
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
 
 bool UntrustedFile::readData (const juce::File& file, juce::MemoryBlock& data, juce::int64 cap)
 {

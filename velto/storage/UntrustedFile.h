@@ -30,6 +30,9 @@ public:
         false for a missing, special, unreadable or larger file. */
     static bool readText (const juce::File& file, juce::String& text, juce::int64 cap = maxBytes);
 
+    /** Whether the file is a plain file (also behind a symbolic link), not a FIFO or a device. */
+    static bool isRegularFile (const juce::File& file);
+
     /** Reads a regular file of at most cap bytes as bytes; false for a missing, special, unreadable
         or larger file. */
     static bool readData (const juce::File& file, juce::MemoryBlock& data, juce::int64 cap = maxBytes);

@@ -288,6 +288,46 @@ TEST_F (OfflineHostHostile, CarelessAndHostileCommandsFailClearlyAndLoseNothing)
     }
 }
 
+TEST_F (OfflineHostHostile, HostilePluginStatesThroughTheBundle)
+{
+    // A state file as "state save" writes it, whose plug-in part is any text in JUCE's block.
+    const auto stateFile = [this] (const juce::String& pluginText) {
+        juce::MemoryOutputStream component;
+        component.writeInt (0x21324356);
+        component.writeInt ((int) pluginText.getNumBytesAsUTF8() + 1);
+        component.write (pluginText.toRawUTF8(), pluginText.getNumBytesAsUTF8() + 1);
+
+        juce::XmlElement host ("VST3PluginState");
+        host.createNewChildElement ("IComponent")->addTextElement (component.getMemoryBlock().toBase64Encoding());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (host, block);
+        file ("plugin.state").replaceWithData (block.getData(), block.getSize());
+        return file ("plugin.state").getFullPathName();
+    };
+
+    const auto deep = juce::String::repeatedString ("<AB_COMPARE>", 30000) + R"(<PARAM id="gain" value="12"/>)"
+                      + juce::String::repeatedString ("</AB_COMPARE>", 30000);
+
+    const std::pair<juce::String, juce::StringArray> cases[] = {
+        { R"(<VELTO_STATE><PARAM id="ceiling" value="-3"/><PARAM id="ceiling" value="nan"/></VELTO_STATE>)",
+          { "Ceiling: -3.0 dB", "Gain: 0.0 dB" } },
+        { R"(<VELTO_STATE><PARAM id="gain" value="inf"/><PARAM id="noiseShaping" value="0.41"/></VELTO_STATE>)",
+          { "Gain: 0.0 dB", "Noise Shaping: Off" } },
+        { "<VELTO_STATE>" + deep + "</VELTO_STATE>", { "Gain: 0.0 dB", "Ceiling: -1.0 dB" } },
+    };
+
+    for (const auto& [pluginText, lines] : cases)
+    {
+        SCOPED_TRACE (pluginText.substring (0, 80));
+        const auto run = runTool ({ "state", "load", stateFile (pluginText) });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_LT (run.seconds, 30.0);
+
+        for (const auto& line : lines)
+            EXPECT_TRUE (run.output.contains (line + "\n")) << run.output;
+    }
+}
+
 TEST_F (OfflineHostHostile, WriteProtectedOutputIsNotReplaced)
 {
     if (! velto::test::permissionsApply())
