@@ -17,6 +17,43 @@ namespace
     const juce::Identifier valueAttribute ("value");
 
     constexpr int formatVersion = 1;
+
+    // Digits with an optional sign, point and exponent: no "nan", "inf", hex or trailing words.
+    bool isDecimalNumber (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+        const auto digits = [&p] {
+            int count = 0;
+            for (; p.isDigit(); ++p)
+                ++count;
+            return count;
+        };
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        int mantissa = digits();
+
+        if (*p == '.')
+        {
+            ++p;
+            mantissa += digits();
+        }
+
+        if (mantissa == 0)
+            return false;
+
+        if (*p == 'e' || *p == 'E')
+        {
+            ++p;
+            if (*p == '+' || *p == '-')
+                ++p;
+            if (digits() == 0)
+                return false;
+        }
+
+        return p.isEmpty();
+    }
 } // namespace
 
 void PresetFile::stamp (juce::XmlElement& snapshot, const juce::String& shortName, const juce::String& description)
@@ -58,6 +95,17 @@ juce::String PresetFile::readDescription (const juce::File& file)
     return {};
 }
 
+bool PresetFile::readNumber (const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim();
+
+    if (! isDecimalNumber (trimmed))
+        return false;
+
+    value = trimmed.getDoubleValue();
+    return std::isfinite (value);
+}
+
 PresetFile::Values PresetFile::values (const juce::XmlElement& preset)
 {
     Values values;
@@ -66,11 +114,9 @@ PresetFile::Values PresetFile::values (const juce::XmlElement& preset)
     for (const auto* child : preset.getChildIterator())
     {
         const auto id = child->getStringAttribute (idAttribute);
-        const auto text = child->getStringAttribute (valueAttribute).trim();
-        const auto value = text.getDoubleValue();
+        double value = 0.0;
 
-        if (id.isEmpty() || seen.contains (id) || text.isEmpty() || ! text.containsOnly ("0123456789+-.eE")
-            || ! std::isfinite (value))
+        if (id.isEmpty() || seen.contains (id) || ! readNumber (child->getStringAttribute (valueAttribute), value))
             continue;
 
         seen.add (id);

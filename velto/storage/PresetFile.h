@@ -43,5 +43,9 @@ public:
     /** The values of the children that carry an "id", of whatever tag: the first value of an ID
         that is a finite number counts, later ones and anything else are ignored. */
     static Values values (const juce::XmlElement& preset);
+
+    /** Reads a stored value: the text of a finite decimal number, blanks around it allowed;
+        false for "nan", "inf" and any other text. Host states store values the same way. */
+    static bool readNumber (const juce::String& text, double& value);
 };
 } // namespace velto
