@@ -1,6 +1,7 @@
 #include "TamrickProcessor.h"
 
 #include "velto/plugin/Format.h"
+#include "velto/plugin/SwitchParameter.h"
 
 namespace tamrick
 {
@@ -30,7 +31,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout TamrickProcessor::createLayo
         juce::ParameterID { ids::dither, 1 }, "Dither", juce::StringArray { "Off", "24-bit", "16-bit" }, 0));
 
     layout.add (params::fixedToggle (ids::autoRelease, "Auto Release", false));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::noiseShaping, 1 }, "Noise Shaping", false));
+    layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { ids::noiseShaping, 1 }, "Noise Shaping", false));
     layout.add (params::percent (ids::link, "Stereo Link", 0.0f, 100.0f, 100.0f));
 
     return layout;

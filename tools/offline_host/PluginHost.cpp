@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "ParameterText.h"
+
 namespace offline_host
 {
 namespace
@@ -101,7 +103,12 @@ bool PluginHost::setParameterFromText (const juce::String& key, const juce::Stri
         return false;
     }
 
-    parameter->setValueNotifyingHost (parameter->getValueForText (text));
+    float normalised = 0.0f;
+
+    if (! normalisedFromText (*parameter, text, normalised, error))
+        return false;
+
+    parameter->setValueNotifyingHost (normalised);
     return true;
 }
 

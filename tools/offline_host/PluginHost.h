@@ -20,7 +20,8 @@ public:
     /** Finds a parameter by name, by string ID (through the VST3 ID hash) or by numeric VST3 ID. */
     juce::AudioProcessorParameter* findParameter (const juce::String& key) const;
 
-    /** Sets a parameter from a value text that the plug-in parses itself. */
+    /** Sets a parameter from a value text that the plug-in parses itself; a text it cannot parse
+        exactly is refused (see normalisedFromText). */
     bool setParameterFromText (const juce::String& key, const juce::String& text, juce::String& error);
 
     /** Lets the plug-in's own message thread and ours settle after a change. */

@@ -1,16 +1,62 @@
 #include "Render.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <cmath>
 
 namespace offline_host
 {
-bool renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
-                    int blockSize, juce::AudioBuffer<float>& output, juce::String& error)
+namespace
 {
-    const int channels = input.getNumChannels();
+    bool render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
+                 int blockSize, bool aligned, juce::AudioBuffer<float>& output, int& latency, juce::String& error)
+    {
+        const int channels = input.getNumChannels();
 
+        if (! prepare (plugin, channels, sampleRate, blockSize, error))
+            return false;
+
+        latency = juce::jmax (0, plugin.getLatencySamples());
+        const int skip = aligned ? latency : 0;
+        const int length = input.getNumSamples();
+        const auto total = (juce::int64) length + skip;
+
+        if (total > std::numeric_limits<int>::max())
+        {
+            error = "the input is too long";
+            plugin.releaseResources();
+            return false;
+        }
+
+        output.setSize (channels, length);
+        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::MidiBuffer midi;
+
+        // Input first, then silence until the last input sample has come out; the first skip
+        // samples out are the latency and are dropped.
+        for (int start = 0; start < (int) total; start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, (int) total - start);
+            block.setSize (channels, n, false, false, true);
+            block.clear();
+
+            const int fromInput = juce::jlimit (0, n, length - start);
+            for (int c = 0; c < channels && fromInput > 0; ++c)
+                block.copyFrom (c, 0, input, c, start, fromInput);
+
+            plugin.processBlock (block, midi);
+
+            const int first = juce::jmax (start, skip);
+            const int end = start + n;
+            for (int c = 0; c < channels && end > first; ++c)
+                output.copyFrom (c, first - skip, block, c, first - start, end - first);
+        }
+
+        plugin.releaseResources();
+        return true;
+    }
+} // namespace
+
+bool prepare (juce::AudioPluginInstance& plugin, int channels, double sampleRate, int blockSize, juce::String& error)
+{
     if (channels < 1 || channels > 2 || blockSize < 1)
     {
         error = "need one or two channels and a block size of at least 1";
@@ -36,28 +82,20 @@ bool renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<f
     plugin.prepareToPlay (sampleRate, blockSize);
     plugin.releaseResources();
     plugin.prepareToPlay (sampleRate, blockSize);
-
-    const int length = input.getNumSamples();
-    output.setSize (channels, length);
-    juce::AudioBuffer<float> block (channels, blockSize);
-    juce::MidiBuffer midi;
-
-    for (int start = 0; start < length; start += blockSize)
-    {
-        const int n = juce::jmin (blockSize, length - start);
-        block.setSize (channels, n, false, false, true);
-
-        for (int c = 0; c < channels; ++c)
-            block.copyFrom (c, 0, input, c, start, n);
-
-        plugin.processBlock (block, midi);
-
-        for (int c = 0; c < channels; ++c)
-            output.copyFrom (c, start, block, c, 0, n);
-    }
-
-    plugin.releaseResources();
     return true;
+}
+
+bool renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
+                    int blockSize, juce::AudioBuffer<float>& output, juce::String& error)
+{
+    int latency = 0;
+    return render (plugin, input, sampleRate, blockSize, false, output, latency, error);
+}
+
+bool renderAligned (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
+                    int blockSize, juce::AudioBuffer<float>& output, int& latency, juce::String& error)
+{
+    return render (plugin, input, sampleRate, blockSize, true, output, latency, error);
 }
 
 juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds)
@@ -98,43 +136,6 @@ juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds)
         buffer.applyGain (1.0f / peak);
 
     return buffer;
-}
-
-bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& error)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-    if (reader == nullptr)
-    {
-        error = "cannot read " + file.getFullPathName() + " as WAV";
-        return false;
-    }
-
-    buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    sampleRate = reader->sampleRate;
-    return true;
-}
-
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, juce::String& error)
-{
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    juce::WavAudioFormat wav;
-
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        stream != nullptr ? wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0)
-                          : nullptr);
-
-    if (writer == nullptr)
-    {
-        error = "cannot write " + file.getFullPathName();
-        return false;
-    }
-
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
 float samplePeak (const juce::AudioBuffer<float>& buffer)

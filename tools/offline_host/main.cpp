@@ -8,20 +8,27 @@
 #include "Render.h"
 #include "Report.h"
 #include "StateFile.h"
+#include "WavFile.h"
 
 #include <iostream>
+#include <sys/stat.h>
 
 namespace
 {
 const char* const usage =
     "usage:\n"
-    "  nubray-host [--plugin BUNDLE] info\n"
+    "  nubray-host [--plugin BUNDLE] info [--rate HZ] [--block N]\n"
+    "    prepares the plug-in at 48000 Hz (or HZ) and reports it, with its latency there.\n"
     "  nubray-host presets\n"
     "    lists the factory presets, then the user's presets, as the plug-in lists them.\n"
-    "  nubray-host [--plugin BUNDLE] render [IN.wav] OUT.wav [--block N] [--preset NAME] [--set ID=VALUE ...]\n"
+    "  nubray-host [--plugin BUNDLE] render [IN.wav] OUT.wav [--block N] [--bits 16|24|32f] [--preset NAME]\n"
+    "                                [--set ID=VALUE ...]\n"
     "    without IN.wav a built-in demo signal (drum-like hits over noise, 0 dBFS peak) is rendered;\n"
+    "    the output lines up with the input and is as long; it has the input's sample format\n"
+    "    (16 or 24-bit PCM, else 32-bit float) unless --bits chooses; N is 1 to 65536 (512);\n"
     "    --preset loads a preset by its listed name first, then the --set changes apply;\n"
-    "    ID is a parameter's ID or name, VALUE a text the plug-in parses (\"6\", \"16x\", \"-1 dB\").\n"
+    "    ID is a parameter's ID or name, VALUE one of a choice's texts (\"16x\", \"On\") or a number\n"
+    "    in range with an optional unit (\"6\", \"-1 dB\", \"0.25 s\"); the settings used are printed.\n"
     "  nubray-host [--plugin BUNDLE] state save FILE [--set ID=VALUE ...]\n"
     "    writes the state of a new instance (after the --set changes) as a host keeps it;\n"
     "  nubray-host [--plugin BUNDLE] state load FILE\n"
@@ -41,9 +48,24 @@ struct Arguments
     juce::StringArray setOrder;
     juce::String preset;
     int blockSize = 512;
+    double sampleRate = 48000.0;
+    bool rateGiven = false;
+    juce::String bits;
     float scale = 1.0f;
     double seconds = 3.0;
 };
+
+constexpr int maxBlockSize = 65536;
+
+// A whole number written plainly, within a range; "1e9", "512.5" or "12x" are not.
+bool readWholeNumber (const juce::String& text, int low, int high, int& value)
+{
+    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
+        return false;
+
+    value = text.getIntValue();
+    return value >= low && value <= high;
+}
 
 bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::String& error)
 {
@@ -57,11 +79,39 @@ bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::Str
         else if (arg == "--preset" && hasValue)
             parsed.preset = args[++i];
         else if (arg == "--block" && hasValue)
-            parsed.blockSize = args[++i].getIntValue();
+        {
+            if (! readWholeNumber (args[++i], 1, maxBlockSize, parsed.blockSize))
+            {
+                error = "--block takes a whole number of samples from 1 to " + juce::String (maxBlockSize) + ", not \""
+                        + args[i] + "\"";
+                return false;
+            }
+        }
+        else if (arg == "--rate" && hasValue)
+        {
+            int rate = 0;
+            if (! readWholeNumber (args[++i], 8000, 768000, rate))
+            {
+                error = "--rate takes a whole number of Hz from 8000 to 768000, not \"" + args[i] + "\"";
+                return false;
+            }
+            parsed.sampleRate = rate;
+            parsed.rateGiven = true;
+        }
         else if (arg == "--scale" && hasValue)
             parsed.scale = args[++i].getFloatValue();
         else if (arg == "--seconds" && hasValue)
             parsed.seconds = args[++i].getDoubleValue();
+        else if (arg == "--bits" && hasValue)
+        {
+            offline_host::SampleFormat format;
+            parsed.bits = args[++i];
+            if (! offline_host::parseOutputBits (parsed.bits, format))
+            {
+                error = "--bits takes 16, 24 or 32f, not \"" + parsed.bits + "\"";
+                return false;
+            }
+        }
         else if (arg == "--set" && hasValue)
         {
             const auto assignment = args[++i];
@@ -104,13 +154,38 @@ int runInfo (const Arguments& args)
     if (! offline_host::readFactoryInfo (args.bundle, factory, error))
         return fail (error);
 
+    if (! args.bits.isEmpty() || ! args.setOrder.isEmpty() || ! args.positional.isEmpty())
+        return fail ("info takes only --rate and --block");
+
     offline_host::PluginHost host;
-    if (! host.load (args.bundle, 48000.0, args.blockSize, error))
+    if (! host.load (args.bundle, args.sampleRate, args.blockSize, error))
         return fail (error);
 
-    std::cout << offline_host::describePlugin (host, factory);
+    // The latency is the plug-in's answer once prepared; the restart that reports it arrives
+    // through the message loop.
+    auto& plugin = *host.getInstance();
+    if (! offline_host::prepare (plugin, plugin.getMainBusNumInputChannels(), args.sampleRate, args.blockSize, error))
+        return fail (error);
+    offline_host::PluginHost::pumpMessages (50);
+
+    std::cout << offline_host::describePlugin (host, factory) << "prepared at: "
+              << juce::String (args.sampleRate, 0) << " Hz, blocks of " << args.blockSize << " samples\n";
+    plugin.releaseResources();
     return 0;
 }
+
+// Whether two names lead to the same file (also through links or a second name).
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat first, second;
+
+    if (::stat (a.getFullPathName().toRawUTF8(), &first) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+
+    return a == b;
+}
+
+juce::String parameterValues (juce::AudioPluginInstance& plugin);
 
 /** Loads the bundle, then the --preset and the --set changes, as render and editor both do. */
 bool loadConfigured (const Arguments& args, double sampleRate, const std::vector<offline_host::Preset>& presets,
@@ -138,71 +213,30 @@ bool loadConfigured (const Arguments& args, double sampleRate, const std::vector
     return true;
 }
 
-int runRender (const Arguments& args)
-{
-    if (args.positional.isEmpty() || args.positional.size() > 2)
-        return fail ("render needs [IN.wav] OUT.wav");
-
-    juce::String error;
-    juce::AudioBuffer<float> input;
-    double sampleRate = 48000.0;
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-
-    if (args.positional.size() == 2)
-    {
-        if (! offline_host::readWav (cwd.getChildFile (args.positional[0]), input, sampleRate, error))
-            return fail (error);
-    }
-    else
-    {
-        input = offline_host::makeDemoSignal (sampleRate, 6.0);
-    }
-
-    const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
-    const offline_host::Preset* preset = nullptr;
-    offline_host::PluginHost host;
-
-    if (! loadConfigured (args, sampleRate, presets, host, preset, error))
-        return fail (error);
-
-    juce::AudioBuffer<float> output;
-    if (! offline_host::renderThrough (*host.getInstance(), input, sampleRate, args.blockSize, output, error))
-        return fail (error);
-
-    if (! offline_host::writeWav (cwd.getChildFile (args.positional[args.positional.size() - 1]), output, sampleRate, error))
-        return fail (error);
-
-    const auto toDb = [] (float x) { return juce::String (juce::Decibels::gainToDecibels (x, -200.0f), 2); };
-    std::cout << "input peak: " << toDb (offline_host::samplePeak (input)) << " dBFS\n"
-              << "output peak: " << toDb (offline_host::samplePeak (output)) << " dBFS\n"
-              << "latency: " << host.getInstance()->getLatencySamples() << " samples\n"
-              << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String())
-              << "wrote: " << cwd.getChildFile (args.positional[args.positional.size() - 1]).getFullPathName() << "\n";
-    return 0;
-}
-
 int runEditor (const Arguments& args)
 {
     if (args.positional.size() != 1)
         return fail ("editor needs OUT.png");
 
+    if (args.rateGiven || args.bits.isNotEmpty())
+        return fail ("--rate and --bits do not go with editor");
+
     if (args.scale < 0.25f || args.scale > 4.0f || args.seconds <= 0.0 || args.seconds > 600.0)
         return fail ("--scale takes 0.25 to 4, --seconds more than 0 and at most 600");
 
-    const double sampleRate = 48000.0;
     const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
     const offline_host::Preset* preset = nullptr;
     juce::String error;
     offline_host::PluginHost host;
 
-    if (! loadConfigured (args, sampleRate, presets, host, preset, error))
+    if (! loadConfigured (args, args.sampleRate, presets, host, preset, error))
         return fail (error);
 
     const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[0]);
     offline_host::EditorReport report;
 
-    if (! offline_host::runEditorSession (*host.getInstance(), offline_host::makeDemoSignal (sampleRate, 6.0), sampleRate,
-                                          args.blockSize, args.scale, args.seconds, png, report, error))
+    if (! offline_host::runEditorSession (*host.getInstance(), offline_host::makeDemoSignal (args.sampleRate, 6.0),
+                                          args.sampleRate, args.blockSize, args.scale, args.seconds, png, report, error))
         return fail (error);
 
     std::cout << "editor: " << report.width << " x " << report.height << "\n"
@@ -213,6 +247,74 @@ int runEditor (const Arguments& args)
     return 0;
 }
 
+int runRender (const Arguments& args)
+{
+    if (args.positional.isEmpty() || args.positional.size() > 2)
+        return fail ("render needs [IN.wav] OUT.wav");
+
+    if (args.rateGiven)
+        return fail ("--rate goes with info; render runs at the input's rate");
+
+    juce::String error;
+    offline_host::WavContents input;
+    input.sampleRate = 48000.0;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto outFile = cwd.getChildFile (args.positional[args.positional.size() - 1]);
+
+    if (args.positional.size() == 2)
+    {
+        const auto inFile = cwd.getChildFile (args.positional[0]);
+
+        if (sameFile (inFile, outFile))
+            return fail ("the output " + outFile.getFullPathName() + " is the input; name another file");
+
+        if (! offline_host::readWav (inFile, input, error))
+            return fail (error);
+
+        if (input.warning.isNotEmpty())
+            std::cerr << "nubray-host: warning: " << input.warning << "\n";
+    }
+    else
+    {
+        input.samples = offline_host::makeDemoSignal (input.sampleRate, 6.0);
+    }
+
+    auto format = offline_host::outputFormatFor (input.format);
+    if (args.bits.isNotEmpty())
+        offline_host::parseOutputBits (args.bits, format);
+
+    const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
+    const offline_host::Preset* preset = nullptr;
+    offline_host::PluginHost host;
+
+    if (! loadConfigured (args, input.sampleRate, presets, host, preset, error))
+        return fail (error);
+
+    // What is about to be rendered, before the work starts.
+    std::cout << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String())
+              << parameterValues (*host.getInstance())
+              << "input: " << (args.positional.size() == 2 ? describe (input.format) : juce::String ("demo signal")) << ", "
+              << input.samples.getNumChannels() << " ch, " << juce::String (input.sampleRate, 0) << " Hz, "
+              << input.samples.getNumSamples() << " frames\n"
+              << "output: " << describe (format) << ", block " << args.blockSize << "\n"
+              << std::flush;
+
+    juce::AudioBuffer<float> output;
+    int latency = 0;
+    if (! offline_host::renderAligned (*host.getInstance(), input.samples, input.sampleRate, args.blockSize, output,
+                                       latency, error))
+        return fail (error);
+
+    if (! offline_host::writeWav (outFile, output, input.sampleRate, format, error))
+        return fail (error);
+
+    const auto toDb = [] (float x) { return juce::String (juce::Decibels::gainToDecibels (x, -200.0f), 2); };
+    std::cout << "input peak: " << toDb (offline_host::samplePeak (input.samples)) << " dBFS\n"
+              << "output peak: " << toDb (offline_host::samplePeak (output)) << " dBFS\n"
+              << "latency: " << latency << " samples (compensated)\n"
+              << "wrote: " << outFile.getFullPathName() << "\n";
+    return 0;
+}
 juce::String parameterValues (juce::AudioPluginInstance& plugin)
 {
     juce::String out;
@@ -236,6 +338,9 @@ int runState (const Arguments& args)
 {
     if (args.preset.isNotEmpty())
         return fail ("--preset goes with render");
+
+    if (args.bits.isNotEmpty() || args.rateGiven)
+        return fail ("--bits goes with render, --rate with info");
 
     const auto action = args.positional[0];
 

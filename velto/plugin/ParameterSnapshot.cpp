@@ -53,15 +53,24 @@ juce::ValueTree ParameterSnapshot::capture (juce::AudioProcessorValueTreeState& 
 
 void ParameterSnapshot::apply (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& snapshot)
 {
+    // The first usable value of each parameter counts; values that are not finite numbers, and
+    // later duplicates, are skipped.
+    juce::StringArray applied;
+
     for (const auto& child : snapshot)
     {
         const auto id = child.getProperty (state::idProp).toString();
+        float value = 0.0f;
 
-        if (id.isEmpty() || id == params::ids::bypass)
+        if (id.isEmpty() || id == params::ids::bypass || applied.contains (id)
+            || ! state::readValue (child.getProperty (state::valueProp), value))
             continue;
 
         if (auto* parameter = parameters.getParameter (id))
-            setValue (*parameter, static_cast<float> (child.getProperty (state::valueProp)));
+        {
+            setValue (*parameter, value);
+            applied.add (id);
+        }
     }
 
     // A snapshot with automatic release always ends with the release at its minimum.

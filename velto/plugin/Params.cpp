@@ -1,6 +1,7 @@
 #include "Params.h"
 
 #include "Format.h"
+#include "SwitchParameter.h"
 
 #include <cmath>
 
@@ -68,7 +69,7 @@ std::unique_ptr<juce::AudioParameterChoice> fixedChoice (const juce::String& id,
 std::unique_ptr<juce::AudioParameterBool> fixedToggle (const juce::String& id, const juce::String& name,
                                                        bool defaultValue)
 {
-    return std::make_unique<juce::AudioParameterBool> (makeId (id), name, defaultValue,
-                                                       juce::AudioParameterBoolAttributes().withAutomatable (false));
+    return std::make_unique<SwitchParameter> (makeId (id), name, defaultValue,
+                                              juce::AudioParameterBoolAttributes().withAutomatable (false));
 }
 } // namespace velto::params

@@ -24,6 +24,10 @@ constexpr float automaticReleaseLimit = 0.0001f;
 /** The child of tree whose "id" is id, or an invalid tree. */
 juce::ValueTree paramChild (const juce::ValueTree& tree, const juce::String& id);
 
+/** Reads a stored parameter value the parameters can take: a number, or the text of a decimal
+    number, finite as a float. False for "nan", "inf", other text and anything else. */
+bool readValue (const juce::var& stored, float& value);
+
 /** Whether the state has both release parameters and "release" sits at its minimum; the
     stored "autoRelease" value always mirrors this. */
 bool releaseIsAutomatic (const juce::AudioProcessorValueTreeState& parameters);

@@ -1,6 +1,7 @@
 #include "VeltoProcessor.h"
 
 #include "StateTree.h"
+#include "SwitchParameter.h"
 
 #include <cmath>
 
@@ -50,8 +51,7 @@ juce::AudioProcessor::BusesProperties VeltoProcessor::makeBuses (const Options& 
 juce::AudioProcessorValueTreeState::ParameterLayout
     VeltoProcessor::withCommonParameters (juce::AudioProcessorValueTreeState::ParameterLayout layout)
 {
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { params::ids::bypass, 1 },
-                                                            "Bypass", false));
+    layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { params::ids::bypass, 1 }, "Bypass", false));
     return layout;
 }
 

@@ -193,6 +193,9 @@ private:
     // Clears the dry delay and restarts the effect cold (reset requests and stalls).
     void restartEffect();
 
+    // Sets each parameter to the value its child of a restored tree holds.
+    void setParametersExactlyTo (const juce::ValueTree& tree);
+
     //==============================================================================
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;

@@ -6,6 +6,8 @@
 #include "NamedTransaction.h"
 #include "StateTree.h"
 
+#include <cmath>
+
 namespace velto
 {
 namespace
@@ -41,8 +43,17 @@ void VeltoProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcess
         openGestures.erase (parameterIndex);
 }
 
-void VeltoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
+void VeltoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
+    // A host may send a value that is not a number; JUCE's parameters store it as it comes.
+    // The parameter goes back to its default at once, on whatever thread this is (no allocation).
+    if (std::isnan (newValue))
+    {
+        if (auto* parameter = getParameters()[parameterIndex])
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        return;
+    }
+
     // Changes on the audio thread (host automation) take none of this: the block checks the
     // latency itself, and nothing here may allocate or lock there.
     if (! onMessageThread())

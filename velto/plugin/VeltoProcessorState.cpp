@@ -5,6 +5,7 @@
 
 #include "StateTree.h"
 #include "UndoHistory.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include <cmath>
 
@@ -13,65 +14,6 @@ namespace velto
 namespace
 {
     constexpr int currentStateVersion = 1;
-
-    bool isDecimalNumber (const juce::String& text)
-    {
-        auto p = text.getCharPointer();
-        const auto digits = [&p] {
-            int count = 0;
-            for (; p.isDigit(); ++p)
-                ++count;
-            return count;
-        };
-
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        int mantissa = digits();
-
-        if (*p == '.')
-        {
-            ++p;
-            mantissa += digits();
-        }
-
-        if (mantissa == 0)
-            return false;
-
-        if (*p == 'e' || *p == 'E')
-        {
-            ++p;
-            if (*p == '+' || *p == '-')
-                ++p;
-            if (digits() == 0)
-                return false;
-        }
-
-        return p.isEmpty();
-    }
-
-    // A stored parameter value the parameters can take: a number, or the text of a decimal
-    // number, that is finite as a float. "nan", "inf" and other text are not.
-    bool readStoredValue (const juce::var& stored, float& value)
-    {
-        if (stored.isString())
-        {
-            const auto text = stored.toString().trim();
-            if (! isDecimalNumber (text))
-                return false;
-            value = static_cast<float> (text.getDoubleValue());
-        }
-        else if (stored.isInt() || stored.isInt64() || stored.isDouble() || stored.isBool())
-        {
-            value = static_cast<float> (static_cast<double> (stored));
-        }
-        else
-        {
-            return false;
-        }
-
-        return std::isfinite (value);
-    }
 
     juce::ValueTree makeParamChild (const juce::String& id, float value)
     {
@@ -84,6 +26,46 @@ namespace
     float defaultValue (const juce::RangedAudioParameter& parameter)
     {
         return parameter.convertFrom0to1 (parameter.getDefaultValue());
+    }
+
+    // One clean child per parameter: the first whose value the parameter can take, else a new
+    // one at the default. Later duplicates never override it, whatever they hold.
+    void cleanParameterChildren (juce::ValueTree& tree, const juce::AudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+
+            if (ranged == nullptr)
+                continue;
+
+            juce::ValueTree kept;
+
+            for (int i = 0; i < tree.getNumChildren();)
+            {
+                auto child = tree.getChild (i);
+                float value = 0.0f;
+
+                if (child.getProperty (state::idProp).toString() != ranged->paramID)
+                {
+                    ++i;
+                }
+                else if (! kept.isValid() && child.hasType (state::paramType)
+                         && state::readValue (child.getProperty (state::valueProp), value))
+                {
+                    child.setProperty (state::valueProp, value, nullptr);
+                    kept = child;
+                    ++i;
+                }
+                else
+                {
+                    tree.removeChild (i, nullptr);
+                }
+            }
+
+            if (! kept.isValid())
+                tree.appendChild (makeParamChild (ranged->paramID, defaultValue (*ranged)), nullptr);
+        }
     }
 
     // Orders children as the processor orders its parameters (the parameter state keeps them
@@ -142,7 +124,9 @@ void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // Parsed as outside data: a state nested too deep would overflow the stack of every
+    // recursive reader after it.
+    const auto xml = UntrustedFile::parseXmlBlock (data, sizeInBytes);
 
     // Another product's or another format's state leaves everything as it is.
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
@@ -157,21 +141,7 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
         migrateState (tree, version);
 
     // Parameters the state lacks, or holds no usable number for, take their defaults.
-    for (auto* parameter : getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
-        auto child = state::paramChild (tree, ranged->paramID);
-        float stored = 0.0f;
-
-        if (! child.isValid())
-            tree.appendChild (makeParamChild (ranged->paramID, defaultValue (*ranged)), nullptr);
-        else if (! readStoredValue (child.getProperty (state::valueProp), stored))
-            child.setProperty (state::valueProp, defaultValue (*ranged), nullptr);
-    }
+    cleanParameterChildren (tree, *this);
 
     // Automatic release stored on puts release at its minimum.
     auto* release = apvts.getParameter (state::releaseId);
@@ -198,10 +168,29 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
             tree.removeChild (i, nullptr);
 
     apvts.replaceState (tree);
+    setParametersExactlyTo (tree);
     abCompare.fromState (abState);
 
     // replaceState clears the history, but the values it applied may still reach the tree
     // later through the undo manager; settle them first so nothing can be undone.
     clearUndoHistory (apvts);
+}
+void VeltoProcessor::setParametersExactlyTo (const juce::ValueTree& tree)
+{
+    // The parameter state skips a value equal to the one it last saw, which a host may have
+    // moved since without it noticing; every parameter ends exactly where the state puts it.
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto child = ranged != nullptr ? state::paramChild (tree, ranged->paramID) : juce::ValueTree();
+
+        if (! child.isValid())
+            continue;
+
+        const auto normalised = ranged->convertTo0to1 (static_cast<float> (child.getProperty (state::valueProp)));
+
+        if (std::abs (ranged->getValue() - normalised) >= 1.0e-7f)
+            ranged->setValueNotifyingHost (normalised);
+    }
 }
 } // namespace velto

@@ -16,15 +16,6 @@ using velto::PresetManager;
 
 using PresetStorage = PresetFolders;
 
-juce::StringArray filesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
-        names.add (f.getRelativePathFrom (folder));
-    names.sort (false);
-    return names;
-}
-
 TEST_F (PresetStorage, NamesBecomeFileNamesInsideThePresetFolder)
 {
     struct Case
@@ -451,6 +442,10 @@ const HostileCase hostileCases[] = {
     { "larger than 1 MiB", [] { return oversized(); } },
     { "not XML", [] { return juce::String ("level = 9"); } },
     { "cut short", [] { return presetText ({ { "level", 9.0 } }).dropLastCharacters (12); } },
+    { "nested 40,000 deep", [] {
+         return juce::String::repeatedString ("<SNAPSHOT>", 40000) + "<PARAM id=\"level\" value=\"9\"/>"
+                + juce::String::repeatedString ("</SNAPSHOT>", 40000);
+     } },
 };
 
 TEST_F (PresetStorage, UnreadablePresetIsListedButLoadsNothing)

@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include "velto/storage/AtomicFile.h"
 #include "velto/storage/UntrustedFile.h"
 
 namespace velto
@@ -25,10 +26,15 @@ SettingsFile::~SettingsFile()
 void SettingsFile::load()
 {
     // Parsed from capped text with no DOCTYPE allowed, so nothing outside the file is read.
+    // A file that is there but cannot be read is never written over: its other keys would be lost.
     juce::String text;
     if (! UntrustedFile::readText (file, text, maxFileBytes))
+    {
+        unreadable = file.exists();
         return;
+    }
 
+    // Text that is not a settings document holds no keys to keep; saving replaces it.
     const auto root = UntrustedFile::parseXml (text);
     if (root == nullptr || ! root->hasTagName (rootTag))
         return;
@@ -66,7 +72,7 @@ bool SettingsFile::saveIfNeeded()
     if (! needsWriting)
         return true;
 
-    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
+    if (unreadable || file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return false;
 
     juce::XmlElement root (rootTag);
@@ -77,8 +83,9 @@ bool SettingsFile::saveIfNeeded()
         element->setAttribute (valueAttribute, values.getAllValues()[i]);
     }
 
-    // writeTo goes through a temporary file, so a failed write leaves the old file whole.
-    if (! root.writeTo (file))
+    // A failed write leaves the old file whole.
+    juce::String error;
+    if (! AtomicFile::replaceWithText (file, root.toString(), error))
         return false;
 
     needsWriting = false;

@@ -10,7 +10,8 @@ namespace velto
 
     Unlike juce::PropertiesFile it reads the file defensively: a file larger than maxFileBytes, one
     with a document type declaration (so no entity, external or internal, is ever expanded), or
-    anything else that is not such a document reads as empty. Saving replaces the file atomically.
+    anything else that is not such a document reads as empty. Saving replaces the file atomically,
+    and never replaces a file that exists but could not be read.
 */
 class SettingsFile
 {
@@ -27,7 +28,9 @@ public:
     juce::String getValue (const juce::String& key, const juce::String& defaultValue) const;
     /** Sets a key's value in memory. */
     void setValue (const juce::String& key, const juce::String& value);
-    /** Writes the file when a value changed since the last save; true when nothing is left unsaved. */
+    /** Writes the file when a value changed since the last save; true when nothing is left unsaved.
+        False, leaving the file alone, when the file was there but could not be read (special,
+        unreadable or over the size cap). */
     bool saveIfNeeded();
 
     /** The file this object reads and writes. */
@@ -37,6 +40,7 @@ private:
     const juce::File file;
     juce::StringPairArray values { false };
     bool needsWriting = false;
+    bool unreadable = false;
 
     void load();
 

@@ -1,6 +1,8 @@
 #include "velto/gui/toolkit/SettingsFile.h"
 #include "velto/gui/toolkit/UserSettings.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -157,12 +159,56 @@ TEST_F (UserSettingsTest, ChoiceIsKeptInMemoryForTheProcess)
 
 TEST_F (UserSettingsTest, ABrokenFileIsReplacedWhenTheUserPicksASkin)
 {
-    write (juce::String::repeatedString ("garbage ", 100000));
-    EXPECT_EQ (UserSettings::getSkin(), Skin::instrument);
+    // Readable but holding no settings: nothing in it can be kept.
+    for (const auto& broken : { juce::String::repeatedString ("garbage ", 1000),
+                                juce::String::repeatedString ("<a>", 10000) + "<PROPERTIES/>" })
+    {
+        restart();
+        write (broken);
+        EXPECT_EQ (UserSettings::getSkin(), Skin::instrument);
 
+        UserSettings::setSkin (Skin::dark);
+        EXPECT_EQ (storedSkin(), "dark");
+        EXPECT_LT (settingsFile().getSize(), 1000);
+    }
+}
+
+TEST_F (UserSettingsTest, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    // Over the size cap, its other keys cannot be read, so writing the skin would drop them.
+    const auto big = propertiesWithSkin ("instrument").replace (
+        "</PROPERTIES>", "<VALUE name=\"other\" val=\"" + juce::String::repeatedString ("x", 70 * 1024)
+                             + "\"/></PROPERTIES>");
+    write (big);
+
+    EXPECT_EQ (UserSettings::getSkin(), Skin::instrument);
+    UserSettings::setSkin (Skin::dark);
+    EXPECT_EQ (UserSettings::getSkin(), Skin::dark);
+    EXPECT_EQ (settingsFile().loadFileAsString(), big);
+
+    juce::DeletedAtShutdown::deleteAll(); // the unsaved change is not written at the end either
+    EXPECT_EQ (settingsFile().loadFileAsString(), big);
+}
+
+TEST_F (UserSettingsTest, AFailedWriteKeepsTheOldFile)
+{
+    write (propertiesWithSkin ("instrument").replace ("</PROPERTIES>", "<VALUE name=\"other\" val=\"kept\"/></PROPERTIES>"));
+    const auto before = settingsFile().loadFileAsString();
+
+    {
+        velto::test::FileSizeLimit limit (16);
+        UserSettings::setSkin (Skin::dark);
+    }
+
+    EXPECT_EQ (settingsFile().loadFileAsString(), before);
+    EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    EXPECT_EQ (UserSettings::getSkin(), Skin::dark);
+
+    // The next save that can be made writes both keys.
+    UserSettings::setSkin (Skin::instrument);
     UserSettings::setSkin (Skin::dark);
     EXPECT_EQ (storedSkin(), "dark");
-    EXPECT_LT (settingsFile().getSize(), 1000);
+    EXPECT_TRUE (settingsFile().loadFileAsString().contains ("kept"));
 }
 
 TEST_F (UserSettingsTest, AFailedSaveKeepsTheChoiceInMemory)

@@ -1,0 +1,267 @@
+// What a careless or hostile host can hand the limiter: duplicated or broken parameter values,
+// absurdly nested states, values that are not numbers, switches between their steps.
+
+#include "support/ParameterAccess.h"
+#include "tamrick/TamrickProcessor.h"
+
+#include "velto/plugin/ParameterSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using tamrick::TamrickProcessor;
+using velto::test::real;
+using velto::test::restore;
+using velto::test::save;
+
+juce::MemoryBlock encode (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), block);
+    return block;
+}
+
+// A block in JUCE's binary form around any text, parsed or not.
+juce::MemoryBlock rawBlock (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    return out.getMemoryBlock();
+}
+
+// Every sample of a few blocks of a loud signal, after the given state was restored.
+bool outputIsFinite (TamrickProcessor& processor)
+{
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < 40; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                block.setSample (c, i, 2.0f * std::sin (0.05f * (float) (b * 256 + i)));
+
+        processor.processBlock (block, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                if (! std::isfinite (block.getSample (c, i)))
+                    return false;
+    }
+
+    return true;
+}
+
+void expectEveryParameterFinite (TamrickProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID;
+        EXPECT_TRUE (std::isfinite (parameter->getValue())) << id;
+        EXPECT_TRUE (std::isfinite (real (processor, id.toRawUTF8()))) << id;
+    }
+}
+
+int childrenWithId (const juce::ValueTree& tree, const char* id)
+{
+    int count = 0;
+    for (const auto& child : tree)
+        count += child.getProperty ("id").toString() == id ? 1 : 0;
+    return count;
+}
+
+/** Counts JUCE's complaints about a normalised value out of range (a value that is not a number
+    is one), which JUCE's parameters voice before the plug-in sees the value; any other message
+    passes through. */
+class RangeComplaints : public juce::Logger
+{
+public:
+    RangeComplaints() { juce::Logger::setCurrentLogger (this); }
+    ~RangeComplaints() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    int count = 0;
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        if (message.startsWith ("JUCE Assertion failure in juce_NormalisableRange.h"))
+            ++count;
+        else
+            juce::Logger::outputDebugString (message);
+    }
+};
+
+float storedValue (TamrickProcessor& processor, const char* id)
+{
+    const auto block = save (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    EXPECT_EQ (childrenWithId (tree, id), 1) << id;
+    return (float) tree.getChildWithProperty ("id", id).getProperty ("value");
+}
+} // namespace
+
+TEST (TamrickHostileState, DuplicateAndBrokenChildrenNeverOverrideACleanValue)
+{
+    struct Case
+    {
+        const char* what;
+        const char* children;
+        float ceiling;
+    };
+
+    // The ceiling's default is -1 dB.
+    const Case cases[] = {
+        { "clean, then not a number", R"(<PARAM id="ceiling" value="-3"/><PARAM id="ceiling" value="nan"/>)", -3.0f },
+        { "not a number, then clean", R"(<PARAM id="ceiling" value="nan"/><PARAM id="ceiling" value="-4"/>)", -4.0f },
+        { "two clean values: the first", R"(<PARAM id="ceiling" value="-5"/><PARAM id="ceiling" value="-6"/>)", -5.0f },
+        { "only broken values", R"(<PARAM id="ceiling" value="inf"/><PARAM id="ceiling" value="x"/>)", -1.0f },
+        { "another element with the ID", R"(<PARAM id="ceiling" value="-7"/><OTHER id="ceiling" value="nan"/>)", -7.0f },
+        { "another element first", R"(<OTHER id="ceiling" value="-2"/><PARAM id="ceiling" value="-8"/>)", -8.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TamrickProcessor processor;
+        restore (processor, encode (juce::String ("<VELTO_STATE stateVersion=\"1\">") + c.children + "</VELTO_STATE>"));
+
+        EXPECT_NEAR (real (processor, "ceiling"), c.ceiling, 1e-5f);
+        expectEveryParameterFinite (processor);
+        EXPECT_NEAR (storedValue (processor, "ceiling"), c.ceiling, 1e-5f); // saved again clean, once
+        EXPECT_TRUE (outputIsFinite (processor));
+    }
+}
+
+TEST (TamrickHostileState, DeeplyNestedStatesAreRefusedQuickly)
+{
+    const auto param = juce::String (R"(<PARAM id="gain" value="12"/>)");
+    const auto nested = [&param] (int depth)
+    {
+        return "<VELTO_STATE>" + juce::String::repeatedString ("<AB_COMPARE>", depth) + param
+               + juce::String::repeatedString ("</AB_COMPARE>", depth) + "</VELTO_STATE>";
+    };
+
+    const std::pair<const char*, juce::String> cases[] = {
+        { "30,000 deep (about 280 KB)", nested (30000) },
+        { "15,000 deep", nested (15000) },
+        { "unclosed", "<VELTO_STATE>" + juce::String::repeatedString ("<A>", 40000) },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        SCOPED_TRACE (what);
+        TamrickProcessor processor;
+        velto::test::setReal (processor, "gain", 3.0f);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        restore (processor, rawBlock (text));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        EXPECT_FLOAT_EQ (real (processor, "gain"), 3.0f); // nothing changed
+    }
+
+    // A state of ordinary depth still restores.
+    TamrickProcessor processor;
+    velto::test::setReal (processor, "gain", 3.0f);
+    restore (processor, rawBlock (nested (3)));
+    EXPECT_NEAR (real (processor, "gain"), 0.0f, 1e-5f);
+}
+
+TEST (TamrickHostileState, HostValuesThatAreNotNumbersLeaveEveryParameterFinite)
+{
+    TamrickProcessor processor;
+    RangeComplaints complaints;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        parameter->setValueNotifyingHost (0.3f);
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6f) << parameter->getName (64);
+    }
+
+    expectEveryParameterFinite (processor);
+    EXPECT_TRUE (outputIsFinite (processor));
+
+    // The value reaches the saved state as the default too.
+    EXPECT_NEAR (storedValue (processor, "ceiling"), -1.0f, 1e-5f);
+}
+
+TEST (TamrickHostileState, SnapshotsTakeTheFirstCleanValueOfEachParameter)
+{
+    TamrickProcessor processor;
+    juce::ValueTree snapshot ("SNAPSHOT");
+    const std::pair<const char*, juce::var> children[] = {
+        { "ceiling", "nan" }, { "ceiling", -3.0 }, { "ceiling", -9.0 }, { "gain", "inf" }, { "gain", "loud" },
+        { "release", std::numeric_limits<double>::quiet_NaN() }, { "release", 200.0 },
+    };
+
+    for (const auto& [id, value] : children)
+        snapshot.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+
+    velto::ParameterSnapshot::apply (processor.apvts, snapshot);
+
+    EXPECT_NEAR (real (processor, "ceiling"), -3.0f, 1e-5f);
+    EXPECT_NEAR (real (processor, "gain"), 0.0f, 1e-5f); // no clean value: unchanged
+    EXPECT_NEAR (real (processor, "release"), 200.0f, 1e-3f);
+    expectEveryParameterFinite (processor);
+}
+
+TEST (TamrickHostileState, SwitchesAndChoicesTakeTheStepAHostValueMeans)
+{
+    struct Case
+    {
+        const char* id;
+        float hostValue;
+        float reads;
+    };
+
+    const Case cases[] = {
+        { "noiseShaping", 0.41f, 0.0f }, { "noiseShaping", 0.75f, 1.0f }, { "noiseShaping", 0.5f, 1.0f },
+        { "autoRelease", 0.2f, 0.0f },   { "bypass", 0.9f, 1.0f },        { "dither", 0.3f, 0.5f },
+        { "dither", 0.8f, 1.0f },        { "style", 0.4f, 1.0f / 3.0f },  { "oversampling", 0.6f, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " at " + juce::String (c.hostValue));
+        TamrickProcessor processor;
+        auto* parameter = processor.apvts.getParameter (c.id);
+        parameter->setValueNotifyingHost (c.hostValue);
+
+        EXPECT_NEAR (parameter->getValue(), c.reads, 1e-6f);
+        EXPECT_NEAR (parameter->convertTo0to1 (real (processor, c.id)), c.reads, 1e-6f);
+        EXPECT_NEAR (parameter->convertTo0to1 (storedValue (processor, c.id)), c.reads, 1e-6f);
+    }
+}
+
+TEST (TamrickHostileState, ARestoreSetsEveryParameterToWhatTheStateHolds)
+{
+    TamrickProcessor reference;
+    const auto offState = save (reference); // everything at its default: Noise Shaping off
+
+    for (const float hostValue : { 0.41f, 0.75f, 0.3f })
+    {
+        SCOPED_TRACE (hostValue);
+        TamrickProcessor processor;
+
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (hostValue);
+
+        restore (processor, offState);
+
+        for (auto* parameter : processor.getParameters())
+            EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6f) << parameter->getName (64);
+
+        // A state holding Noise Shaping on reads back as exactly on.
+        auto* shaping = processor.apvts.getParameter ("noiseShaping");
+        shaping->setValueNotifyingHost (hostValue);
+        restore (processor, save (processor));
+        EXPECT_EQ (shaping->getValue(), hostValue >= 0.5f ? 1.0f : 0.0f);
+    }
+}

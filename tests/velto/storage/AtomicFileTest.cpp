@@ -1,0 +1,118 @@
+#include "velto/storage/AtomicFile.h"
+
+#include "support/FileSizeLimit.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+using velto::AtomicFile;
+
+class AtomicFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::StringArray folderContents() const
+    {
+        // Hidden files included: that is where temporary files go.
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-atomic-test");
+    juce::File target = folder.getChildFile ("settings.xml");
+};
+} // namespace
+
+TEST_F (AtomicFileTest, ReplacesTheWholeFileAndLeavesNothingBeside)
+{
+    juce::String error;
+    ASSERT_TRUE (AtomicFile::replaceWithText (target, "first", error)) << error;
+    ASSERT_TRUE (AtomicFile::replaceWithText (target, "second, longer", error)) << error;
+    EXPECT_EQ (target.loadFileAsString(), "second, longer");
+    EXPECT_EQ (folderContents(), juce::StringArray ("settings.xml"));
+
+    ASSERT_TRUE (AtomicFile::replaceWithData (target, nullptr, 0, error)) << error;
+    EXPECT_EQ (target.getSize(), 0);
+}
+
+TEST_F (AtomicFileTest, AFailingWriteKeepsTheOldFileAndSaysWhy)
+{
+    const auto old = juce::String::repeatedString ("old content\n", 100);
+    ASSERT_TRUE (target.replaceWithText (old, false, false, "\n"));
+
+    const std::pair<const char*, size_t> cases[] = {
+        { "in the buffer's last flush", 3000 },
+        { "in a large direct write", 200000 },
+    };
+
+    for (const auto& [name, size] : cases)
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock data (size, true);
+        juce::String error;
+        bool written = true;
+        {
+            velto::test::FileSizeLimit limit (2000);
+            written = AtomicFile::replaceWithData (target, data.getData(), data.getSize(), error);
+        }
+
+        EXPECT_FALSE (written);
+        EXPECT_TRUE (error.contains (target.getFullPathName())) << error;
+        EXPECT_EQ (target.loadFileAsString(), old);
+        EXPECT_EQ (folderContents(), juce::StringArray ("settings.xml"));
+    }
+}
+
+TEST_F (AtomicFileTest, AnAbandonedWriteChangesNothing)
+{
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    juce::String error;
+    EXPECT_FALSE (AtomicFile::replace (target, [] (juce::OutputStream& out) { out << "partial"; return false; }, error));
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_EQ (folderContents(), juce::StringArray ("settings.xml"));
+}
+
+TEST_F (AtomicFileTest, KeepsPermissionsAndFollowsLinks)
+{
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0640), 0);
+    const auto link = folder.getChildFile ("link.xml");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+
+    juce::String error;
+    ASSERT_TRUE (AtomicFile::replaceWithText (link, "new", error)) << error;
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (target.loadFileAsString(), "new");
+
+    struct stat info;
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+}
+
+TEST_F (AtomicFileTest, RefusesWhatItMayNotReplace)
+{
+    const auto directory = folder.getChildFile ("a folder");
+    ASSERT_TRUE (directory.createDirectory());
+
+    juce::String error;
+    EXPECT_FALSE (AtomicFile::replaceWithText (directory, "x", error));
+    EXPECT_TRUE (directory.isDirectory());
+    EXPECT_FALSE (AtomicFile::replaceWithText (folder.getChildFile ("missing/file.txt"), "x", error));
+
+    if (! velto::test::permissionsApply())
+        GTEST_SKIP() << "write protection does not stop root";
+
+    ASSERT_TRUE (target.replaceWithText ("protected"));
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0444), 0);
+    EXPECT_FALSE (AtomicFile::replaceWithText (target, "x", error));
+    EXPECT_TRUE (error.contains ("write-protected")) << error;
+    EXPECT_EQ (target.loadFileAsString(), "protected");
+}

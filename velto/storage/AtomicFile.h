@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace velto
+{
+/**
+    Replaces a file as a whole or not at all: the new content goes into a temporary file beside
+    the target, is flushed to disk, and is renamed over the target only when every byte was
+    written. A failed write (a full disk, a size limit) leaves the old file as it was.
+
+    A target that exists but may not be written (write-protected, not a plain file) is refused
+    rather than replaced; the new file keeps the old one's permissions. A symbolic link is
+    followed, so the file it points to is replaced and the link stays.
+
+    Any thread; no state.
+*/
+class AtomicFile
+{
+public:
+    AtomicFile() = delete;
+
+    /** Writes through a callback that fills the stream; the callback returns false to abandon
+        the write. error receives the reason on failure. The temporary file is hidden unless the
+        options (juce::TemporaryFile's) say otherwise: a plain one is a byte shorter, for names
+        sized to the limit. */
+    static bool replace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
+                         juce::String& error, int temporaryFileOptions = juce::TemporaryFile::useHiddenFile);
+
+    /** Replaces the file with a block of bytes. */
+    static bool replaceWithData (const juce::File& target, const void* data, size_t size, juce::String& error);
+
+    /** Replaces the file with text as UTF-8, without a byte-order mark. */
+    static bool replaceWithText (const juce::File& target, const juce::String& text, juce::String& error);
+};
+} // namespace velto
