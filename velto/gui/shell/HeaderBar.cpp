@@ -186,7 +186,13 @@ void HeaderBar::resized()
         free -= juce::jmin (free, slot.gap);
     }
 
-    const int c = (w - 330) / 2;
+    // Centred on the header, unless that runs into undo (the instrument skin's header is only
+    // 768 wide): then it stands 16 px left of undo.
+    int c = (w - 330) / 2;
+
+    if (undoButton.getWidth() > 0)
+        c = juce::jmax (12, juce::jmin (c, undoButton.getX() - 16 - 330));
+
     prevButton.setBounds (c, 8, 28, rh);
     presetField->setBounds (c + 32, 8, 238, rh);
     nextButton.setBounds (c + 274, 8, 28, rh);

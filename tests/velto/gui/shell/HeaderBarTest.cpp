@@ -50,6 +50,15 @@ TEST_F (Header, LayoutAt820UnderOnyx)
 
     EXPECT_EQ (h.clusterBounds(), juce::Rectangle<int> (245, 8, 330, 34));
 
+    // The instrument skin's narrower header: the cluster moves left of undo instead of under it.
+    Theme::lockedSkin() = Skin::instrument;
+    e.applySkin (Skin::instrument);
+    ASSERT_EQ (h.getWidth(), 768);
+    EXPECT_EQ (h.undoButton.getBounds(), juce::Rectangle<int> (524, 8, 28, 34));
+    EXPECT_EQ (h.clusterBounds(), juce::Rectangle<int> (178, 8, 330, 34));
+    for (auto* c : std::initializer_list<juce::Component*> { &h.undoButton, &h.redoButton, &h.aChip })
+        EXPECT_FALSE (c->getBounds().intersects (h.clusterBounds())) << c->getTitle();
+
     // Narrower than the brand area: every right-hand control gets width 0.
     h.setSize (250, 52);
     for (auto* c : std::initializer_list<juce::Component*> { &h.settingsButton, &h.copyButton, &h.bChip, &h.aChip,
