@@ -1,5 +1,5 @@
-// The editor shell as a user sees it: an editor with an empty body in each skin, once plain with
-// an edited preset and help in the footer, once with the preset browser open.
+// The editor shell as a user sees it: an editor with an empty body in each skin, plain with an
+// edited preset, with the preset browser open, searching, and with the save prompts.
 
 #include "ShellGallery.h"
 
@@ -98,6 +98,23 @@ bool writeShellGallery (const juce::File& folder)
             }
             ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
                              folder.getChildFile (name + "-search.png"))
+                 && ok;
+
+            // The save prompt over the editor, and the question before another preset is replaced;
+            // JUCE builds alert windows only where there is a display.
+            editor.getHeader().showPresetBrowser ({});
+
+            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+                continue;
+
+            editor.getHeader().showSaveDialog();
+            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+                           folder.getChildFile (name + "-save.png"))
+                 && ok;
+            editor.getHeader().showQuestion ("Replace preset", "A user preset named \"Streaming\" already exists. Replace it?",
+                                             "Replace", {});
+            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+                           folder.getChildFile (name + "-replace.png"))
                  && ok;
         }
     }

@@ -114,6 +114,9 @@ TEST_F (Header, ABChipsSwitchSlots)
 
 TEST_F (Header, SavePromptWithTypedNames)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << "the prompts need a display (tools/test.sh runs the tests under xvfb-run)";
+
     struct Case
     {
         const char* typed;
@@ -153,6 +156,9 @@ TEST_F (Header, SavePromptWithTypedNames)
 
 TEST_F (Header, SavingOverAnotherUserPresetAsksFirst)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << "the prompts need a display (tools/test.sh runs the tests under xvfb-run)";
+
     ShellProduct p;
     ShellEditor e (p);
     auto& h = e.getHeader();
@@ -193,6 +199,9 @@ TEST_F (Header, SavingOverAnotherUserPresetAsksFirst)
 
 TEST_F (Header, BrowserNamesAreRefusedWithAMessage)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << "the prompts need a display (tools/test.sh runs the tests under xvfb-run)";
+
     ShellProduct p;
     ShellEditor e (p);
     auto& h = e.getHeader();
@@ -221,6 +230,9 @@ TEST_F (Header, BrowserNamesAreRefusedWithAMessage)
 
 TEST_F (Header, RenamePromptRenamesTheFileItWasOpenedFor)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << "the prompts need a display (tools/test.sh runs the tests under xvfb-run)";
+
     ShellProduct p;
     ShellEditor e (p);
     auto& h = e.getHeader();
