@@ -3,6 +3,8 @@
 
 #include "ShellFixture.h"
 
+#include "velto/gui/onyx/PlateCache.h"
+
 namespace
 {
 using namespace velto;
@@ -118,6 +120,38 @@ TEST_F (EditorSizing, CacheScaleIsFrozenWhileTheResizeIsLive)
     e.endLiveResize();
     EXPECT_FLOAT_EQ (e.scaleForCaches (2.0f), 2.0f);
     EXPECT_FLOAT_EQ (e.scaleForCaches (3.0f), 3.0f);
+}
+
+TEST_F (EditorSizing, CachedImagesInsideTheEditorAskItForTheirScale)
+{
+    // Records the scale its cache would render at, as the onyx plates do.
+    struct Cached : juce::Component
+    {
+        void paint (juce::Graphics& g) override { seen = onyx::cacheScale (g, *this, 2.0f, 4.0f); }
+        float seen = 0.0f;
+    };
+
+    ShellProduct p;
+    ShellEditor e (p);
+    Cached cached;
+    e.getContent().addAndMakeVisible (cached);
+    cached.setBounds (100, 100, 50, 50);
+
+    e.createComponentSnapshot (e.getLocalBounds(), true, 3.0f);
+    EXPECT_FLOAT_EQ (cached.seen, 3.0f);
+    EXPECT_FALSE (e.isLiveResizing());
+
+    // The first cached image makes every later resize live, with the scale frozen until it settles.
+    e.setSize (1000, 733);
+    ASSERT_TRUE (e.isLiveResizing());
+    e.createComponentSnapshot (e.getLocalBounds(), true, 2.5f);
+    EXPECT_FLOAT_EQ (cached.seen, 3.0f);
+
+    e.endLiveResize();
+    ASSERT_FALSE (e.isLiveResizing());
+    e.createComponentSnapshot (e.getLocalBounds(), true, 2.5f);
+    EXPECT_NEAR (cached.seen, 2.5f * 1000.0f / 820.0f, 1e-3); // the content's own scale counts too
+    e.getContent().removeChildComponent (&cached);
 }
 
 TEST_F (EditorSizing, HostIsNudgedOncePerParentSize)
