@@ -112,6 +112,30 @@ TEST_F (Header, ABChipsSwitchSlots)
     EXPECT_TRUE (h.bChip.isOn());
 }
 
+/** An editor for the prompt tests; JUCE builds its alert windows only where there is a display. */
+struct Prompts : ShellTest
+{
+    void SetUp() override
+    {
+        if (! hasDisplay())
+            GTEST_SKIP() << "the prompts need a display (tools/test.sh runs the tests under xvfb-run)";
+
+        ShellTest::SetUp();
+        product = std::make_unique<ShellProduct>();
+        editor = std::make_unique<ShellEditor> (*product);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        product.reset();
+        ShellTest::TearDown();
+    }
+
+    std::unique_ptr<ShellProduct> product;
+    std::unique_ptr<ShellEditor> editor;
+};
+
 TEST_F (Header, SavePromptWithTypedNames)
 {
     if (! hasDisplay())
@@ -154,14 +178,10 @@ TEST_F (Header, SavePromptWithTypedNames)
     }
 }
 
-TEST_F (Header, SavingOverAnotherUserPresetAsksFirst)
+TEST_F (Prompts, SavingOverAnotherUserPresetAsksFirst)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "the prompts need a display (tools/test.sh runs the tests under xvfb-run)";
-
-    ShellProduct p;
-    ShellEditor e (p);
-    auto& h = e.getHeader();
+    auto& p = *product;
+    auto& h = editor->getHeader();
     auto& presets = p.presetManager;
 
     ASSERT_TRUE (presets.saveUserPreset ("Keeper", {}));
@@ -197,14 +217,10 @@ TEST_F (Header, SavingOverAnotherUserPresetAsksFirst)
     EXPECT_FALSE (presets.isModified());
 }
 
-TEST_F (Header, BrowserNamesAreRefusedWithAMessage)
+TEST_F (Prompts, BrowserNamesAreRefusedWithAMessage)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "the prompts need a display (tools/test.sh runs the tests under xvfb-run)";
-
-    ShellProduct p;
-    ShellEditor e (p);
-    auto& h = e.getHeader();
+    auto& p = *product;
+    auto& h = editor->getHeader();
 
     for (const char* name : { "Default", "init", " DEFAULT ", "INIT" })
     {
@@ -228,14 +244,10 @@ TEST_F (Header, BrowserNamesAreRefusedWithAMessage)
     EXPECT_FALSE (p.presetManager.renameUserPreset (p.presetManager.indexOfFile (mine), "Init"));
 }
 
-TEST_F (Header, RenamePromptRenamesTheFileItWasOpenedFor)
+TEST_F (Prompts, RenamePromptRenamesTheFileItWasOpenedFor)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "the prompts need a display (tools/test.sh runs the tests under xvfb-run)";
-
-    ShellProduct p;
-    ShellEditor e (p);
-    auto& h = e.getHeader();
+    auto& p = *product;
+    auto& h = editor->getHeader();
     auto& presets = p.presetManager;
 
     ASSERT_TRUE (presets.saveUserPreset ("Alpha", {}));
