@@ -354,6 +354,22 @@ TEST_F (Header, PresetFieldTogglesTheBrowserAtItsPlace)
     EXPECT_EQ (h.getBrowser(), nullptr);
 }
 
+TEST_F (Header, OnyxLogoIsDrawnAtFullStrength)
+{
+    ShellProduct p;
+    ShellEditor e (p);
+    auto& h = e.getHeader();
+    const auto image = h.createComponentSnapshot (h.getLocalBounds(), true, 2.0f);
+
+    // The logo's light strokes in the first 46 px of the brand area, not a faint trace of them.
+    float brightest = 0.0f;
+    for (int y = 16; y < 84; ++y)
+        for (int x = 24; x < 116; ++x)
+            brightest = juce::jmax (brightest, image.getPixelAt (x, y).getBrightness());
+
+    EXPECT_GT (brightest, 0.8f);
+}
+
 TEST_F (Header, DisplayNameAndNameFitting)
 {
     EXPECT_EQ (HeaderBar::displayName ("Tamrick"), "Limiter");
