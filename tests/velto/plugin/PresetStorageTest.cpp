@@ -5,7 +5,7 @@
 
 #include "support/MessagePump.h"
 
-#include "velto/plugin/UntrustedFile.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include <sys/stat.h>
 
@@ -15,15 +15,6 @@ using namespace velto::test;
 using velto::PresetManager;
 
 using PresetStorage = PresetFolders;
-
-juce::StringArray filesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
-        names.add (f.getRelativePathFrom (folder));
-    names.sort (false);
-    return names;
-}
 
 TEST_F (PresetStorage, NamesBecomeFileNamesInsideThePresetFolder)
 {
