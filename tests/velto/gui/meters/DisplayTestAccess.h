@@ -1,0 +1,38 @@
+#pragma once
+
+#include "velto/gui/meters/LevelMeter.h"
+#include "velto/gui/meters/SpectrumAnalyzer.h"
+
+namespace velto
+{
+/** Drives the displays' frame steps with chosen timestamps and reads their private state. */
+struct DisplayTestAccess
+{
+    static void frame (LevelMeter& m, double t) { m.onFrame (t); }
+    static const auto& channels (const LevelMeter& m) { return m.channels; }
+    static float maxPeakDb (const LevelMeter& m) { return m.maxPeakDb; }
+
+    static void step (SpectrumAnalyzer& a, float dt) { a.step (dt); }
+};
+} // namespace velto
+
+namespace velto::test
+{
+/** A mouse event on a component at a local position. */
+inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods = {},
+                                 int clicks = 1, juce::Point<float> downAt = {})
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, 1.0f, 0.0f, 0.0f,
+                             0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), downAt, juce::Time::getCurrentTime(),
+                             clicks, false);
+}
+
+/** A vertical-blank clock at 60 frames per second. */
+struct FrameClock
+{
+    double t = 1.0;
+    static constexpr double dt = 1.0 / 60.0;
+
+    double next() { return t += dt; }
+};
+} // namespace velto::test
