@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velto/gui/meters/LevelMeter.h"
+#include "velto/gui/meters/ScrollingGraph.h"
 #include "velto/gui/meters/SpectrumAnalyzer.h"
 
 namespace velto
@@ -13,6 +14,13 @@ struct DisplayTestAccess
     static float maxPeakDb (const LevelMeter& m) { return m.maxPeakDb; }
 
     static void step (SpectrumAnalyzer& a, float dt) { a.step (dt); }
+
+    static void frame (ScrollingGraph& s, double t) { s.onFrame (t); }
+    static float thresholdDb (const ScrollingGraph& s) { return s.thresholdDb; }
+    static bool lineHovered (const ScrollingGraph& s) { return s.lineHovered; }
+    static float hoverX (const ScrollingGraph& s) { return s.hoverX; }
+    static const juce::String& readout (const ScrollingGraph& s) { return s.readout; }
+    static juce::Rectangle<float> plot (const ScrollingGraph& s) { return s.plot; }
 };
 } // namespace velto
 

@@ -1,0 +1,438 @@
+#include "ScrollingGraph.h"
+
+#include "velto/gui/toolkit/Panel.h"
+#include "velto/gui/toolkit/Text.h"
+#include "velto/gui/toolkit/Theme.h"
+#include "velto/plugin/Format.h"
+
+#include <cmath>
+
+namespace velto
+{
+namespace
+{
+const HistoryFifo::Frame silentFrame { -120.0f, -120.0f, 0.0f, -120.0f };
+
+juce::String level (float db)
+{
+    return db <= -119.0f ? juce::String ("-inf") : juce::String (db, 1);
+}
+
+/** A value tag of the graph: the text's width plus padding, the font's height plus 6. */
+juce::Rectangle<float> tagSize (const juce::Font& font, const juce::String& text)
+{
+    return { 0.0f, 0.0f, Panel::readoutTagWidth (font, text), std::ceil (font.getHeight()) + 6.0f };
+}
+} // namespace
+
+ScrollingGraph::ScrollingGraph (HistoryFifo& source, double seconds)
+    : fifo (source),
+      // Fewer than two frames would leave nothing to draw a line between.
+      history (std::max ((size_t) (seconds * HistoryFifo::framesPerSecond), (size_t) 2), silentFrame),
+      vblank (this, [this] { onFrame (vblankNow()); })
+{
+}
+
+ScrollingGraph::~ScrollingGraph() = default;
+
+void ScrollingGraph::setRange (float newMinDb, float newMaxDb)
+{
+    minDb = newMinDb;
+    maxDb = newMaxDb;
+    repaint();
+}
+
+void ScrollingGraph::setDetector (bool show, float offsetDb, const juce::String& label, const juce::String& caption)
+{
+    showDetector = show;
+    detectorOffsetDb = offsetDb;
+    detectorLabel = label;
+    detectorCaption = show ? caption : juce::String();
+    repaint();
+}
+
+void ScrollingGraph::setThresholdParameter (juce::RangedAudioParameter* parameter, juce::UndoManager* undoManager)
+{
+    thresholdParam = parameter;
+    thresholdAttachment.reset();
+
+    if (parameter != nullptr)
+    {
+        thresholdAttachment = std::make_unique<juce::ParameterAttachment> (
+            *parameter,
+            [this] (float value)
+            {
+                thresholdDb = value;
+                repaint();
+            },
+            undoManager);
+        thresholdAttachment->sendInitialUpdate();
+    }
+
+    updateHelp();
+}
+
+float ScrollingGraph::yForDb (float db) const
+{
+    if (! (maxDb > minDb))
+        return plot.getBottom(); // a degenerate scale has no levels to place
+    return plot.getY() + plot.getHeight() * (maxDb - juce::jlimit (minDb, maxDb, db)) / (maxDb - minDb);
+}
+
+float ScrollingGraph::dbForY (float y) const
+{
+    if (plot.getHeight() <= 0.0f)
+        return maxDb;
+    return maxDb - (maxDb - minDb) * (y - plot.getY()) / plot.getHeight();
+}
+
+bool ScrollingGraph::isNearThreshold (float y) const
+{
+    return thresholdParam != nullptr && std::abs (y - yForDb (thresholdDb)) < 7.0f;
+}
+
+juce::String ScrollingGraph::readoutAt (float x) const
+{
+    const auto n = (int) history.size();
+    const auto i = plot.getWidth() > 0.0f
+                       ? juce::jlimit (0, n - 1, juce::roundToInt ((float) (n - 1) * (x - plot.getX()) / plot.getWidth()))
+                       : n - 1;
+    const auto& frame = history[(size_t) ((writeIndex + i) % n)];
+    const auto age = (double) (n - 1 - i) / HistoryFifo::framesPerSecond;
+
+    juce::String text = age < 0.05 ? juce::String ("now") : "-" + juce::String (age, 1) + " s";
+
+    if (detectorCaption.isEmpty())
+        text << "   in " << level (frame.inDb) << "   out " << level (frame.outDb);
+    if (showDetector)
+        text << "   " << detectorLabel << " " << level (frame.detDb);
+
+    if (gainRangeDb > 0.0f)
+        text << "   gain " << (frame.gainDb > 0.0f ? "+" : "") << juce::String (frame.gainDb, 1);
+    else
+        text << "   GR " << juce::String (frame.gainDb, 1);
+
+    return text + " dB";
+}
+
+void ScrollingGraph::updateHelp()
+{
+    const auto name = thresholdParam != nullptr ? thresholdParam->getName (24) : juce::String();
+    juce::String help;
+
+    if (lineHovered || dragging)
+        help = name + " line: drag, Shift = fine, double-click = default";
+    else if (thresholdParam != nullptr)
+        help = "History: hover to read levels. Drag the dashed " + name.toLowerCase() + " line to change it";
+    else
+        help = "History: hover to read input, output and gain change at that moment";
+
+    getProperties().set ("veltoHelp", help);
+    setDescription (help);
+}
+
+void ScrollingGraph::resized()
+{
+    const auto b = getLocalBounds().toFloat();
+    plot = { b.getX() + 2.0f, b.getY() + 4.0f, std::max (0.0f, std::max (0.0f, b.getWidth() - 4.0f) - 30.0f),
+             std::max (0.0f, b.getHeight() - 8.0f) };
+}
+
+void ScrollingGraph::onFrame (double timestamp)
+{
+    const auto dt = frameStep (lastTimestamp, timestamp);
+    const auto n = (int) history.size();
+
+    fifo.pull (
+        [this, n] (const HistoryFifo::Frame& frame)
+        {
+            history[(size_t) writeIndex] = frame;
+            writeIndex = (writeIndex + 1) % n;
+        });
+
+    emphasisTarget = lineHovered || dragging ? 1.0f : 0.0f;
+    if (emphasis != emphasisTarget)
+        smoothToward (emphasis, emphasisTarget, dt, emphasisMs);
+
+    readoutClock += dt;
+    if (hoverX >= 0.0f && readoutClock >= 0.125)
+    {
+        readout = readoutAt (hoverX);
+        readoutClock = 0.0;
+    }
+
+    repaint();
+}
+
+void ScrollingGraph::mouseMove (const juce::MouseEvent& e)
+{
+    const bool near = isNearThreshold (e.position.y);
+    const auto x = plot.contains (e.position) && ! near ? e.position.x : -1.0f;
+
+    if (near != lineHovered)
+    {
+        lineHovered = near;
+        updateHelp();
+    }
+
+    if ((x < 0.0f) != (hoverX < 0.0f) || std::abs (x - hoverX) >= 1.0f)
+    {
+        hoverX = x;
+        readoutClock = 1.0;
+    }
+
+    setMouseCursor (lineHovered ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
+}
+
+void ScrollingGraph::mouseExit (const juce::MouseEvent&)
+{
+    lineHovered = false;
+    hoverX = -1.0f;
+    updateHelp();
+}
+
+void ScrollingGraph::mouseDown (const juce::MouseEvent& e)
+{
+    if (! isNearThreshold (e.position.y))
+        return;
+
+    dragging = true;
+    lastDragY = e.position.y;
+    dragDb = thresholdDb;
+    hoverX = -1.0f;
+    thresholdAttachment->beginGesture();
+}
+
+void ScrollingGraph::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+
+    const auto range = thresholdParam->getNormalisableRange();
+    const auto f = e.mods.isShiftDown() ? 0.15f : 1.0f;
+    dragDb = juce::jlimit (range.start, std::max (range.start, range.end),
+                           dragDb + (dbForY (e.position.y) - dbForY (lastDragY)) * f);
+    lastDragY = e.position.y;
+    thresholdAttachment->setValueAsPartOfGesture (dragDb);
+}
+
+void ScrollingGraph::mouseUp (const juce::MouseEvent&)
+{
+    if (! dragging)
+        return;
+
+    dragging = false;
+    thresholdAttachment->endGesture();
+    updateHelp();
+}
+
+void ScrollingGraph::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (isNearThreshold (e.position.y))
+        thresholdAttachment->setValueAsCompleteGesture (
+            thresholdParam->convertFrom0to1 (thresholdParam->getDefaultValue()));
+}
+
+juce::Path ScrollingGraph::levelPath (float HistoryFifo::Frame::*field, float offset) const
+{
+    const auto n = history.size();
+    juce::Path path;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto x = plot.getX() + (float) i * plot.getWidth() / (float) (n - 1);
+        const auto y = yForDb (history[(i + (size_t) writeIndex) % n].*field - offset);
+        if (i == 0)
+            path.startNewSubPath (x, y);
+        else
+            path.lineTo (x, y);
+    }
+    return path;
+}
+
+void ScrollingGraph::paint (juce::Graphics& g)
+{
+    const auto& screen = Theme::screen();
+
+    // A plot without height or a scale without span has nothing to place levels on.
+    const bool drawable = plot.getHeight() > 0.0f && maxDb > minDb;
+
+    if (drawable)
+    {
+        paintGrid (g);
+
+        const auto closeUnder = [this] (juce::Path line)
+        {
+            line.lineTo (plot.getRight(), plot.getBottom());
+            line.lineTo (plot.getX(), plot.getBottom());
+            line.closeSubPath();
+            return line;
+        };
+
+        if (detectorCaption.isEmpty())
+        {
+            const auto a = showDetector ? 0.6f : 1.0f;
+            const auto in = levelPath (&HistoryFifo::Frame::inDb, 0.0f);
+            g.setColour (screen.highlight.withAlpha (0.07f * a));
+            g.fillPath (closeUnder (in));
+            g.setColour (screen.highlight.withAlpha (0.28f * a));
+            g.strokePath (in, juce::PathStrokeType (1.0f));
+
+            const auto out = levelPath (&HistoryFifo::Frame::outDb, 0.0f);
+            g.setGradientFill (juce::ColourGradient (screen.accent.primary.withAlpha (0.3f * a), 0.0f, plot.getY(),
+                                                     screen.accent.secondary.withAlpha (0.03f * a), 0.0f,
+                                                     plot.getBottom(), false));
+            g.fillPath (closeUnder (out));
+            g.setColour (screen.accent.primary.withAlpha (0.9f * a));
+            g.strokePath (out, juce::PathStrokeType (1.4f));
+        }
+
+        if (showDetector)
+        {
+            const auto det = levelPath (&HistoryFifo::Frame::detDb, detectorOffsetDb);
+            const auto colour = screen.accent.secondary.brighter (0.35f);
+            if (screen.isDark)
+            {
+                g.setColour (colour.withAlpha (0.1f));
+                g.strokePath (det, juce::PathStrokeType (2.6f));
+            }
+            g.setColour (colour);
+            g.strokePath (det, juce::PathStrokeType (1.5f));
+        }
+
+        paintGain (g);
+        paintThreshold (g);
+    }
+
+    if (detectorCaption.isNotEmpty())
+    {
+        g.setFont (Theme::screenLabel (11));
+        g.setColour (screen.textDim);
+        text::drawText (g, detectorCaption,
+                        juce::Rectangle<float> (plot.getX() + 6.0f, plot.getBottom() - 17.0f,
+                                                plot.getWidth() - 12.0f, 14.0f),
+                        juce::Justification::centredLeft, true);
+    }
+
+    paintHover (g);
+}
+
+void ScrollingGraph::paintGrid (juce::Graphics& g) const
+{
+    const auto& screen = Theme::screen();
+    const auto font = Theme::numeric (11, Weight::Medium);
+    const auto lh = std::ceil (font.getHeight()) + 2.0f;
+    const auto bounds = getLocalBounds().toFloat();
+    g.setFont (font);
+
+    for (auto d = maxDb; d >= minDb; d -= 6.0f)
+    {
+        const auto y = (float) juce::roundToInt (yForDb (d));
+        const bool strong = (int) d % 12 == 0;
+        g.setColour (strong ? screen.gridStrong.withMultipliedAlpha (0.85f) : screen.grid.withMultipliedAlpha (0.8f));
+        g.drawHorizontalLine ((int) y, plot.getX(), plot.getRight());
+
+        if (strong && detectorCaption.isEmpty())
+        {
+            const auto ly = juce::jlimit (bounds.getY(), bounds.getBottom() - lh, y - lh * 0.5f);
+            g.setColour (screen.textDim);
+            text::drawText (g, juce::String ((int) d),
+                            juce::Rectangle<float> (plot.getRight() + 2.0f, ly,
+                                                    bounds.getRight() - plot.getRight() - 4.0f, lh),
+                            juce::Justification::centredRight, false);
+        }
+    }
+}
+
+void ScrollingGraph::paintGain (juce::Graphics& g) const
+{
+    const auto& screen = Theme::screen();
+    const auto n = history.size();
+    juce::Path line;
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto gain = history[(i + (size_t) writeIndex) % n].gainDb;
+        const auto x = plot.getX() + (float) i * plot.getWidth() / (float) (n - 1);
+        const auto y = gainRangeDb > 0.0f
+                           ? plot.getCentreY() - juce::jlimit (-1.0f, 1.0f, gain / gainRangeDb) * plot.getHeight() * 0.5f
+                           : yForDb (maxDb + gain);
+        if (i == 0)
+            line.startNewSubPath (x, y);
+        else
+            line.lineTo (x, y);
+    }
+
+    if (gainRangeDb > 0.0f)
+    {
+        const auto c = gainColour.value_or (screen.text);
+        g.setColour (screen.gridStrong);
+        g.drawHorizontalLine (juce::roundToInt (plot.getCentreY()), plot.getX(), plot.getRight());
+        g.setColour (c.withAlpha (0.25f));
+        g.strokePath (line, juce::PathStrokeType (4.0f));
+        g.setColour (c);
+        g.strokePath (line, juce::PathStrokeType (1.6f));
+        return;
+    }
+
+    const auto c = gainColour.value_or (screen.danger);
+    auto area = line;
+    area.lineTo (plot.getRight(), plot.getY());
+    area.lineTo (plot.getX(), plot.getY());
+    area.closeSubPath();
+    g.setColour (c.withAlpha (0.16f));
+    g.fillPath (area);
+    g.setColour (c.withAlpha (0.25f));
+    g.strokePath (line, juce::PathStrokeType (4.0f));
+    g.setColour (c.brighter (0.3f));
+    g.strokePath (line, juce::PathStrokeType (1.6f));
+}
+
+void ScrollingGraph::paintThreshold (juce::Graphics& g) const
+{
+    if (thresholdParam == nullptr)
+        return;
+
+    const auto& screen = Theme::screen();
+    const auto ly = yForDb (thresholdDb);
+
+    if (emphasis > 0.01f)
+    {
+        g.setColour (screen.text.withAlpha (0.08f * emphasis));
+        g.fillRect (juce::Rectangle<float> (plot.getX(), ly - 6.0f, plot.getWidth(), 12.0f));
+    }
+
+    juce::Path line, dashed;
+    line.startNewSubPath (plot.getX(), ly);
+    line.lineTo (plot.getRight(), ly);
+    const float dashes[] = { 6.0f, 4.0f };
+    juce::PathStrokeType (1.2f + emphasis).createDashedStroke (dashed, line, dashes, 2);
+    g.setColour (screen.text.withAlpha (0.55f + 0.4f * emphasis));
+    g.fillPath (dashed);
+
+    const auto font = Theme::numeric (11, Weight::SemiBold);
+    const auto text = format::db (thresholdDb, false);
+    auto tag = tagSize (font, text);
+    tag.setPosition (plot.getRight() - 6.0f - tag.getWidth(), ly - 3.0f - tag.getHeight());
+    if (tag.getY() < plot.getY())
+        tag.setY (ly + 3.0f);
+    Panel::paintReadoutTag (g, tag, text, font, 0.6f + 0.4f * emphasis);
+}
+
+void ScrollingGraph::paintHover (juce::Graphics& g) const
+{
+    if (hoverX < 0.0f || readout.isEmpty())
+        return;
+
+    g.setColour (Theme::screen().text.withAlpha (0.45f));
+    g.drawVerticalLine (juce::roundToInt (hoverX), plot.getY(), plot.getBottom());
+
+    const auto font = Theme::numeric (11, Weight::Medium);
+    auto tag = tagSize (font, readout);
+    auto x = hoverX + 6.0f;
+    if (x + tag.getWidth() > plot.getRight())
+        x = hoverX - 6.0f - tag.getWidth();
+    x = juce::jlimit (plot.getX(), std::max (plot.getX(), plot.getRight() - tag.getWidth()), x);
+    tag.setPosition (x, plot.getBottom() - 3.0f - tag.getHeight());
+    Panel::paintReadoutTag (g, tag, readout, font, 1.0f);
+}
+} // namespace velto
