@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velto/gui/meters/DynamicsCurve.h"
+#include "velto/gui/meters/GainReductionMeter.h"
 #include "velto/gui/meters/LevelMeter.h"
 #include "velto/gui/meters/ScrollingGraph.h"
 #include "velto/gui/meters/SpectrumAnalyzer.h"
@@ -21,6 +23,13 @@ struct DisplayTestAccess
     static float hoverX (const ScrollingGraph& s) { return s.hoverX; }
     static const juce::String& readout (const ScrollingGraph& s) { return s.readout; }
     static juce::Rectangle<float> plot (const ScrollingGraph& s) { return s.plot; }
+
+    static void frame (DynamicsCurve& c, double t) { c.onFrame (t); }
+    static float dotDb (const DynamicsCurve& c) { return c.dotDb; }
+
+    static void frame (GainReductionMeter& m, double t) { m.onFrame (t); }
+    static float shownDb (const GainReductionMeter& m) { return m.shownDb; }
+    static float holdDb (const GainReductionMeter& m) { return m.holdDb; }
 };
 } // namespace velto
 
