@@ -3,6 +3,7 @@
 #include "velto/gui/meters/DynamicsCurve.h"
 #include "velto/gui/meters/GainReductionMeter.h"
 #include "velto/gui/meters/LevelMeter.h"
+#include "velto/gui/meters/LoudnessDisplay.h"
 #include "velto/gui/meters/ScrollingGraph.h"
 #include "velto/gui/meters/SpectrumAnalyzer.h"
 
@@ -30,6 +31,10 @@ struct DisplayTestAccess
     static void frame (GainReductionMeter& m, double t) { m.onFrame (t); }
     static float shownDb (const GainReductionMeter& m) { return m.shownDb; }
     static float holdDb (const GainReductionMeter& m) { return m.holdDb; }
+
+    static void frame (LoudnessDisplay& d, double t) { d.onFrame (t); }
+    static const auto& readouts (const LoudnessDisplay& d) { return d.readouts; }
+    static int targetIndex (const LoudnessDisplay& d) { return d.targetIndex; }
 };
 } // namespace velto
 
