@@ -2,6 +2,7 @@
 
 #include "velto/gui/meters/DynamicsCurve.h"
 #include "velto/gui/meters/GainReductionMeter.h"
+#include "velto/gui/meters/Goniometer.h"
 #include "velto/gui/meters/LevelMeter.h"
 #include "velto/gui/meters/LoudnessDisplay.h"
 #include "velto/gui/meters/ScrollingGraph.h"
@@ -35,6 +36,13 @@ struct DisplayTestAccess
     static void frame (LoudnessDisplay& d, double t) { d.onFrame (t); }
     static const auto& readouts (const LoudnessDisplay& d) { return d.readouts; }
     static int targetIndex (const LoudnessDisplay& d) { return d.targetIndex; }
+
+    static void frame (Goniometer& g, double t) { g.onFrame (t); }
+    static float correlation (const Goniometer& g) { return g.correlation; }
+    static float gain (const Goniometer& g) { return g.gain; }
+    static const juce::Image& phosphor (const Goniometer& g) { return g.phosphor; }
+    static juce::Rectangle<float> scopeArea (const Goniometer& g) { return g.scopeArea; }
+    static juce::Rectangle<float> correlationArea (const Goniometer& g) { return g.correlationArea; }
 };
 } // namespace velto
 
