@@ -1,7 +1,9 @@
 // Writes pictures of the GUI toolkit in each skin: a popup menu, tooltips, buttons and text
-// fields, and a sheet of the font roles, fitted text and icons. An artefact to look at, not a
+// fields, a sheet of the font roles, fitted text and icons, and every meter and analyzer fed
+// with live signals (at scale 2, and at scale 1 as "-1x"). An artefact to look at, not a
 // reference any test compares against. Usage: velto-gui-gallery OUTPUT_FOLDER
 
+#include "DisplaySheet.h"
 #include "velto/gui/toolkit/Draw.h"
 #include "velto/gui/toolkit/Icons.h"
 #include "velto/gui/toolkit/LookAndFeel.h"
@@ -30,6 +32,13 @@ const char* skinName (velto::Skin skin)
     return "unknown";
 }
 
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 /** An image at the render scale whose Graphics draws in logical pixels. */
 struct Sheet
 {
@@ -40,12 +49,7 @@ struct Sheet
         g.addTransform (juce::AffineTransform::scale (renderScale));
     }
 
-    bool write (const juce::File& file) const
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
+    bool write (const juce::File& file) const { return writePng (image, file); }
 
     juce::Image image;
     juce::Graphics g;
@@ -250,6 +254,13 @@ int main (int argc, char** argv)
         {
             const auto file = folder.getChildFile (juce::String (skinName (skin)) + "-" + name + ".png");
             ok = sheet->write (file) && ok;
+            std::cout << file.getFullPathName() << "\n";
+        }
+
+        for (auto [scale, suffix] : { std::pair { renderScale, "" }, std::pair { 1.0f, "-1x" } })
+        {
+            const auto file = folder.getChildFile (juce::String (skinName (skin)) + "-displays" + suffix + ".png");
+            ok = writePng (renderDisplaySheet (scale), file) && ok;
             std::cout << file.getFullPathName() << "\n";
         }
     }

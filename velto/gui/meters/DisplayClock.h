@@ -6,8 +6,8 @@
 
 namespace velto
 {
-/** Tests reach the displays' frame steps and state through this; the product never does. */
-struct DisplayTestAccess;
+/** Steps the displays outside a vertical blank and reads their state: tests and the gallery; the product never does. */
+struct FrameDriver;
 
 /**
     The step of a display's vertical-blank clock: the time since the previous blank clamped to

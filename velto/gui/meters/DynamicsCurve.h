@@ -24,7 +24,7 @@ public:
     float minDb = -60.0f, maxDb = 0.0f;
 
 private:
-    friend struct DisplayTestAccess;
+    friend struct FrameDriver;
 
     void onFrame (double timestamp);
 

@@ -18,7 +18,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    friend struct DisplayTestAccess;
+    friend struct FrameDriver;
 
     void onFrame (double timestamp);
 

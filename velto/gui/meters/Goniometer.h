@@ -25,7 +25,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    friend struct DisplayTestAccess;
+    friend struct FrameDriver;
 
     static constexpr int maxPairsPerFrame = 16384;
 

@@ -30,7 +30,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    friend struct DisplayTestAccess;
+    friend struct FrameDriver;
 
     struct Channel
     {

@@ -56,7 +56,7 @@ public:
     float gainRangeDb = 0.0f;
 
 private:
-    friend struct DisplayTestAccess;
+    friend struct FrameDriver;
 
     void onFrame (double timestamp);
     juce::Path levelPath (float HistoryFifo::Frame::*field, float offset) const;

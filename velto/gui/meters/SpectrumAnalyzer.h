@@ -114,7 +114,7 @@ public:
     juce::Array<juce::Rectangle<int>> occluders;
 
 private:
-    friend struct DisplayTestAccess;
+    friend struct FrameDriver;
 
     void onFrame (double timestamp);
     void step (float dt);

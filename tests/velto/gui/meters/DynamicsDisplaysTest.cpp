@@ -1,6 +1,6 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
-#include "DisplayTestAccess.h"
+#include "FrameDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace
 {
-using velto::DisplayTestAccess;
+using velto::FrameDriver;
 
 float compressor (float in)
 {
@@ -22,7 +22,7 @@ int msTo63Percent (Display& display, Read read, float from, float to)
     double t = 1.0;
     for (int ms = 1; ms < 5000; ++ms)
     {
-        DisplayTestAccess::frame (display, t += 0.001);
+        FrameDriver::frame (display, t += 0.001);
         if (std::abs (read() - from) >= 0.632f * std::abs (to - from))
             return ms;
     }
@@ -35,23 +35,23 @@ TEST (DynamicsCurve, DotRisesQuicklyAndFallsSlowly)
     velto::AtomicLevel level;
     level.set (-120.0f);
     velto::DynamicsCurve curve (compressor, &level);
-    DisplayTestAccess::frame (curve, 1.0); // the first blank counts as 1/60 s: start the clock at rest
+    FrameDriver::frame (curve, 1.0); // the first blank counts as 1/60 s: start the clock at rest
 
     level.set (-10.0f);
-    EXPECT_NEAR (msTo63Percent (curve, [&] { return DisplayTestAccess::dotDb (curve); }, -120.0f, -10.0f), 35, 1);
+    EXPECT_NEAR (msTo63Percent (curve, [&] { return FrameDriver::dotDb (curve); }, -120.0f, -10.0f), 35, 1);
 
     double t = 1.0;
     for (int i = 0; i < 600; ++i)
-        DisplayTestAccess::frame (curve, t += 0.01);
-    DisplayTestAccess::frame (curve, 1.0); // back to t = 1 s: a step backwards counts as 0
-    ASSERT_EQ (DisplayTestAccess::dotDb (curve), -10.0f) << "snapped to the target";
+        FrameDriver::frame (curve, t += 0.01);
+    FrameDriver::frame (curve, 1.0); // back to t = 1 s: a step backwards counts as 0
+    ASSERT_EQ (FrameDriver::dotDb (curve), -10.0f) << "snapped to the target";
 
     level.set (-40.0f);
-    EXPECT_NEAR (msTo63Percent (curve, [&] { return DisplayTestAccess::dotDb (curve); }, -10.0f, -40.0f), 220, 1);
+    EXPECT_NEAR (msTo63Percent (curve, [&] { return FrameDriver::dotDb (curve); }, -10.0f, -40.0f), 220, 1);
 
     velto::DynamicsCurve idle (compressor, nullptr);
-    DisplayTestAccess::frame (idle, 1.0);
-    EXPECT_EQ (DisplayTestAccess::dotDb (idle), -120.0f) << "no level: the dot rests below the scale";
+    FrameDriver::frame (idle, 1.0);
+    EXPECT_EQ (FrameDriver::dotDb (idle), -120.0f) << "no level: the dot rests below the scale";
 }
 
 TEST (DynamicsCurve, PaintsTheCurveInsideItsPlot)
@@ -64,7 +64,7 @@ TEST (DynamicsCurve, PaintsTheCurveInsideItsPlot)
 
     double t = 1.0;
     for (int i = 0; i < 60; ++i)
-        DisplayTestAccess::frame (curve, t += 1.0 / 60.0);
+        FrameDriver::frame (curve, t += 1.0 / 60.0);
 
     for (auto skin : { velto::Skin::instrument, velto::Skin::dark })
     {
@@ -97,8 +97,8 @@ TEST (GainReductionMeter, FillsByReductionAndHoldsTheDeepest)
     double t = 1.0;
     level.set (-6.0f);
     for (int i = 0; i < 60; ++i)
-        DisplayTestAccess::frame (meter, t += 1.0 / 60.0);
-    EXPECT_EQ (DisplayTestAccess::shownDb (meter), -6.0f);
+        FrameDriver::frame (meter, t += 1.0 / 60.0);
+    EXPECT_EQ (FrameDriver::shownDb (meter), -6.0f);
 
     velto::Theme::apply (velto::Skin::dark, {});
     velto::test::RecordingCanvas canvas (20, 141);
@@ -111,14 +111,14 @@ TEST (GainReductionMeter, FillsByReductionAndHoldsTheDeepest)
 
     // A jump to -9 and back to -2: the hold stays at -9 for 1.5 s, then follows.
     level.set (-9.0f);
-    DisplayTestAccess::frame (meter, t += 1.0 / 60.0);
+    FrameDriver::frame (meter, t += 1.0 / 60.0);
     level.set (-2.0f);
     for (int i = 0; i < 88; ++i)
-        DisplayTestAccess::frame (meter, t += 1.0 / 60.0);
-    EXPECT_EQ (DisplayTestAccess::holdDb (meter), -9.0f);
+        FrameDriver::frame (meter, t += 1.0 / 60.0);
+    EXPECT_EQ (FrameDriver::holdDb (meter), -9.0f);
     for (int i = 0; i < 3; ++i)
-        DisplayTestAccess::frame (meter, t += 1.0 / 60.0);
-    EXPECT_EQ (DisplayTestAccess::holdDb (meter), -2.0f);
+        FrameDriver::frame (meter, t += 1.0 / 60.0);
+    EXPECT_EQ (FrameDriver::holdDb (meter), -2.0f);
 }
 
 TEST (GainReductionMeter, InstrumentHidesAHoldMarkNearZero)
@@ -128,7 +128,7 @@ TEST (GainReductionMeter, InstrumentHidesAHoldMarkNearZero)
     velto::GainReductionMeter meter (level, 12.0f);
     meter.setSize (20, 141);
     level.set (-0.03f);
-    DisplayTestAccess::frame (meter, 1.0);
+    FrameDriver::frame (meter, 1.0);
 
     const auto markFills = [&] (velto::Skin skin)
     {

@@ -1,5 +1,5 @@
 #include "../support/ThemeReset.h"
-#include "DisplayTestAccess.h"
+#include "FrameDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace
 {
-using velto::DisplayTestAccess;
+using velto::FrameDriver;
 
 /** The centre of the brightest pixel of an image, relative to the image's centre (y up). */
 juce::Point<float> brightestOffset (const juce::Image& image)
@@ -44,7 +44,7 @@ protected:
         for (int i = 0; i < 800; ++i, ++n)
             std::tie (left[i], right[i]) = signal (n);
         fifo.push (left, right, 800);
-        DisplayTestAccess::frame (scope, clock.next());
+        FrameDriver::frame (scope, clock.next());
     }
 
     static float sine (long long i, double phase = 0.0)
@@ -73,7 +73,7 @@ TEST_F (GoniometerTest, CorrelationOfIdenticalInvertedAndQuadratureChannels)
     {
         for (int i = 0; i < 120; ++i)
             frame (c.signal);
-        EXPECT_NEAR (DisplayTestAccess::correlation (scope), c.correlation, 0.01f) << c.name;
+        EXPECT_NEAR (FrameDriver::correlation (scope), c.correlation, 0.01f) << c.name;
     }
 }
 
@@ -98,10 +98,10 @@ TEST_F (GoniometerTest, MonoStandsVerticalAndOneChannelLeansToItsLetter)
         g.setSize (226, 226);
         std::vector<float> left (100, c.l), right (100, c.r);
         feed.push (left.data(), right.data(), 100);
-        DisplayTestAccess::frame (g, 1.0);
+        FrameDriver::frame (g, 1.0);
 
-        const auto half = (float) DisplayTestAccess::phosphor (g).getWidth() * 0.5f;
-        const auto dot = brightestOffset (DisplayTestAccess::phosphor (g));
+        const auto half = (float) FrameDriver::phosphor (g).getWidth() * 0.5f;
+        const auto dot = brightestOffset (FrameDriver::phosphor (g));
         EXPECT_NEAR (dot.x, c.x * half, 1.5f) << c.name;
         EXPECT_NEAR (dot.y, c.y * half, 1.5f) << c.name;
     }
@@ -112,21 +112,21 @@ TEST_F (GoniometerTest, GainEnlargesQuietSignalsSlowlyAndShrinksQuickly)
     const auto quiet = [] (long long i) { return std::pair { 0.125f * sine (i), 0.125f * sine (i) }; }; // peak 0.1
     for (int i = 0; i < 120; ++i) // 2 s
         frame (quiet);
-    EXPECT_NEAR (DisplayTestAccess::gain (scope), 1.0f + 7.0f * (1.0f - std::exp (-1.0f)), 0.1f) << "63 % after 2 s";
+    EXPECT_NEAR (FrameDriver::gain (scope), 1.0f + 7.0f * (1.0f - std::exp (-1.0f)), 0.1f) << "63 % after 2 s";
 
     for (int i = 0; i < 15; ++i) // 0.25 s of full scale
         frame ([] (long long i) { return std::pair { 1.25f * sine (i), 1.25f * sine (i) }; });
-    const auto g = DisplayTestAccess::gain (scope);
+    const auto g = FrameDriver::gain (scope);
     EXPECT_LT (g, 3.0f);
     EXPECT_GT (g, 1.0f);
 
     // Silence keeps gain and correlation; the trace fades out within half a second.
-    const auto kept = DisplayTestAccess::correlation (scope);
+    const auto kept = FrameDriver::correlation (scope);
     for (int i = 0; i < 30; ++i)
-        DisplayTestAccess::frame (scope, clock.next());
-    EXPECT_EQ (DisplayTestAccess::gain (scope), g);
-    EXPECT_EQ (DisplayTestAccess::correlation (scope), kept);
-    const auto& image = DisplayTestAccess::phosphor (scope);
+        FrameDriver::frame (scope, clock.next());
+    EXPECT_EQ (FrameDriver::gain (scope), g);
+    EXPECT_EQ (FrameDriver::correlation (scope), kept);
+    const auto& image = FrameDriver::phosphor (scope);
     for (int y = 0; y < image.getHeight(); y += 3)
         for (int x = 0; x < image.getWidth(); x += 3)
             ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0);
@@ -138,14 +138,14 @@ TEST_F (GoniometerTest, LayoutAndFramesBeforeTheFirstResize)
     velto::Goniometer unsized (feed);
     std::vector<float> left (1000, 0.5f), right (1000, 0.5f);
     feed.push (left.data(), right.data(), 1000);
-    DisplayTestAccess::frame (unsized, 1.0);
+    FrameDriver::frame (unsized, 1.0);
     EXPECT_EQ (feed.fifo.getNumReady(), 0) << "drained even without an image";
-    EXPECT_FALSE (DisplayTestAccess::phosphor (unsized).isValid());
+    EXPECT_FALSE (FrameDriver::phosphor (unsized).isValid());
 
     unsized.setSize (100, 20);
-    EXPECT_EQ (DisplayTestAccess::correlationArea (unsized), juce::Rectangle<float> (28, 6, 44, 8));
-    EXPECT_EQ (DisplayTestAccess::scopeArea (unsized).getWidth(), 0.0f);
-    EXPECT_EQ (DisplayTestAccess::phosphor (unsized).getWidth(), 1);
+    EXPECT_EQ (FrameDriver::correlationArea (unsized), juce::Rectangle<float> (28, 6, 44, 8));
+    EXPECT_EQ (FrameDriver::scopeArea (unsized).getWidth(), 0.0f);
+    EXPECT_EQ (FrameDriver::phosphor (unsized).getWidth(), 1);
 
     // At most 16384 pairs per frame; the rest wait.
     std::vector<float> many (20000, 0.1f);
@@ -153,6 +153,6 @@ TEST_F (GoniometerTest, LayoutAndFramesBeforeTheFirstResize)
     velto::StereoScopeFifo big (40000);
     velto::Goniometer g (big);
     big.push (many.data(), many.data(), 20000);
-    DisplayTestAccess::frame (g, 1.0);
+    FrameDriver::frame (g, 1.0);
     EXPECT_EQ (big.fifo.getNumReady(), 20000 - 16384);
 }

@@ -1,6 +1,6 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
-#include "DisplayTestAccess.h"
+#include "FrameDriver.h"
 #include "velto/gui/meters/LevelMeter.h"
 #include "velto/gui/toolkit/Theme.h"
 
@@ -10,7 +10,7 @@
 
 namespace
 {
-using velto::DisplayTestAccess;
+using velto::FrameDriver;
 
 constexpr double sampleRate = 48000.0;
 constexpr int samplesPerFrame = 800; // 60 frames per second
@@ -39,7 +39,7 @@ protected:
             }
             source.push (block);
         }
-        DisplayTestAccess::frame (meter, clock.next());
+        FrameDriver::frame (meter, clock.next());
     }
 
     void frames (int count, float amplitude)
@@ -48,7 +48,7 @@ protected:
             frame (amplitude);
     }
 
-    const auto& left() const { return DisplayTestAccess::channels (meter)[0]; }
+    const auto& left() const { return FrameDriver::channels (meter)[0]; }
 };
 } // namespace
 
@@ -56,14 +56,14 @@ TEST_F (LevelMeterTest, HalfScaleSineSettlesAtItsPeakAndRms)
 {
     frames (180, 0.5f);
 
-    for (const auto& ch : DisplayTestAccess::channels (meter))
+    for (const auto& ch : FrameDriver::channels (meter))
     {
         EXPECT_NEAR (ch.peakDb, -6.02f, 0.01f);
         EXPECT_NEAR (ch.rmsDb, -9.03f, 0.02f);
         EXPECT_NEAR (ch.holdDb, -6.02f, 0.01f);
         EXPECT_FALSE (ch.clipped);
     }
-    EXPECT_NEAR (DisplayTestAccess::maxPeakDb (meter), -6.02f, 0.01f);
+    EXPECT_NEAR (FrameDriver::maxPeakDb (meter), -6.02f, 0.01f);
 }
 
 TEST_F (LevelMeterTest, PeakFallsAndHoldWaitsThenSteps)
@@ -104,10 +104,10 @@ TEST_F (LevelMeterTest, ClipLatchesAtFullScaleUntilAClick)
         block.clear();
         block.setSample (0, 3, peak);
         s.push (block);
-        DisplayTestAccess::frame (m, 1.0);
+        FrameDriver::frame (m, 1.0);
 
-        EXPECT_EQ (DisplayTestAccess::channels (m)[0].clipped, clips) << peak;
-        EXPECT_EQ (DisplayTestAccess::channels (m)[1].clipped, clips) << "a mono source feeds both bars";
+        EXPECT_EQ (FrameDriver::channels (m)[0].clipped, clips) << peak;
+        EXPECT_EQ (FrameDriver::channels (m)[1].clipped, clips) << "a mono source feeds both bars";
     }
 
     frames (10, 0.5f);
@@ -115,14 +115,14 @@ TEST_F (LevelMeterTest, ClipLatchesAtFullScaleUntilAClick)
     block.clear();
     block.setSample (1, 0, 1.2f);
     source.push (block);
-    DisplayTestAccess::frame (meter, clock.next());
-    ASSERT_TRUE (DisplayTestAccess::channels (meter)[1].clipped);
-    const auto hold = DisplayTestAccess::channels (meter)[1].holdDb;
+    FrameDriver::frame (meter, clock.next());
+    ASSERT_TRUE (FrameDriver::channels (meter)[1].clipped);
+    const auto hold = FrameDriver::channels (meter)[1].holdDb;
 
     meter.mouseDown (velto::test::mouseAt (meter, { 5, 5 }));
-    EXPECT_FALSE (DisplayTestAccess::channels (meter)[1].clipped);
-    EXPECT_EQ (DisplayTestAccess::maxPeakDb (meter), -120.0f);
-    EXPECT_EQ (DisplayTestAccess::channels (meter)[1].holdDb, hold) << "a click leaves the hold lines";
+    EXPECT_FALSE (FrameDriver::channels (meter)[1].clipped);
+    EXPECT_EQ (FrameDriver::maxPeakDb (meter), -120.0f);
+    EXPECT_EQ (FrameDriver::channels (meter)[1].holdDb, hold) << "a click leaves the hold lines";
 }
 
 TEST_F (LevelMeterTest, ReadoutReadsInfUntilAPeakAbove99)
@@ -142,8 +142,8 @@ TEST_F (LevelMeterTest, ReadoutReadsInfUntilAPeakAbove99)
     block.clear();
     block.setSample (0, 0, juce::Decibels::decibelsToGain (-98.5f));
     source.push (block);
-    DisplayTestAccess::frame (meter, clock.next());
-    EXPECT_NEAR (DisplayTestAccess::maxPeakDb (meter), -98.5f, 0.01f);
+    FrameDriver::frame (meter, clock.next());
+    EXPECT_NEAR (FrameDriver::maxPeakDb (meter), -98.5f, 0.01f);
     EXPECT_EQ (readout().length(), juce::String ("-98.5").length() + 3);
 }
 

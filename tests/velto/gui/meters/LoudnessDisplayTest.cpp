@@ -1,6 +1,6 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
-#include "DisplayTestAccess.h"
+#include "FrameDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace
 {
-using velto::DisplayTestAccess;
+using velto::FrameDriver;
 using velto::test::mouseAt;
 
 /** Everything the display draws, spaces left out, and the colour each piece of text had. */
@@ -65,7 +65,7 @@ protected:
     void frames (int count)
     {
         for (int i = 0; i < count; ++i)
-            DisplayTestAccess::frame (display, clock.next());
+            FrameDriver::frame (display, clock.next());
     }
 };
 } // namespace
@@ -90,7 +90,7 @@ TEST_F (LoudnessDisplayTest, BroadcastSineReadsMinus23AndOnTarget)
     frames (1);
     for (int click = 0; click < 3; ++click) // to "Broadcast (EBU R128)"
         display.mouseUp (mouseAt (display, { 100, 260 }));
-    ASSERT_EQ (DisplayTestAccess::targetIndex (display), 3);
+    ASSERT_EQ (FrameDriver::targetIndex (display), 3);
 
     const auto painted = paintOf (display);
     EXPECT_TRUE (painted.text.startsWith ("integrated-23.0LUFS")) << painted.text;
@@ -115,7 +115,7 @@ TEST_F (LoudnessDisplayTest, TargetDifferenceAndColours)
         velto::LoudnessDisplay d (meter);
         d.setSize (240, 300);
         setAll (c.integrated);
-        DisplayTestAccess::frame (d, 1.0);
+        FrameDriver::frame (d, 1.0);
         EXPECT_EQ (paintOf (d).colourOf (c.text), c.colour) << c.integrated << " " << paintOf (d).text;
     }
 }
@@ -133,7 +133,7 @@ TEST_F (LoudnessDisplayTest, ReadoutsChangeAtMostFiveTimesASecond)
 {
     setAll (-20.0f);
     frames (1);
-    EXPECT_EQ (DisplayTestAccess::readouts (display)[0].shown, -20.0f) << "the first frame shows at once";
+    EXPECT_EQ (FrameDriver::readouts (display)[0].shown, -20.0f) << "the first frame shows at once";
 
     int changes = 0;
     float previous = -20.0f;
@@ -141,7 +141,7 @@ TEST_F (LoudnessDisplayTest, ReadoutsChangeAtMostFiveTimesASecond)
     {
         setAll (-20.0f + 0.01f * (float) i);
         frames (1);
-        const auto shown = DisplayTestAccess::readouts (display)[0].shown;
+        const auto shown = FrameDriver::readouts (display)[0].shown;
         changes += shown != previous ? 1 : 0;
         previous = shown;
     }
@@ -149,18 +149,18 @@ TEST_F (LoudnessDisplayTest, ReadoutsChangeAtMostFiveTimesASecond)
 
     // A gap of seconds between frames counts as 0.1 s.
     setAll (-30.0f);
-    DisplayTestAccess::frame (display, clock.t += 5.0);
-    EXPECT_NE (DisplayTestAccess::readouts (display)[0].shown, -30.0f);
+    FrameDriver::frame (display, clock.t += 5.0);
+    EXPECT_NE (FrameDriver::readouts (display)[0].shown, -30.0f);
 }
 
 TEST_F (LoudnessDisplayTest, ClicksCycleTargetsAndRequestAReset)
 {
     for (int i = 0; i < 5; ++i)
         display.mouseUp (mouseAt (display, { 20, 260 }));
-    EXPECT_EQ (DisplayTestAccess::targetIndex (display), 0) << "five clicks come round";
+    EXPECT_EQ (FrameDriver::targetIndex (display), 0) << "five clicks come round";
 
     display.mouseUp (mouseAt (display, { 20, 20 }));
-    EXPECT_EQ (DisplayTestAccess::targetIndex (display), 0);
+    EXPECT_EQ (FrameDriver::targetIndex (display), 0);
     EXPECT_FALSE (meter.resetRequested.load());
 
     display.mouseUp (mouseAt (display, { 230, 290 }));
@@ -170,7 +170,7 @@ TEST_F (LoudnessDisplayTest, ClicksCycleTargetsAndRequestAReset)
     velto::LoudnessDisplay low (meter);
     low.setSize (240, 20);
     low.mouseUp (mouseAt (low, { 20, 10 }));
-    EXPECT_EQ (DisplayTestAccess::targetIndex (low), 0);
+    EXPECT_EQ (FrameDriver::targetIndex (low), 0);
 }
 
 TEST_F (LoudnessDisplayTest, TruePeakWarnsAboveMinusPointNineFive)
@@ -182,7 +182,7 @@ TEST_F (LoudnessDisplayTest, TruePeakWarnsAboveMinusPointNineFive)
         velto::LoudnessDisplay d (meter);
         d.setSize (240, 300);
         setAll (-14.0f, peak);
-        DisplayTestAccess::frame (d, 1.0);
+        FrameDriver::frame (d, 1.0);
         EXPECT_EQ (paintOf (d).colourOf (text), colour) << peak;
     }
 }

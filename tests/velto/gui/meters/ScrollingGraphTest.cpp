@@ -1,13 +1,13 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
-#include "DisplayTestAccess.h"
+#include "FrameDriver.h"
 #include "velto/gui/meters/ScrollingGraph.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using velto::DisplayTestAccess;
+using velto::FrameDriver;
 using velto::test::mouseAt;
 
 /** A processor with one threshold parameter, -60..0 dB, default -18, that records its gestures. */
@@ -67,7 +67,7 @@ protected:
     }
 
     void attach() { graph.setThresholdParameter (processor.threshold, &undo); }
-    float lineY() const { return graph.yForDb (DisplayTestAccess::thresholdDb (graph)); }
+    float lineY() const { return graph.yForDb (FrameDriver::thresholdDb (graph)); }
 
     /** Queues frames of fixed levels as the audio thread would (400 samples per frame at 48 kHz). */
     void feed (int frames, float in, float out, float gain)
@@ -80,13 +80,13 @@ protected:
 
 TEST_F (ScrollingGraphTest, LayoutAndScale)
 {
-    EXPECT_EQ (DisplayTestAccess::plot (graph), juce::Rectangle<float> (2, 4, 690, 240));
+    EXPECT_EQ (FrameDriver::plot (graph), juce::Rectangle<float> (2, 4, 690, 240));
     EXPECT_FLOAT_EQ (graph.yForDb (-30.0f), 124.0f);
     EXPECT_FLOAT_EQ (graph.yForDb (12.0f), 4.0f) << "levels outside the scale sit on its edges";
     EXPECT_FLOAT_EQ (graph.dbForY (264.0f), -65.0f) << "unclamped";
 
     graph.setSize (10, 6);
-    EXPECT_EQ (DisplayTestAccess::plot (graph), juce::Rectangle<float> (2, 4, 0, 0));
+    EXPECT_EQ (FrameDriver::plot (graph), juce::Rectangle<float> (2, 4, 0, 0));
     EXPECT_EQ (graph.dbForY (3.0f), 0.0f) << "a plot without height gives no division by zero";
     EXPECT_TRUE (graph.readoutAt (5.0f).startsWith ("now"));
 }
@@ -94,9 +94,9 @@ TEST_F (ScrollingGraphTest, LayoutAndScale)
 TEST_F (ScrollingGraphTest, ReadoutNamesTheFrameUnderThePointer)
 {
     feed (720, 0.5f, 0.25f, -1.7f);
-    DisplayTestAccess::frame (graph, clock.next());
+    FrameDriver::frame (graph, clock.next());
 
-    const auto plot = DisplayTestAccess::plot (graph);
+    const auto plot = FrameDriver::plot (graph);
     EXPECT_EQ (graph.readoutAt (plot.getRight()), "now   in -6.0   out -12.0   GR -1.7 dB");
     EXPECT_TRUE (graph.readoutAt (plot.getRight() - 0.25f * plot.getWidth()).startsWith ("-1.5 s   in"));
 
@@ -113,13 +113,13 @@ TEST_F (ScrollingGraphTest, ReadoutNamesTheFrameUnderThePointer)
 TEST_F (ScrollingGraphTest, DragIsOneGestureAndShiftScales)
 {
     attach();
-    EXPECT_FLOAT_EQ (DisplayTestAccess::thresholdDb (graph), -18.0f);
+    EXPECT_FLOAT_EQ (FrameDriver::thresholdDb (graph), -18.0f);
     EXPECT_TRUE (graph.getDescription().contains ("dashed threshold line"));
 
     const auto y = lineY();
     graph.mouseMove (mouseAt (graph, { 300, y + 5 }));
-    EXPECT_TRUE (DisplayTestAccess::lineHovered (graph));
-    EXPECT_EQ (DisplayTestAccess::hoverX (graph), -1.0f) << "no readout near the line";
+    EXPECT_TRUE (FrameDriver::lineHovered (graph));
+    EXPECT_EQ (FrameDriver::hoverX (graph), -1.0f) << "no readout near the line";
     EXPECT_TRUE (graph.getDescription().startsWith ("Threshold line: drag"));
 
     graph.mouseDown (mouseAt (graph, { 300, y }));
@@ -151,7 +151,7 @@ TEST_F (ScrollingGraphTest, DoubleClickResetsAndAwayFromTheLineReads)
 {
     attach();
     processor.threshold->setValueNotifyingHost (processor.threshold->convertTo0to1 (-40.0f));
-    EXPECT_FLOAT_EQ (DisplayTestAccess::thresholdDb (graph), -40.0f);
+    EXPECT_FLOAT_EQ (FrameDriver::thresholdDb (graph), -40.0f);
 
     graph.mouseDoubleClick (mouseAt (graph, { 300, lineY() + 20 }, {}, 2));
     EXPECT_FLOAT_EQ (processor.threshold->get(), -40.0f) << "away from the line a double-click does nothing";
@@ -163,11 +163,11 @@ TEST_F (ScrollingGraphTest, DoubleClickResetsAndAwayFromTheLineReads)
 
     // Away from the line the pointer reads the history.
     graph.mouseMove (mouseAt (graph, { 100, 30 }));
-    EXPECT_EQ (DisplayTestAccess::hoverX (graph), 100.0f);
-    DisplayTestAccess::frame (graph, clock.next());
-    EXPECT_FALSE (DisplayTestAccess::readout (graph).isEmpty());
+    EXPECT_EQ (FrameDriver::hoverX (graph), 100.0f);
+    FrameDriver::frame (graph, clock.next());
+    EXPECT_FALSE (FrameDriver::readout (graph).isEmpty());
     graph.mouseExit (mouseAt (graph, { 800, 30 }));
-    EXPECT_EQ (DisplayTestAccess::hoverX (graph), -1.0f);
+    EXPECT_EQ (FrameDriver::hoverX (graph), -1.0f);
     EXPECT_TRUE (graph.getDescription().startsWith ("History: hover to read levels"));
 }
 

@@ -1,6 +1,6 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
-#include "DisplayTestAccess.h"
+#include "FrameDriver.h"
 #include "velto/gui/meters/AnalyzerSettings.h"
 #include "velto/gui/meters/SpectrumAnalyzer.h"
 
@@ -11,7 +11,7 @@
 namespace
 {
 using S = velto::AnalyzerSettings;
-using velto::DisplayTestAccess;
+using velto::FrameDriver;
 using velto::SpectrumAnalyzer;
 
 constexpr float frameDt = 1.0f / 60.0f;
@@ -76,7 +76,7 @@ TEST_F (SpectrumAnalyzerTest, OnePointPerTwoPixelsSpanningTheAxis)
         EXPECT_EQ (analyzer.numPoints, points);
 
         pushSine (postFifo, 1000.0f, 0.5f, postIndex);
-        DisplayTestAccess::step (analyzer, frameDt);
+        FrameDriver::step (analyzer, frameDt);
         EXPECT_EQ (analyzer.post.engine.points.size(), (size_t) points);
         EXPECT_NEAR (analyzer.post.engine.maxHz, top, top * 1.0e-5f) << width;
     }
@@ -92,15 +92,15 @@ TEST_F (SpectrumAnalyzerTest, ViewsChooseTracesAndSwitchTheirFeeds)
         S::setView (S::View::preOnly);
         EXPECT_TRUE (analyzer.showsPre());
         EXPECT_FALSE (analyzer.showsPost());
-        DisplayTestAccess::step (analyzer, frameDt);
+        FrameDriver::step (analyzer, frameDt);
         EXPECT_FALSE (postFifo.enabled) << "a hidden trace's feed stops";
 
         S::setView (S::View::off);
-        DisplayTestAccess::step (analyzer, frameDt);
+        FrameDriver::step (analyzer, frameDt);
         EXPECT_FALSE (preFifo.enabled || postFifo.enabled);
 
         S::setView (S::View::prePost);
-        DisplayTestAccess::step (analyzer, frameDt);
+        FrameDriver::step (analyzer, frameDt);
         EXPECT_TRUE (preFifo.enabled && postFifo.enabled);
     }
     EXPECT_FALSE (preFifo.enabled || postFifo.enabled) << "destruction switches the feeds off";
@@ -155,7 +155,7 @@ TEST_F (SpectrumAnalyzerTest, HoverFindsAndRefinesThePeakUnderThePointer)
     for (int i = 0; i < 40; ++i)
     {
         pushSine (postFifo, 1000.0f, 0.5f, postIndex);
-        DisplayTestAccess::step (analyzer, frameDt);
+        FrameDriver::step (analyzer, frameDt);
     }
 
     const auto x1k = 600.0f * std::log (1000.0f / 20.0f) / std::log (1000.0f);
@@ -172,13 +172,13 @@ TEST_F (SpectrumAnalyzerTest, HoverFindsAndRefinesThePeakUnderThePointer)
     EXPECT_FALSE (analyzer.findPeakNear (50.0f, 0.4f).has_value()) << "nothing near 40 Hz";
 
     // The hold curve fades in while hovering and out when the pointer leaves.
-    DisplayTestAccess::step (analyzer, 0.1f);
+    FrameDriver::step (analyzer, 0.1f);
     EXPECT_GT (analyzer.holdFade, 0.5f);
     analyzer.setHoverX (std::nullopt);
     EXPECT_FALSE (analyzer.hoverPeak.has_value());
     EXPECT_EQ (analyzer.hoverIndex, -1);
     for (int i = 0; i < 80; ++i)
-        DisplayTestAccess::step (analyzer, frameDt);
+        FrameDriver::step (analyzer, frameDt);
     EXPECT_EQ (analyzer.holdFade, 0.0f) << "snapped once within 0.0001";
 }
 
@@ -189,7 +189,7 @@ TEST_F (SpectrumAnalyzerTest, PeakSearchRulesOverDisplayPoints)
     for (int i = 0; i < 10; ++i)
     {
         pushSine (postFifo, 1000.0f, 0.5f, postIndex);
-        DisplayTestAccess::step (analyzer, frameDt);
+        FrameDriver::step (analyzer, frameDt);
     }
 
     const auto yOf = [] (float db) { return 180.0f * (6.0f - db) / 90.0f; };
@@ -244,7 +244,7 @@ TEST_F (SpectrumAnalyzerTest, PaintsTracesAndGridInEverySkin)
     {
         pushSine (preFifo, 500.0f, 0.8f, preIndex);
         pushSine (postFifo, 500.0f, 0.4f, postIndex);
-        DisplayTestAccess::step (analyzer, frameDt);
+        FrameDriver::step (analyzer, frameDt);
     }
     ASSERT_EQ (analyzer.post.engine.presence, 1.0f);
 

@@ -11,7 +11,7 @@
 namespace velto
 {
 /** Drives the displays' frame steps with chosen timestamps and reads their private state. */
-struct DisplayTestAccess
+struct FrameDriver
 {
     static void frame (LevelMeter& m, double t) { m.onFrame (t); }
     static const auto& channels (const LevelMeter& m) { return m.channels; }
