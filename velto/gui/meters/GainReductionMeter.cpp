@@ -1,5 +1,6 @@
 #include "GainReductionMeter.h"
 
+#include "DisplayHelp.h"
 #include "velto/gui/toolkit/LcdSegments.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
@@ -9,9 +10,7 @@ namespace velto
 GainReductionMeter::GainReductionMeter (AtomicLevel& gainChange, float fullScaleDb)
     : level (gainChange), maxGrDb (fullScaleDb), vblank (this, [this] { onFrame (vblankNow()); })
 {
-    const juce::String help ("GR: gain reduction in dB");
-    getProperties().set ("veltoHelp", help);
-    setDescription (help);
+    setHelp (*this, "GR: gain reduction in dB");
 }
 
 GainReductionMeter::~GainReductionMeter() = default;

@@ -1,5 +1,6 @@
 #include "Goniometer.h"
 
+#include "DisplayHelp.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
 
@@ -15,9 +16,7 @@ constexpr float rotation = 0.70710677f; // 45 degrees: mid and side of a pair
 Goniometer::Goniometer (StereoScopeFifo& feed) : fifo (feed), vblank (this, [this] { onFrame (vblankNow()); })
 {
     points.reserve ((size_t) maxPairsPerFrame);
-    const juce::String help ("Vectorscope: vertical = mono, horizontal = wide. Correlation below 0 = mono phase problems");
-    getProperties().set ("veltoHelp", help);
-    setDescription (help);
+    setHelp (*this, "Vectorscope: vertical = mono, horizontal = wide. Correlation below 0 = mono phase problems");
 }
 
 Goniometer::~Goniometer() = default;

@@ -1,5 +1,6 @@
 #include "LevelMeter.h"
 
+#include "DisplayHelp.h"
 #include "velto/gui/toolkit/LcdSegments.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
@@ -30,9 +31,7 @@ LevelMeter::LevelMeter (LevelMeterSource& levelSource, const juce::String& capti
     : source (levelSource), label (caption), vblank (this, [this] { onFrame (vblankNow()); })
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    const juce::String help ("Level: peak meter. Click to reset the peak hold");
-    getProperties().set ("veltoHelp", help);
-    setDescription (help);
+    setHelp (*this, "Level: peak meter. Click to reset the peak hold");
 }
 
 LevelMeter::~LevelMeter() = default;

@@ -1,5 +1,6 @@
 #include "LoudnessDisplay.h"
 
+#include "DisplayHelp.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
 
@@ -39,9 +40,7 @@ const std::array<LoudnessDisplay::Target, 5>& LoudnessDisplay::targets()
 LoudnessDisplay::LoudnessDisplay (LoudnessMeter& loudnessMeter)
     : meter (loudnessMeter), vblank (this, [this] { onFrame (vblankNow()); })
 {
-    const juce::String help ("Output loudness (EBU R128). Click the target to change it, click reset to restart");
-    getProperties().set ("veltoHelp", help);
-    setDescription (help);
+    setHelp (*this, "Output loudness (EBU R128). Click the target to change it, click reset to restart");
 }
 
 LoudnessDisplay::~LoudnessDisplay() = default;

@@ -1,5 +1,6 @@
 #include "ScrollingGraph.h"
 
+#include "DisplayHelp.h"
 #include "velto/gui/toolkit/Panel.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
@@ -127,8 +128,7 @@ void ScrollingGraph::updateHelp()
     else
         help = "History: hover to read input, output and gain change at that moment";
 
-    getProperties().set ("veltoHelp", help);
-    setDescription (help);
+    setHelp (*this, help);
 }
 
 void ScrollingGraph::resized()
