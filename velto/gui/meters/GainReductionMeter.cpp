@@ -54,8 +54,10 @@ void GainReductionMeter::paint (juce::Graphics& g)
     auto bar = bounds.toFloat().withTrimmedTop ((float) readoutH).withTrimmedBottom ((float) captionH);
     bar.removeFromTop (std::min (bar.getHeight(), 9.0f));
 
-    const auto fs = juce::jlimit (0.0f, 1.0f, -shownDb / maxGrDb);
-    const auto fh = juce::jlimit (0.0f, 1.0f, -holdDb / maxGrDb);
+    // A full scale of 0 dB (outside the contract) shows an empty bar rather than dividing by zero.
+    const auto fraction = [this] (float db) { return maxGrDb > 0.0f ? juce::jlimit (0.0f, 1.0f, -db / maxGrDb) : 0.0f; };
+    const auto fs = fraction (shownDb);
+    const auto fh = fraction (holdDb);
     const auto markY = bar.getY() + fh * bar.getHeight();
 
     if (Theme::get().skin == Skin::instrument)

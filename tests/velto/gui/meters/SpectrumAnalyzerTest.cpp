@@ -1,5 +1,6 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
+#include "support/AllocationCounter.h"
 #include "FrameDriver.h"
 #include "velto/gui/meters/AnalyzerSettings.h"
 #include "velto/gui/meters/SpectrumAnalyzer.h"
@@ -265,4 +266,43 @@ TEST_F (SpectrumAnalyzerTest, PaintsTracesAndGridInEverySkin)
     const auto axis = analyzer.shownAxis();
     EXPECT_EQ (axis.minDb, -54.0f);
     EXPECT_EQ (axis.maxDb, 6.0f);
+}
+
+TEST_F (SpectrumAnalyzerTest, FramesAllocateNothingOnceSized)
+{
+    SpectrumAnalyzer analyzer (&preFifo, &postFifo);
+    analyzer.setSize (600, 200);
+    pushSine (preFifo, 1000.0f, 0.5f, preIndex);
+    pushSine (postFifo, 1000.0f, 0.5f, postIndex);
+    FrameDriver::step (analyzer, frameDt);
+
+    int allocations = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        pushSine (preFifo, 1000.0f, 0.5f, preIndex);
+        pushSine (postFifo, 1000.0f, 0.5f, postIndex);
+        velto::test::ScopedAllocationCounter counter; // the frame step only, not the test's own buffers
+        FrameDriver::step (analyzer, frameDt);
+        allocations += counter.count();
+    }
+    EXPECT_EQ (allocations, 0);
+}
+
+TEST_F (SpectrumAnalyzerTest, DegenerateAxisDrawsNothingScaled)
+{
+    SpectrumAnalyzer analyzer (nullptr, &postFifo);
+    analyzer.setSize (300, 150);
+    for (int i = 0; i < 10; ++i)
+    {
+        pushSine (postFifo, 1000.0f, 0.5f, postIndex);
+        FrameDriver::step (analyzer, frameDt);
+    }
+
+    analyzer.axis.minDb = analyzer.axis.maxDb = -20.0f;
+    velto::test::RecordingCanvas canvas (300, 150);
+    analyzer.paint (canvas.g);
+    for (const auto& fill : canvas.context.fills)
+        EXPECT_TRUE (std::isfinite (fill.bounds.getY()) && std::isfinite (fill.bounds.getHeight()));
+    EXPECT_TRUE (analyzer.buildPath (analyzer.post.engine.points, { 0, 0, 300, 150 }, true).isEmpty());
+    EXPECT_FALSE (analyzer.findPeakNear (150.0f, 0.4f).has_value());
 }
