@@ -151,3 +151,30 @@ TEST (Panel, TitlesPaintInEverySkin)
             }
         }
 }
+
+TEST (Panel, InstrumentSurfaceRuleFollowsTheTitle)
+{
+    velto::test::ScopedThemeReset reset;
+    velto::Theme::apply (velto::Skin::instrument, accent);
+    const auto ruleColour = velto::Theme::get().text.withAlpha (0.62f);
+    const auto rules = [&] (const juce::String& title, int w, int h)
+    {
+        Panel panel (title, Panel::Style::surface);
+        panel.setSize (w, h);
+        RecordingCanvas canvas (w, h);
+        panel.paint (canvas.g);
+        std::vector<juce::Rectangle<float>> found;
+        for (const auto& f : canvas.context.fills)
+            if (f.colour == ruleColour)
+                found.push_back (f.bounds);
+        return found;
+    };
+
+    const auto rule = rules ("Output", 220, 80);
+    ASSERT_EQ (rule.size(), 1u);
+    EXPECT_EQ (rule[0].getRight(), 12.0f + 196.0f) << "the rule ends at the right margin";
+    EXPECT_EQ (rule[0].getHeight(), 1.0f);
+    EXPECT_EQ (rule[0].getY(), 17.0f) << "half the 14 px row below its top at 9, plus 1";
+
+    EXPECT_TRUE (rules ("A title far too long for this panel", 80, 80).empty()) << "a full title row draws no rule";
+}

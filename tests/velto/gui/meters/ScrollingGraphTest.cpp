@@ -121,6 +121,7 @@ TEST_F (ScrollingGraphTest, DragIsOneGestureAndShiftScales)
     EXPECT_TRUE (FrameDriver::lineHovered (graph));
     EXPECT_EQ (FrameDriver::hoverX (graph), -1.0f) << "no readout near the line";
     EXPECT_TRUE (graph.getDescription().startsWith ("Threshold line: drag"));
+    EXPECT_EQ (graph.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
 
     graph.mouseDown (mouseAt (graph, { 300, y }));
     for (int step = 1; step <= 10; ++step)

@@ -4,6 +4,7 @@
 #include "FrameDriver.h"
 #include "velto/gui/meters/AnalyzerSettings.h"
 #include "velto/gui/meters/SpectrumAnalyzer.h"
+#include "velto/gui/toolkit/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -305,4 +306,25 @@ TEST_F (SpectrumAnalyzerTest, DegenerateAxisDrawsNothingScaled)
         EXPECT_TRUE (std::isfinite (fill.bounds.getY()) && std::isfinite (fill.bounds.getHeight()));
     EXPECT_TRUE (analyzer.buildPath (analyzer.post.engine.points, { 0, 0, 300, 150 }, true).isEmpty());
     EXPECT_FALSE (analyzer.findPeakNear (150.0f, 0.4f).has_value());
+}
+
+TEST (FrequencyAxis, LabelsKeepClearOfTheEdges)
+{
+    velto::test::ScopedThemeReset reset;
+    const velto::FrequencyAxis axis;
+    velto::test::RecordingCanvas canvas (600, 200);
+    axis.paintGrid (canvas.g, { 0, 0, 600, 200 }, true, 12.0f);
+
+    // -84 dB lies on the bottom edge: its line is drawn but not its label.
+    EXPECT_EQ (canvas.context.glyphText(), "501002005001k2k5k10k-72-60-48-36-24-120");
+
+    // "10k" would end past 3 px before the right edge of a span reaching only 10.5 kHz: pushed left.
+    velto::test::RecordingCanvas narrow (300, 100);
+    const velto::FrequencyAxis shortAxis { 20.0f, 10500.0f, -60.0f, 0.0f };
+    shortAxis.paintGrid (narrow.g, { 0, 0, 300, 100 }, true, 12.0f);
+    float right = 0.0f;
+    for (const auto& glyph : narrow.context.glyphs)
+        if (glyph.y > 80.0f) // the frequency row at the bottom
+            right = std::max (right, glyph.x + velto::text::width (glyph.font, juce::String::charToString ((juce::juce_wchar) glyph.glyph)));
+    EXPECT_LE (right, 297.5f);
 }
