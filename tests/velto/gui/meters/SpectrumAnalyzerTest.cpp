@@ -66,6 +66,16 @@ protected:
         preFifo.sampleRate = 48000.0;
         postFifo.sampleRate = 48000.0;
     }
+
+    /** Frames of a sine through the post feed, each followed by the analyzer's frame step. */
+    void runPost (SpectrumAnalyzer& analyzer, int frames, float hz = 1000.0f, float amplitude = 0.5f)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            pushSine (postFifo, hz, amplitude, postIndex);
+            FrameDriver::step (analyzer, frameDt);
+        }
+    }
 };
 } // namespace
 
@@ -154,11 +164,7 @@ TEST_F (SpectrumAnalyzerTest, HoverFindsAndRefinesThePeakUnderThePointer)
 {
     SpectrumAnalyzer analyzer (nullptr, &postFifo);
     analyzer.setSize (600, 200);
-    for (int i = 0; i < 40; ++i)
-    {
-        pushSine (postFifo, 1000.0f, 0.5f, postIndex);
-        FrameDriver::step (analyzer, frameDt);
-    }
+    runPost (analyzer, 40);
 
     const auto x1k = 600.0f * std::log (1000.0f / 20.0f) / std::log (1000.0f);
     analyzer.setHoverX (x1k + 10.0f);
@@ -188,11 +194,7 @@ TEST_F (SpectrumAnalyzerTest, PeakSearchRulesOverDisplayPoints)
 {
     SpectrumAnalyzer analyzer (nullptr, &postFifo);
     analyzer.setSize (600, 180); // 10 octaves over 600 px: radius 12 points at 0.4 octave, prominence 15
-    for (int i = 0; i < 10; ++i)
-    {
-        pushSine (postFifo, 1000.0f, 0.5f, postIndex);
-        FrameDriver::step (analyzer, frameDt);
-    }
+    runPost (analyzer, 10);
 
     const auto yOf = [] (float db) { return 180.0f * (6.0f - db) / 90.0f; };
     std::vector<float> points (300, -70.0f);
@@ -293,11 +295,7 @@ TEST_F (SpectrumAnalyzerTest, DegenerateAxisDrawsNothingScaled)
 {
     SpectrumAnalyzer analyzer (nullptr, &postFifo);
     analyzer.setSize (300, 150);
-    for (int i = 0; i < 10; ++i)
-    {
-        pushSine (postFifo, 1000.0f, 0.5f, postIndex);
-        FrameDriver::step (analyzer, frameDt);
-    }
+    runPost (analyzer, 10);
 
     analyzer.axis.minDb = analyzer.axis.maxDb = -20.0f;
     velto::test::RecordingCanvas canvas (300, 150);
