@@ -1,6 +1,6 @@
-// nubray-bench: speed figures of the limiter chain and of the spectrum display.
+// nubray-bench: speed figures of the limiter chain, the onyx plates and the spectrum display.
 //
-//   nubray-bench [--chain] [--stages] [--displays] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
+//   nubray-bench [--chain] [--stages] [--gui] [--displays] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
 //
 // Without a topic all are run. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row or
 // column of the chain table, for profiling. Figures are CPU time of the measuring thread; on a shared
@@ -8,6 +8,7 @@
 
 #include "ChainBenchmark.h"
 #include "DisplayBenchmark.h"
+#include "GuiBenchmark.h"
 #include "StageBenchmark.h"
 
 #include <juce_events/juce_events.h>
@@ -20,7 +21,7 @@
 int main (int argc, char** argv)
 {
     bench::Options options;
-    bool chain = false, stages = false, displays = false;
+    bool chain = false, stages = false, gui = false, displays = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -30,6 +31,8 @@ int main (int argc, char** argv)
             chain = true;
         else if (arg == "--stages")
             stages = true;
+        else if (arg == "--gui")
+            gui = true;
         else if (arg == "--displays")
             displays = true;
         else if (arg == "--seconds" && i + 1 < argc)
@@ -46,14 +49,14 @@ int main (int argc, char** argv)
             options.onlyLink = (float) std::atof (argv[++i]);
         else
         {
-            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--displays] [--seconds S] [--repeat N] [--style 0..3] "
+            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--gui] [--displays] [--seconds S] [--repeat N] [--style 0..3] "
                                   "[--rate R] [--true-peak 0..4] [--link PERCENT]\n");
             return 2;
         }
     }
 
-    if (! chain && ! stages && ! displays)
-        chain = stages = displays = true;
+    if (! chain && ! stages && ! gui && ! displays)
+        chain = stages = gui = displays = true;
 
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -62,6 +65,9 @@ int main (int argc, char** argv)
 
     if (chain)
         bench::runChainBenchmark (options);
+
+    if (gui)
+        bench::runGuiBenchmark (options);
 
     if (displays)
         bench::runDisplayBenchmark (options);

@@ -4,6 +4,8 @@
 // reference any test compares against. Usage: velto-gui-gallery OUTPUT_FOLDER
 
 #include "DisplaySheet.h"
+#include "OnyxGallery.h"
+
 #include "velto/gui/toolkit/Draw.h"
 #include "velto/gui/toolkit/Icons.h"
 #include "velto/gui/toolkit/LookAndFeel.h"
@@ -265,5 +267,6 @@ int main (int argc, char** argv)
         }
     }
 
+    ok = writeOnyxGallery (folder) && ok;
     return ok ? 0 : 1;
 }
