@@ -3,6 +3,7 @@
 // with live signals (at scale 2, and at scale 1 as "-1x"). An artefact to look at, not a
 // reference any test compares against. Usage: velto-gui-gallery OUTPUT_FOLDER
 
+#include "ControlsGallery.h"
 #include "DisplaySheet.h"
 #include "OnyxGallery.h"
 
@@ -229,6 +230,9 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    // As a standalone application JUCE installs its X error handlers, so that a window on a bare
+    // Xvfb (no window manager) does not end the process; the focused row needs one.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     if (! folder.createDirectory())
@@ -268,5 +272,6 @@ int main (int argc, char** argv)
     }
 
     ok = writeOnyxGallery (folder) && ok;
+    ok = writeControlsGallery (folder) && ok;
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "LevelMeterSource.h"
 #include "LookaheadDelay.h"
 #include "LoudnessMatch.h"
+#include "ParameterState.h"
 #include "Params.h"
 #include "PresetManager.h"
 
@@ -119,7 +120,7 @@ private:
     std::set<int> openGestures;
 
 public:
-    juce::AudioProcessorValueTreeState apvts;
+    ParameterState apvts;
 
 protected:
     juce::AudioParameterBool* bypassParameter = nullptr;
