@@ -1,8 +1,9 @@
 // Writes pictures of the GUI toolkit in each skin: a popup menu, tooltips, buttons and text
-// fields, a sheet of the font roles, fitted text and icons, and every meter and analyzer fed
-// with live signals (at scale 2, and at scale 1 as "-1x"). An artefact to look at, not a
+// fields, a sheet of the font roles, fitted text and icons, every meter and analyzer fed with
+// live signals, and the choice controls and pearl keys (at scale 2, and at scale 1 as "-1x"). An artefact to look at, not a
 // reference any test compares against. Usage: velto-gui-gallery OUTPUT_FOLDER
 
+#include "ChoiceSheet.h"
 #include "ControlsGallery.h"
 #include "DisplaySheet.h"
 #include "OnyxGallery.h"
@@ -268,6 +269,10 @@ int main (int argc, char** argv)
             const auto file = folder.getChildFile (juce::String (skinName (skin)) + "-displays" + suffix + ".png");
             ok = writePng (renderDisplaySheet (scale), file) && ok;
             std::cout << file.getFullPathName() << "\n";
+
+            const auto choices = folder.getChildFile (juce::String (skinName (skin)) + "-choices" + suffix + ".png");
+            ok = writePng (renderChoiceSheet (scale), choices) && ok;
+            std::cout << choices.getFullPathName() << "\n";
         }
     }
 

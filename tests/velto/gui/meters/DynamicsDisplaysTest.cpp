@@ -1,6 +1,6 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
-#include "FrameDriver.h"
+#include "../support/FrameDriver.h"
 
 #include <gtest/gtest.h>
 

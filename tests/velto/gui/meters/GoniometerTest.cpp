@@ -1,5 +1,5 @@
 #include "../support/ThemeReset.h"
-#include "FrameDriver.h"
+#include "../support/FrameDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
-#include "FrameDriver.h"
+#include "../support/ControlFixture.h"
+#include "../support/FrameDriver.h"
 #include "velto/gui/meters/LevelMeter.h"
 #include "velto/gui/toolkit/Theme.h"
 
@@ -119,7 +120,7 @@ TEST_F (LevelMeterTest, ClipLatchesAtFullScaleUntilAClick)
     ASSERT_TRUE (FrameDriver::channels (meter)[1].clipped);
     const auto hold = FrameDriver::channels (meter)[1].holdDb;
 
-    meter.mouseDown (velto::test::mouseAt (meter, { 5, 5 }));
+    meter.mouseDown (velto::test::mouseEvent (meter, { 5, 5 }));
     EXPECT_FALSE (FrameDriver::channels (meter)[1].clipped);
     EXPECT_EQ (FrameDriver::maxPeakDb (meter), -120.0f);
     EXPECT_EQ (FrameDriver::channels (meter)[1].holdDb, hold) << "a click leaves the hold lines";

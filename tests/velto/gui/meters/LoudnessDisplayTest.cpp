@@ -1,6 +1,7 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
-#include "FrameDriver.h"
+#include "../support/ControlFixture.h"
+#include "../support/FrameDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace
 {
 using velto::FrameDriver;
-using velto::test::mouseAt;
+using velto::test::mouseEvent;
 
 /** Everything the display draws, spaces left out, and the colour each piece of text had. */
 struct Painted
@@ -89,7 +90,7 @@ TEST_F (LoudnessDisplayTest, BroadcastSineReadsMinus23AndOnTarget)
 
     frames (1);
     for (int click = 0; click < 3; ++click) // to "Broadcast (EBU R128)"
-        display.mouseUp (mouseAt (display, { 100, 260 }));
+        display.mouseUp (mouseEvent (display, { 100, 260 }));
     ASSERT_EQ (FrameDriver::targetIndex (display), 3);
 
     const auto painted = paintOf (display);
@@ -156,20 +157,20 @@ TEST_F (LoudnessDisplayTest, ReadoutsChangeAtMostFiveTimesASecond)
 TEST_F (LoudnessDisplayTest, ClicksCycleTargetsAndRequestAReset)
 {
     for (int i = 0; i < 5; ++i)
-        display.mouseUp (mouseAt (display, { 20, 260 }));
+        display.mouseUp (mouseEvent (display, { 20, 260 }));
     EXPECT_EQ (FrameDriver::targetIndex (display), 0) << "five clicks come round";
 
-    display.mouseUp (mouseAt (display, { 20, 20 }));
+    display.mouseUp (mouseEvent (display, { 20, 20 }));
     EXPECT_EQ (FrameDriver::targetIndex (display), 0);
     EXPECT_FALSE (meter.resetRequested.load());
 
-    display.mouseUp (mouseAt (display, { 230, 290 }));
+    display.mouseUp (mouseEvent (display, { 230, 290 }));
     EXPECT_TRUE (meter.resetRequested.load());
 
     // 20 px high: no target area; the reset area takes the whole height.
     velto::LoudnessDisplay low (meter);
     low.setSize (240, 20);
-    low.mouseUp (mouseAt (low, { 20, 10 }));
+    low.mouseUp (mouseEvent (low, { 20, 10 }));
     EXPECT_EQ (FrameDriver::targetIndex (low), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
-#include "FrameDriver.h"
+#include "../support/ControlFixture.h"
+#include "../support/FrameDriver.h"
 #include "velto/gui/meters/ScrollingGraph.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 namespace
 {
 using velto::FrameDriver;
-using velto::test::mouseAt;
+using velto::test::mouseEvent;
 
 /** A processor with one threshold parameter, -60..0 dB, default -18, that records its gestures. */
 class ThresholdProcessor : public juce::AudioProcessor, private juce::AudioProcessorParameter::Listener
@@ -117,16 +118,16 @@ TEST_F (ScrollingGraphTest, DragIsOneGestureAndShiftScales)
     EXPECT_TRUE (graph.getDescription().contains ("dashed threshold line"));
 
     const auto y = lineY();
-    graph.mouseMove (mouseAt (graph, { 300, y + 5 }));
+    graph.mouseMove (mouseEvent (graph, { 300, y + 5 }));
     EXPECT_TRUE (FrameDriver::lineHovered (graph));
     EXPECT_EQ (FrameDriver::hoverX (graph), -1.0f) << "no readout near the line";
     EXPECT_TRUE (graph.getDescription().startsWith ("Threshold line: drag"));
     EXPECT_EQ (graph.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
 
-    graph.mouseDown (mouseAt (graph, { 300, y }));
+    graph.mouseDown (mouseEvent (graph, { 300, y }));
     for (int step = 1; step <= 10; ++step)
-        graph.mouseDrag (mouseAt (graph, { 300, y + 4.0f * (float) step }));
-    graph.mouseUp (mouseAt (graph, { 300, y + 40 }));
+        graph.mouseDrag (mouseEvent (graph, { 300, y + 4.0f * (float) step }));
+    graph.mouseUp (mouseEvent (graph, { 300, y + 40 }));
 
     EXPECT_NEAR (processor.threshold->get(), -28.0f, 0.01f) << "4 px per dB: 40 px down is 10 dB";
     EXPECT_EQ (processor.gestureStarts, 1);
@@ -134,16 +135,16 @@ TEST_F (ScrollingGraphTest, DragIsOneGestureAndShiftScales)
 
     // With Shift the value moves 0.15 dB per dB of pointer travel.
     const auto y2 = lineY();
-    graph.mouseDown (mouseAt (graph, { 300, y2 }));
-    graph.mouseDrag (mouseAt (graph, { 300, y2 - 40.0f }, juce::ModifierKeys::shiftModifier));
-    graph.mouseUp (mouseAt (graph, { 300, y2 - 40.0f }));
+    graph.mouseDown (mouseEvent (graph, { 300, y2 }));
+    graph.mouseDrag (mouseEvent (graph, { 300, y2 - 40.0f }, juce::ModifierKeys::shiftModifier));
+    graph.mouseUp (mouseEvent (graph, { 300, y2 - 40.0f }));
     EXPECT_NEAR (processor.threshold->get(), -26.5f, 0.01f);
 
     // Dragging far past the end clamps to the range.
     const auto y3 = lineY();
-    graph.mouseDown (mouseAt (graph, { 300, y3 }));
-    graph.mouseDrag (mouseAt (graph, { 300, y3 - 1000.0f }));
-    graph.mouseUp (mouseAt (graph, { 300, y3 - 1000.0f }));
+    graph.mouseDown (mouseEvent (graph, { 300, y3 }));
+    graph.mouseDrag (mouseEvent (graph, { 300, y3 - 1000.0f }));
+    graph.mouseUp (mouseEvent (graph, { 300, y3 - 1000.0f }));
     EXPECT_EQ (processor.threshold->get(), 0.0f);
     EXPECT_EQ (processor.gestureStarts, 3);
 }
@@ -154,20 +155,20 @@ TEST_F (ScrollingGraphTest, DoubleClickResetsAndAwayFromTheLineReads)
     processor.threshold->setValueNotifyingHost (processor.threshold->convertTo0to1 (-40.0f));
     EXPECT_FLOAT_EQ (FrameDriver::thresholdDb (graph), -40.0f);
 
-    graph.mouseDoubleClick (mouseAt (graph, { 300, lineY() + 20 }, {}, 2));
+    graph.mouseDoubleClick (mouseEvent (graph, { 300, lineY() + 20 }, {}, {}, 2));
     EXPECT_FLOAT_EQ (processor.threshold->get(), -40.0f) << "away from the line a double-click does nothing";
 
-    graph.mouseDoubleClick (mouseAt (graph, { 300, lineY() + 3 }, {}, 2));
+    graph.mouseDoubleClick (mouseEvent (graph, { 300, lineY() + 3 }, {}, {}, 2));
     EXPECT_FLOAT_EQ (processor.threshold->get(), -18.0f);
     EXPECT_EQ (processor.gestureStarts, 1);
     EXPECT_EQ (processor.gestureEnds, 1);
 
     // Away from the line the pointer reads the history.
-    graph.mouseMove (mouseAt (graph, { 100, 30 }));
+    graph.mouseMove (mouseEvent (graph, { 100, 30 }));
     EXPECT_EQ (FrameDriver::hoverX (graph), 100.0f);
     FrameDriver::frame (graph, clock.next());
     EXPECT_FALSE (FrameDriver::readout (graph).isEmpty());
-    graph.mouseExit (mouseAt (graph, { 800, 30 }));
+    graph.mouseExit (mouseEvent (graph, { 800, 30 }));
     EXPECT_EQ (FrameDriver::hoverX (graph), -1.0f);
     EXPECT_TRUE (graph.getDescription().startsWith ("History: hover to read levels"));
 }

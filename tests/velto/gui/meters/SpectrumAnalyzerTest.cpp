@@ -1,7 +1,7 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
 #include "support/AllocationCounter.h"
-#include "FrameDriver.h"
+#include "../support/FrameDriver.h"
 #include "velto/gui/meters/AnalyzerSettings.h"
 #include "velto/gui/meters/SpectrumAnalyzer.h"
 #include "velto/gui/toolkit/Text.h"
@@ -150,7 +150,8 @@ TEST_F (SpectrumAnalyzerTest, MenuListsTheSettingsAndActsOnEveryAnalyzer)
     runItem (both.createSettingsMenu(), "Slope: 3 dB/oct");
 
     int ticked = 0;
-    for (juce::PopupMenu::MenuItemIterator it (single.createSettingsMenu()); it.next();)
+    const auto menu = single.createSettingsMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         ticked += it.getItem().isTicked ? 1 : 0;
     EXPECT_EQ (ticked, 5) << "view, freeze, speed, range and slope";
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velto/gui/controls/SegmentedChoice.h"
 #include "velto/gui/meters/DynamicsCurve.h"
 #include "velto/gui/meters/GainReductionMeter.h"
 #include "velto/gui/meters/Goniometer.h"
@@ -10,7 +11,7 @@
 
 namespace velto
 {
-/** Drives the displays' frame steps with chosen timestamps and reads their private state. */
+/** Drives the displays' and controls' frame steps with chosen timestamps and reads their private state. */
 struct FrameDriver
 {
     static void frame (LevelMeter& m, double t) { m.onFrame (t); }
@@ -38,6 +39,8 @@ struct FrameDriver
     static int targetIndex (const LoudnessDisplay& d) { return d.targetIndex; }
 
     static void frame (Goniometer& g, double t) { g.onFrame (t); }
+    static void frame (SegmentedChoice& c, double t) { c.onFrame (t); }
+    static float slide (const SegmentedChoice& c) { return c.slide; }
     static float correlation (const Goniometer& g) { return g.correlation; }
     static float gain (const Goniometer& g) { return g.gain; }
     static const juce::Image& phosphor (const Goniometer& g) { return g.phosphor; }
@@ -48,15 +51,6 @@ struct FrameDriver
 
 namespace velto::test
 {
-/** A mouse event on a component at a local position. */
-inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods = {},
-                                 int clicks = 1, juce::Point<float> downAt = {})
-{
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, 1.0f, 0.0f, 0.0f,
-                             0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), downAt, juce::Time::getCurrentTime(),
-                             clicks, false);
-}
-
 /** A vertical-blank clock at 60 frames per second. */
 struct FrameClock
 {
