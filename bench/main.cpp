@@ -1,12 +1,13 @@
-// nubray-bench: speed figures of the limiter chain and the onyx plates.
+// nubray-bench: speed figures of the limiter chain, the onyx plates and the spectrum display.
 //
-//   nubray-bench [--chain] [--stages] [--gui] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
+//   nubray-bench [--chain] [--stages] [--gui] [--displays] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
 //
 // Without a topic all are run. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row or
 // column of the chain table, for profiling. Figures are CPU time of the measuring thread; on a shared
 // machine run it while the machine is quiet and take the best of several runs.
 
 #include "ChainBenchmark.h"
+#include "DisplayBenchmark.h"
 #include "GuiBenchmark.h"
 #include "StageBenchmark.h"
 
@@ -20,7 +21,7 @@
 int main (int argc, char** argv)
 {
     bench::Options options;
-    bool chain = false, stages = false, gui = false;
+    bool chain = false, stages = false, gui = false, displays = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -32,6 +33,8 @@ int main (int argc, char** argv)
             stages = true;
         else if (arg == "--gui")
             gui = true;
+        else if (arg == "--displays")
+            displays = true;
         else if (arg == "--seconds" && i + 1 < argc)
             options.seconds = std::max (0.5, std::atof (argv[++i]));
         else if (arg == "--repeat" && i + 1 < argc)
@@ -46,14 +49,14 @@ int main (int argc, char** argv)
             options.onlyLink = (float) std::atof (argv[++i]);
         else
         {
-            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--gui] [--seconds S] [--repeat N] [--style 0..3] "
+            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--gui] [--displays] [--seconds S] [--repeat N] [--style 0..3] "
                                   "[--rate R] [--true-peak 0..4] [--link PERCENT]\n");
             return 2;
         }
     }
 
-    if (! chain && ! stages && ! gui)
-        chain = stages = gui = true;
+    if (! chain && ! stages && ! gui && ! displays)
+        chain = stages = gui = displays = true;
 
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -65,6 +68,9 @@ int main (int argc, char** argv)
 
     if (gui)
         bench::runGuiBenchmark (options);
+
+    if (displays)
+        bench::runDisplayBenchmark (options);
 
     return 0;
 }

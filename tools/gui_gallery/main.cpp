@@ -1,8 +1,11 @@
 // Writes pictures of the GUI toolkit in each skin: a popup menu, tooltips, buttons and text
-// fields, and a sheet of the font roles, fitted text and icons. An artefact to look at, not a
+// fields, a sheet of the font roles, fitted text and icons, every meter and analyzer fed with
+// live signals, and the choice controls and pearl keys (at scale 2, and at scale 1 as "-1x"). An artefact to look at, not a
 // reference any test compares against. Usage: velto-gui-gallery OUTPUT_FOLDER
 
+#include "ChoiceSheet.h"
 #include "ControlsGallery.h"
+#include "DisplaySheet.h"
 #include "OnyxGallery.h"
 #include "ShellGallery.h"
 
@@ -34,6 +37,13 @@ const char* skinName (velto::Skin skin)
     return "unknown";
 }
 
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 /** An image at the render scale whose Graphics draws in logical pixels. */
 struct Sheet
 {
@@ -44,12 +54,7 @@ struct Sheet
         g.addTransform (juce::AffineTransform::scale (renderScale));
     }
 
-    bool write (const juce::File& file) const
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
+    bool write (const juce::File& file) const { return writePng (image, file); }
 
     juce::Image image;
     juce::Graphics g;
@@ -258,6 +263,17 @@ int main (int argc, char** argv)
             const auto file = folder.getChildFile (juce::String (skinName (skin)) + "-" + name + ".png");
             ok = sheet->write (file) && ok;
             std::cout << file.getFullPathName() << "\n";
+        }
+
+        for (auto [scale, suffix] : { std::pair { renderScale, "" }, std::pair { 1.0f, "-1x" } })
+        {
+            const auto file = folder.getChildFile (juce::String (skinName (skin)) + "-displays" + suffix + ".png");
+            ok = writePng (renderDisplaySheet (scale), file) && ok;
+            std::cout << file.getFullPathName() << "\n";
+
+            const auto choices = folder.getChildFile (juce::String (skinName (skin)) + "-choices" + suffix + ".png");
+            ok = writePng (renderChoiceSheet (scale), choices) && ok;
+            std::cout << choices.getFullPathName() << "\n";
         }
     }
 

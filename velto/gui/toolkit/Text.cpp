@@ -145,5 +145,10 @@ namespace text
         snapToDevicePixels (g, arrangement);
         arrangement.draw (g);
     }
+
+    float width (const juce::Font& font, const juce::String& text)
+    {
+        return stringBounds (font, text).getWidth();
+    }
 } // namespace text
 } // namespace velto

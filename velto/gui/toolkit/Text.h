@@ -34,5 +34,8 @@ namespace text
     /** One line from a start point on a baseline; right or centred justification moves it left. */
     void drawSingleLineText (juce::Graphics& g, const juce::String& text, int startX, int baselineY,
                              juce::Justification justification);
+
+    /** Width of one line of text in a font, as the fitting above measures it. */
+    float width (const juce::Font& font, const juce::String& text);
 } // namespace text
 } // namespace velto
