@@ -20,6 +20,7 @@ namespace
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
+    constexpr juce::dsp::ProcessSpec spec { rate, blockSize, 2 };
 
     using Channels = std::vector<std::vector<float>>;
 
@@ -27,7 +28,7 @@ namespace
     Channels raised (const juce::AudioBuffer<float>& base, int stage)
     {
         tamrick::fast::Oversampler oversampler;
-        oversampler.prepare (blockSize);
+        oversampler.prepare (spec);
         oversampler.setStage (stage);
         const int blocks = base.getNumSamples() / blockSize;
         Channels out (2, std::vector<float> ((size_t) (blocks * (blockSize << stage))));
@@ -69,7 +70,7 @@ void runStageBenchmark (const Options& options)
     for (int stage = 1; stage <= 4; ++stage)
     {
         tamrick::fast::Oversampler oversampler;
-        oversampler.prepare (blockSize);
+        oversampler.prepare (spec);
         oversampler.setStage (stage);
 
         const double cpu = bestCpuSeconds (options.repeats, [&]
@@ -97,7 +98,8 @@ void runStageBenchmark (const Options& options)
 
         // The linked limiter at the oversampled rate, 1.5 ms lookahead, Transparent release.
         tamrick::fast::Limiter limiter;
-        limiter.prepare (16.0 * rate, tamrick::fast::Limiter::mainStageLookahead (rate), 2);
+        limiter.setMaxLookahead (tamrick::fast::Limiter::mainStageLookahead (rate));
+        limiter.prepare ({ 16.0 * rate, 16 * blockSize, 2 });
         limiter.setRate (factor * rate);
         limiter.setLookahead (108 * factor, 111 * factor);
         limiter.setRelease (80.0f, 0.8f);
@@ -121,8 +123,8 @@ void runStageBenchmark (const Options& options)
         for (bool loud : { false, true })
         {
             tamrick::ClipStage clip;
-            clip.prepare (16 * blockSize);
-            clip.setOversampling (rate, stage);
+            clip.prepare (spec);
+            clip.setOversampling (stage);
             const int chunk = blockSize * factor;
 
             const double clipCpu = bestCpuSeconds (options.repeats, [&]
@@ -153,7 +155,7 @@ void runStageBenchmark (const Options& options)
     }
 
     tamrick::fast::TruePeakGuard guard;
-    guard.prepare (rate, blockSize);
+    guard.prepare (spec);
     guard.setThreshold (std::pow (10.0f, -0.008f));
     std::vector<float> gainDb ((size_t) blockSize);
 

@@ -1,12 +1,13 @@
-// nubray-bench: speed figures of the limiter chain.
+// nubray-bench: speed figures of the limiter chain and the onyx plates.
 //
-//   nubray-bench [--chain] [--stages] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
+//   nubray-bench [--chain] [--stages] [--gui] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
 //
-// Without a topic both are run. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row or
+// Without a topic all are run. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row or
 // column of the chain table, for profiling. Figures are CPU time of the measuring thread; on a shared
 // machine run it while the machine is quiet and take the best of several runs.
 
 #include "ChainBenchmark.h"
+#include "GuiBenchmark.h"
 #include "StageBenchmark.h"
 
 #include <juce_events/juce_events.h>
@@ -19,7 +20,7 @@
 int main (int argc, char** argv)
 {
     bench::Options options;
-    bool chain = false, stages = false;
+    bool chain = false, stages = false, gui = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -29,6 +30,8 @@ int main (int argc, char** argv)
             chain = true;
         else if (arg == "--stages")
             stages = true;
+        else if (arg == "--gui")
+            gui = true;
         else if (arg == "--seconds" && i + 1 < argc)
             options.seconds = std::max (0.5, std::atof (argv[++i]));
         else if (arg == "--repeat" && i + 1 < argc)
@@ -43,14 +46,14 @@ int main (int argc, char** argv)
             options.onlyLink = (float) std::atof (argv[++i]);
         else
         {
-            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--seconds S] [--repeat N] [--style 0..3] "
+            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--gui] [--seconds S] [--repeat N] [--style 0..3] "
                                   "[--rate R] [--true-peak 0..4] [--link PERCENT]\n");
             return 2;
         }
     }
 
-    if (! chain && ! stages)
-        chain = stages = true;
+    if (! chain && ! stages && ! gui)
+        chain = stages = gui = true;
 
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -59,6 +62,9 @@ int main (int argc, char** argv)
 
     if (chain)
         bench::runChainBenchmark (options);
+
+    if (gui)
+        bench::runGuiBenchmark (options);
 
     return 0;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ClipLowPass.h"
 #include "SoftClipResidual.h"
 
 #include "velto/dsp/Adaa2Shaper.h"
+
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <vector>
@@ -20,36 +23,27 @@ class ClipStage
 public:
     static constexpr int maxChannels = 2;
     static constexpr int ringSize = 256;
-    static constexpr int numSections = 4;
 
-    /** One biquad section: b0, b1, b2, a1, a2 (a0 = 1). */
-    struct Section
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    };
-
-    /** The post-clip low pass for one rate and the delays that keep the paths aligned. */
-    struct LowPassDesign
-    {
-        bool enabled = false;
-        std::array<Section, numSections> sections {};
-        double delay = 0.0;            // the sections' delay at DC, oversampled samples (Z)
-        int wholeDelay = 0;            // the clip path's delay with the allpass (N), oversampled samples
-        float allpassCoefficient = 0.0f;
-        int delayBase = 0;             // N in base-rate samples, rounded up
-    };
-
-    /** Starts with a small scratch; longer blocks are run piece by piece. */
+    /** Starts at 44.1 kHz with a small scratch; longer blocks are run piece by piece. */
     ClipStage();
 
-    /** Sizes the scratch of the low-pass path for blocks of up to maxOversampledBlock samples. Allocates. */
-    void prepare (int maxOversampledBlock);
+    /**
+        Runs for the spec's base rate; sizes the scratch of the low-pass path for base-rate
+        blocks of up to the spec's block size at the highest factor (16). Allocates.
+    */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** The low pass for a base rate at oversampling stage k (factor 2^k); no allocation. */
-    static LowPassDesign designLowPass (double baseRate, int stage) noexcept;
+    /** Whether the clip is anti-aliased at stage k: at factors 1 and 2 only. */
+    static bool isAntiAliasedAt (int stage) noexcept { return stage < 2; }
 
-    /** Applies a new oversampling stage: anti-aliasing choice and low-pass design; clears the paths. */
-    void setOversampling (double baseRate, int stage) noexcept;
+    /** What the stage delays by at stage k with a low-pass design: N, plus one with anti-aliasing (oversampled samples). */
+    static int latencyFor (const ClipLowPass::Design& design, int stage) noexcept
+    {
+        return design.wholeDelay + (isAntiAliasedAt (stage) ? 1 : 0);
+    }
+
+    /** Applies a new oversampling stage at the prepared rate: anti-aliasing and low-pass design; clears the paths. */
+    void setOversampling (int stage) noexcept;
 
     /** Zeroes the delays, filter, allpass and rings (the mix stays). */
     void reset() noexcept;
@@ -72,13 +66,11 @@ public:
     int getLowPassDelayBase() const noexcept { return lowPassDelayBase; }
 
     /** What the stage delays its input by, in oversampled samples: N, plus one with anti-aliasing. */
-    int getDelay() const noexcept { return lowPassDelay + (adaaEnabled ? 1 : 0); }
+    int getLatency() const noexcept { return lowPassDelay + (adaaEnabled ? 1 : 0); }
 
 private:
     template <bool antiAliased>
     void processWithLowPass (float* const* channels, int numChannels, int numSamples, float target) noexcept;
-
-    void runSections (int numChannels, int numSamples) noexcept;
 
     template <bool antiAliased>
     void processDryPath (float* const* channels, int numChannels, int numSamples) noexcept;
@@ -98,14 +90,14 @@ private:
         return clipMix;
     }
 
+    double baseRate = 44100.0;
     float clipMix = 0.0f;
     bool clipPathActive = false;
     bool adaaEnabled = false;
     bool lowPassEnabled = false;
     float clipDryDelay[maxChannels] {};
     velto::Adaa2Shaper<SoftClipResidual> shaper;
-    std::array<Section, numSections> sections {};
-    double sectionState[maxChannels][numSections][2] {};
+    ClipLowPass lowPass;
     float allpassCoefficient = 0.0f;
     float allpassIn[maxChannels] {};
     float allpassOut[maxChannels] {};

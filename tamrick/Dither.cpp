@@ -13,6 +13,12 @@ namespace
     constexpr double shapingTaps[9] = { 2.412, -3.37, 3.937, -4.174, 3.353, -2.205, 1.281, -0.569, 0.0847 };
 } // namespace
 
+void Dither::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    shapingAllowed = spec.sampleRate < 50000.0;
+    shaped = shaped && shapingAllowed;
+}
+
 void Dither::reset() noexcept
 {
     for (auto& ring : shapingError)
@@ -22,10 +28,9 @@ void Dither::reset() noexcept
     random.setSeed (resetSeed);
 }
 
-void Dither::process (float* samples, int channel, int n, const float* ceiling, const float* duckGains, Mode mode,
-                      bool shaped) noexcept
+void Dither::process (float* samples, int channel, int n, const float* ceiling, const float* duckGains) noexcept
 {
-    if (mode == bits16 && shaped)
+    if (shaped)
     {
         processShaped (samples, channel, n, ceiling, duckGains);
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
 
 namespace tamrick
 {
@@ -22,16 +22,28 @@ public:
 
     static constexpr int maxChannels = 2;
 
+    /** Takes the spec's rate: noise shaping is available below 50 kHz only. */
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+
     /** Clears the shaping error and restarts the noise from a fixed seed, so it repeats after every reset. */
     void reset() noexcept;
 
+    /** The dither for the next chunk; noise shaping applies to 16-bit dither at the rates that allow it. */
+    void setMode (Mode newMode, bool noiseShaping) noexcept
+    {
+        mode = newMode;
+        shaped = newMode == bits16 && noiseShaping && shapingAllowed;
+    }
+
     /**
         Writes n output samples of one channel in place: each sample times ceiling[i] and
-        duckGains[i], limited to +-ceiling[i], dithered by mode; shaped selects the noise-shaped
-        16-bit form. The noise is drawn channel after channel.
+        duckGains[i], limited to +-ceiling[i], dithered by the mode. The noise is drawn channel
+        after channel.
     */
-    void process (float* samples, int channel, int n, const float* ceiling, const float* duckGains, Mode mode,
-                  bool shaped) noexcept;
+    void process (float* samples, int channel, int n, const float* ceiling, const float* duckGains) noexcept;
+
+    /** The output stage adds no delay. */
+    static constexpr int getLatency() noexcept { return 0; }
 
 private:
     float triangular() noexcept
@@ -43,6 +55,9 @@ private:
 
     void processShaped (float* samples, int channel, int n, const float* ceiling, const float* duckGains) noexcept;
 
+    Mode mode = off;
+    bool shaped = false;
+    bool shapingAllowed = true;
     juce::Random random; // seeded from the system until the first reset
     double shapingError[maxChannels][16] {};
     int shapingIndex[maxChannels] {};

@@ -13,9 +13,9 @@ namespace
     }
 } // namespace
 
-void LatencyDuck::prepare (double sampleRate) noexcept
+void LatencyDuck::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
-    step = (float) (1.0 / (0.005 * sampleRate));
+    step = (float) (1.0 / (0.005 * spec.sampleRate));
     reset();
 }
 
@@ -69,9 +69,33 @@ int LatencyDuck::samplesToSilence() const noexcept
     return std::max (1, count);
 }
 
-void LatencyDuck::hold (int samples) noexcept
+bool LatencyDuck::requestChange() noexcept
 {
+    if (isSilent())
+        return true;
+
+    state = fadingOut;
+    return false;
+}
+
+void LatencyDuck::cancelChange() noexcept
+{
+    if (state == fadingOut || state == silent)
+        state = fadingIn;
+}
+
+void LatencyDuck::changeApplied (int latency) noexcept
+{
+    if (! isSilent())
+        return;
+
     state = holding;
-    silenceLeft = samples;
+    silenceLeft = latency;
+}
+
+void LatencyDuck::process (float* gains, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        gains[i] = nextGain();
 }
 } // namespace tamrick

@@ -1,21 +1,9 @@
 #include "TamrickProcessor.h"
 
-#include <cstring>
-#include <new>
-
 namespace tamrick
 {
 namespace
 {
-    // The stages live in one block, zeroed before they are constructed.
-    std::unique_ptr<TamrickProcessor::FastDsp, TamrickProcessor::FastDspDeleter> makeFastDsp()
-    {
-        using FastDsp = TamrickProcessor::FastDsp;
-        void* memory = ::operator new (sizeof (FastDsp), std::align_val_t (alignof (FastDsp)));
-        std::memset (memory, 0, sizeof (FastDsp));
-        return std::unique_ptr<FastDsp, TamrickProcessor::FastDspDeleter> (new (memory) FastDsp());
-    }
-
     template <typename ParameterType>
     ParameterType* typedParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id)
     {
@@ -25,21 +13,11 @@ namespace
     }
 } // namespace
 
-void TamrickProcessor::FastDspDeleter::operator() (FastDsp* dsp) const noexcept
-{
-    if (dsp == nullptr)
-        return;
-
-    dsp->~FastDsp();
-    ::operator delete (dsp, std::align_val_t (alignof (FastDsp)));
-}
-
 TamrickProcessor::TamrickProcessor()
     : velto::VeltoProcessor (createLayout(), "Tamrick", createPresets()),
-      fastDsp (makeFastDsp()),
+      fastDsp (std::make_unique<FastDsp>()),
       oversampler (fastDsp->oversampler),
-      limiter (fastDsp->limiter),
-      channelLimiters (fastDsp->channelLimiters),
+      mainStage (fastDsp->mainStage),
       clip (fastDsp->clip),
       guard (fastDsp->guard)
 {

@@ -5,8 +5,7 @@
 #include "LatencyDuck.h"
 #include "StyleConfig.h"
 #include "TamrickIds.h"
-#include "fast/AutoRelease.h"
-#include "fast/Limiter.h"
+#include "fast/MainLimiter.h"
 #include "fast/Oversampler.h"
 #include "fast/TruePeakGuard.h"
 
@@ -14,7 +13,6 @@
 #include "velto/dsp/LoudnessMeter.h"
 #include "velto/plugin/VeltoProcessor.h"
 
-#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -49,20 +47,22 @@ public:
     void processBypassed (juce::AudioBuffer<float>& main) override;
     int latencyForCurrentParameters() const override;
 
-    /** The DSP stages of the chain, allocated as one block by the constructor. */
+    /**
+        The base rates the chain prepares for, far beyond any real one; a host asking for a rate
+        outside them gets the chain at the nearest, which bounds what preparation allocates.
+    */
+    static constexpr double minSampleRate = 1000.0, maxSampleRate = 3072000.0;
+
+    /** The longest chunk the chain prepares for; longer host blocks run in chunks of this size. */
+    static constexpr int maxChunkSize = 32768;
+
+    /** The DSP stages of the chain, kept together in one heap object. */
     struct FastDsp
     {
         fast::Oversampler oversampler;
-        fast::Limiter limiter;                           // linked, at the oversampled rate
-        std::array<fast::Limiter, 2> channelLimiters;    // gain state only, for a link below 100 %
-        ClipStage clip;                                  // soft clip, post-clip low pass and its dry path
-        fast::TruePeakGuard guard;                       // detectors and guard limiters at the base rate
-    };
-
-    /** Destroys and frees a FastDsp block. */
-    struct FastDspDeleter
-    {
-        void operator() (FastDsp* dsp) const noexcept;
+        ClipStage clip;              // soft clip, post-clip low pass and its dry path
+        fast::MainLimiter mainStage; // linked and per-channel limiters at the oversampled rate
+        fast::TruePeakGuard guard;   // detectors and guard limiters at the base rate
     };
 
 private:
@@ -84,17 +84,19 @@ private:
     /** The lookahead delay in base-rate samples for a Lookahead time, as configure() computes it. */
     int lookaheadDelaySamples (float lookaheadMs) const noexcept;
 
-    /** The main stage's path: the limiter's delay (oversampled samples) and the path in base-rate samples. */
-    struct MainPath
-    {
-        int limiterDelay, baseSamples;
-    };
+    /**
+        The main limiter's delay (oversampled samples) for a lookahead delay B at a stage, after
+        the clip stage's latency: it makes the oversampled path B plus the low pass's delay in
+        whole base-rate samples.
+    */
+    static int mainLimiterDelay (int delay, int stage, int clipLatency, int lowPassDelayBase) noexcept;
 
-    /** The path for a lookahead delay B, a stage and the clip stage's low-pass delay N (oversampled) and N / 2^stage rounded up. */
-    static MainPath mainPath (int delay, int stage, int lowPassDelay, int lowPassDelayBase) noexcept;
-
-    /** The whole chain's latency for a main path at a stage: path, oversampler and guard. */
-    int chainLatency (const MainPath& path, int stage) const noexcept;
+    /**
+        The chain's latency in base-rate samples from its stages' latencies: the oversampler's
+        round trip, the oversampled path through the clip stage and the main limiter (a whole
+        number of base-rate samples at the stage's factor), and the base-rate stages after it.
+    */
+    static int chainLatency (int oversamplerLatency, int oversampledPath, int stage) noexcept;
 
     //==============================================================================
     // Processing (TamrickProcessorChain.cpp)
@@ -107,12 +109,6 @@ private:
 
     /** Input gain and normalisation to the ceiling, and the delayed ceiling for the output. */
     void normalise (float* const* channels, int numChannels, int n);
-
-    /** The main limiter over the oversampled chunk; the smallest gain per base-rate sample to sampleGain. */
-    void limitOversampled (float* const* os, int numChannels, int n, int factor, const StyleConfig& style);
-
-    /** One oversampled frame j with the per-channel limiters under a partial link; returns the smaller gain. */
-    float limitPerChannel (float* const* os, int numChannels, int j, float link) noexcept;
 
     /** Feeds the history FIFO with a finished chunk. */
     void pushHistory (const juce::AudioBuffer<float>& chunk, int channels, float det);
@@ -132,20 +128,14 @@ private:
     juce::AudioParameterBool* noiseShapingParam = nullptr;
     juce::AudioParameterFloat* linkParam = nullptr;
 
-    fast::AutoRelease autoRelease;
-
     double sampleRate = 44100.0;
     int maxBlockSize = 512;
 
-    std::unique_ptr<FastDsp, FastDspDeleter> fastDsp;
+    std::unique_ptr<FastDsp> fastDsp;
     fast::Oversampler& oversampler;
-    fast::Limiter& limiter;
-    std::array<fast::Limiter, 2>& channelLimiters;
+    fast::MainLimiter& mainStage;
     ClipStage& clip;
     fast::TruePeakGuard& guard;
-
-    bool channelLimitersActive = false;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> linkSmoother { 0.0f };
 
     Dither dither;
 
@@ -163,7 +153,6 @@ private:
     int ceilingDelay = 0;
 
     std::vector<float> inputPeak;    // input level after gain, per sample of the chunk
-    std::vector<float> frameGains;   // the main limiter's gain per oversampled frame of the chunk
     std::vector<float> sampleGain;   // smallest gain per sample of the chunk, main stage times guard
     std::vector<float> sampleGainDb; // the same in dB
 

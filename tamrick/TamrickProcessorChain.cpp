@@ -3,8 +3,9 @@
 // with the duck and dither, and the display feeds.
 
 #include "Decibels.h"
+#include "Retarget.h"
+#include "SafeParameters.h"
 #include "TamrickProcessor.h"
-#include "fast/LinkBlend.h"
 
 #include <cmath>
 
@@ -12,14 +13,6 @@ namespace tamrick
 {
 namespace
 {
-    // A new target that equals the present one within float tolerance changes nothing.
-    template <typename Smoother>
-    void retarget (Smoother& smoother, float target) noexcept
-    {
-        if (! juce::approximatelyEqual (target, smoother.getTargetValue()))
-            smoother.setTargetValue (target);
-    }
-
     float largestMagnitude (const float* const* channels, int numChannels, int i) noexcept
     {
         float peak = 0.0f;
@@ -79,7 +72,7 @@ void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
 
     const int numChannels = std::min (chunk.getNumChannels(), 2);
     const int n = std::min (chunk.getNumSamples(), maxBlockSize);
-    const auto& style = StyleConfig::forIndex (styleParam->getIndex());
+    const auto& style = StyleConfig::forIndex (safeIndex (*styleParam));
     float* channels[2] {};
 
     for (int c = 0; c < numChannels; ++c)
@@ -92,7 +85,7 @@ void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
 
     // The guard works on the base-rate signal and adds its reduction to the main stage's.
     guard.setThreshold (style.guardThreshold());
-    guard.process (channels, numChannels, n, linkSmoother.getCurrentValue(), sampleGain.data());
+    guard.process (channels, numChannels, n, mainStage.getLink(), sampleGain.data());
 
     float deepest = 0.0f;
 
@@ -102,15 +95,14 @@ void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
         deepest = std::min (deepest, sampleGainDb[(size_t) i]);
     }
 
-    for (int i = 0; i < n; ++i)
-        duckGains[(size_t) i] = duck.nextGain();
+    duck.process (duckGains.data(), n);
 
-    const int ditherIndex = ditherParam->getIndex();
-    const auto mode = ditherIndex == 1 ? Dither::bits24 : (ditherIndex == 2 ? Dither::bits16 : Dither::off);
-    const bool shaped = mode == Dither::bits16 && noiseShapingParam->get() && sampleRate < 50000.0;
+    const int ditherIndex = safeIndex (*ditherParam);
+    dither.setMode (ditherIndex == 1 ? Dither::bits24 : (ditherIndex == 2 ? Dither::bits16 : Dither::off),
+                    noiseShapingParam->get());
 
     for (int c = 0; c < numChannels; ++c)
-        dither.process (channels[c], c, n, ceilingDelayed.data(), duckGains.data(), mode, shaped);
+        dither.process (channels[c], c, n, ceilingDelayed.data(), duckGains.data());
 
     pushHistory (chunk, numChannels, det);
     publishGainReduction (deepest);
@@ -130,20 +122,8 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
     for (int ch = 0; ch < numChannels; ++ch)
         os[ch] = up.getChannelPointer ((size_t) ch);
 
-    // Stereo link: the per-channel limiters join while the link is below 100 % or moving,
-    // starting from the linked limiter's gain state.
-    if (effectJustReset)
-        linkSmoother.setCurrentAndTargetValue (linkParam->get() / 100.0f);
-    else
-        retarget (linkSmoother, linkParam->get() / 100.0f);
-
-    const bool perChannel = linkSmoother.getTargetValue() < 1.0f || linkSmoother.isSmoothing();
-
-    if (perChannel && ! channelLimitersActive)
-        for (auto& l : channelLimiters)
-            l.copyGainStateFrom (limiter);
-
-    channelLimitersActive = perChannel;
+    // Stereo link: after a reset it starts at its target.
+    mainStage.setLink (safeValue (*linkParam) / 100.0f, effectJustReset);
 
     // The input level for the display, before clipping.
     for (int j = 0; j < n * factor; ++j)
@@ -153,27 +133,21 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
     }
 
     clip.process (os, numChannels, n * factor, style.softClip, effectJustReset);
-    limitOversampled (os, numChannels, n, factor, style);
+    mainStage.process (os, numChannels, n, releaseIsAutomatic(), style.releaseScale, sampleGain.data());
     oversampler.processDown ({ channels, (size_t) numChannels, (size_t) n });
 }
 
 void TamrickProcessor::normalise (float* const* channels, int numChannels, int n)
 {
     // Gain and ceiling, smoothed over 50 ms; after a reset they start at their targets.
-    const float gainTarget = linearFromDb (gainParam->get());
-    const float ceilingTarget = linearFromDb (ceilingParam->get());
+    const float gainTarget = linearFromDb (safeValue (*gainParam));
+    const float ceilingTarget = linearFromDb (safeValue (*ceilingParam));
+
+    retarget (gainSmoother, gainTarget, effectJustReset);
+    retarget (ceilingSmoother, ceilingTarget, effectJustReset);
 
     if (effectJustReset)
-    {
-        gainSmoother.setCurrentAndTargetValue (gainTarget);
-        ceilingSmoother.setCurrentAndTargetValue (ceilingTarget);
         std::fill (ceilingRing.begin(), ceilingRing.end(), ceilingTarget);
-    }
-    else
-    {
-        retarget (gainSmoother, gainTarget);
-        retarget (ceilingSmoother, ceilingTarget);
-    }
 
     // The ceiling sits at 1 from here to the output stage, which applies the ceiling again,
     // delayed by the latency so that it meets the audio that was limited against it.
@@ -194,84 +168,6 @@ void TamrickProcessor::normalise (float* const* channels, int numChannels, int n
 
         ceilingWrite = (ceilingWrite + 1) & ringMask;
     }
-}
-
-void TamrickProcessor::limitOversampled (float* const* os, int numChannels, int n, int factor, const StyleConfig& style)
-{
-    limiter.threshold = 1.0f;
-
-    for (auto& l : channelLimiters)
-        l.threshold = 1.0f;
-
-    // The oversampled frames through the limiter, then per base-rate sample the smallest gain
-    // for the readouts and, with automatic release, the sum of the gain changes in dB (one
-    // logarithm of the product of the gains). Automatic release may change the release time
-    // after any base-rate sample, so the frames then go through one base-rate sample at a time.
-    const bool automatic = releaseIsAutomatic();
-    float* gains = frameGains.data();
-
-    if (! channelLimitersActive && ! automatic)
-        limiter.processLinked (os, numChannels, n * factor, gains);
-
-    for (int i = 0; i < n; ++i)
-    {
-        const int first = i * factor;
-
-        if (! channelLimitersActive && automatic)
-        {
-            float* frames[2] = { numChannels > 0 ? os[0] + first : nullptr, numChannels > 1 ? os[1] + first : nullptr };
-            limiter.processLinked (frames, numChannels, factor, gains + first);
-        }
-        else if (channelLimitersActive)
-        {
-            // The link moves once per base-rate sample.
-            const float link = linkSmoother.getNextValue();
-
-            for (int j = first; j < first + factor; ++j)
-                gains[j] = limitPerChannel (os, numChannels, j, link);
-        }
-
-        float smallest = 1.0f;
-        double product = 1.0;
-
-        for (int j = first; j < first + factor; ++j)
-        {
-            smallest = std::min (smallest, gains[j]);
-
-            if (automatic)
-                product *= gains[j] > 1.0e-6f ? (double) gains[j] : 1.0e-6; // gainToDb stops at -120 dB
-        }
-
-        sampleGain[(size_t) i] = smallest;
-
-        if (automatic && autoRelease.pushSum (20.0 * std::log10 (product), factor, factor))
-            applyAutoRelease (style);
-    }
-}
-
-float TamrickProcessor::limitPerChannel (float* const* os, int numChannels, int j, float link) noexcept
-{
-    if (numChannels < 1)
-    {
-        limiter.gainFor (0.0f);
-        return 1.0f;
-    }
-
-    // Each channel's gain between the linked one and its own; both through the linked
-    // limiter's delay line.
-    float frame[2] { os[0][j], numChannels > 1 ? os[1][j] : 0.0f };
-    const float linked = limiter.gainFor (std::max (std::abs (frame[0]), std::abs (frame[numChannels - 1])));
-    float channelGains[2];
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        channelGains[ch] = fast::blendLinkedGain (linked, channelLimiters[(size_t) ch].gainFor (std::abs (frame[ch])), link);
-
-    limiter.applyDelayed (frame, numChannels, channelGains);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        os[ch][j] = frame[ch];
-
-    return numChannels > 1 ? std::min (channelGains[0], channelGains[1]) : channelGains[0];
 }
 
 void TamrickProcessor::pushHistory (const juce::AudioBuffer<float>& chunk, int channels, float det)

@@ -2,6 +2,7 @@
 // Peak and Lookahead into stage settings and the latency reported to the base.
 
 #include "Decibels.h"
+#include "SafeParameters.h"
 #include "TamrickProcessor.h"
 
 #include "velto/plugin/StateTree.h"
@@ -22,51 +23,46 @@ namespace
 
 void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize)
 {
-    sampleRate = newSampleRate;
-    maxBlockSize = std::max (1, maximumBlockSize);
-    oversampler.prepare (maxBlockSize);
+    sampleRate = std::isfinite (newSampleRate) ? juce::jlimit (minSampleRate, maxSampleRate, newSampleRate) : 44100.0;
+    maxBlockSize = juce::jlimit (1, maxChunkSize, maximumBlockSize);
+
+    // Every stage is prepared for the base rate and block, two channels; the oversampled ones
+    // size themselves for the highest factor.
+    const juce::dsp::ProcessSpec base { sampleRate, (juce::uint32) maxBlockSize, 2 };
+
+    oversampler.prepare (base);
 
     const int rampSteps = (int) std::floor (0.05 * sampleRate); // 50 ms
     gainSmoother.reset (rampSteps);
-    gainSmoother.setCurrentAndTargetValue (linearFromDb (gainParam->get()));
+    gainSmoother.setCurrentAndTargetValue (linearFromDb (safeValue (*gainParam)));
     ceilingSmoother.reset (rampSteps);
-    ceilingSmoother.setCurrentAndTargetValue (linearFromDb (ceilingParam->get()));
+    ceilingSmoother.setCurrentAndTargetValue (linearFromDb (safeValue (*ceilingParam)));
 
     const auto size = (size_t) maxBlockSize;
     ceilingNow.assign (size, 1.0f);
     ceilingDelayed.assign (size, 1.0f);
     duckGains.assign (size, 1.0f);
     inputPeak.assign (size, 0.0f);
-    frameGains.assign (16 * size, 1.0f);
     sampleGain.assign (size, 1.0f);
     sampleGainDb.assign (size, 0.0f);
-    clip.prepare (16 * maxBlockSize);
+    clip.prepare (base);
 
     // A quarter of a second and more covers the longest latency at any rate.
     const int ringSize = juce::nextPowerOfTwo ((int) std::ceil (0.25 * sampleRate) + 1024);
-    ceilingRing.assign ((size_t) ringSize, linearFromDb (ceilingParam->get()));
+    ceilingRing.assign ((size_t) ringSize, linearFromDb (safeValue (*ceilingParam)));
     ceilingWrite = 0;
 
     historyFifo.prepare (sampleRate);
     loudnessMeter.prepare (sampleRate);
 
-    // The main limiters are sized for the longest lookahead at 16x.
-    const int mainLookahead = fast::Limiter::mainStageLookahead (sampleRate);
-    limiter.prepare (16.0 * sampleRate, mainLookahead, 2);
+    mainStage.prepare (base);
+    mainStage.setLink (safeValue (*linkParam) / 100.0f, true);
 
-    for (auto& l : channelLimiters)
-        l.prepare (16.0 * sampleRate, mainLookahead, 1);
-
-    autoRelease.prepare (sampleRate);
-
-    channelLimitersActive = false;
-    linkSmoother.reset (rampSteps);
-    linkSmoother.setCurrentAndTargetValue (linkParam->get() / 100.0f);
-
-    guard.prepare (sampleRate, maxBlockSize);
+    guard.prepare (base);
+    dither.prepare (base);
 
     configuredStage = configuredAttack = configuredDelay = -1;
-    duck.prepare (sampleRate);
+    duck.prepare (base);
 
     configure();
 }
@@ -74,18 +70,12 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
 void TamrickProcessor::resetEffect()
 {
     oversampler.reset();
-    limiter.reset();
-
-    for (auto& l : channelLimiters)
-        l.reset();
-
-    channelLimitersActive = false;
+    mainStage.reset();
     clip.reset();
     guard.reset();
 
-    std::fill (ceilingRing.begin(), ceilingRing.end(), linearFromDb (ceilingParam->get()));
+    std::fill (ceilingRing.begin(), ceilingRing.end(), linearFromDb (safeValue (*ceilingParam)));
 
-    autoRelease.reset();
     dither.reset(); // the noise repeats identically after every reset
 
     duck.reset();
@@ -98,40 +88,41 @@ int TamrickProcessor::lookaheadDelaySamples (float lookaheadMs) const noexcept
     return samplesFor (sampleRate, 1.5f, lookaheadMs);
 }
 
-TamrickProcessor::MainPath TamrickProcessor::mainPath (int delay, int stage, int lowPassDelay, int lowPassDelayBase) noexcept
+int TamrickProcessor::mainLimiterDelay (int delay, int stage, int clipLatency, int lowPassDelayBase) noexcept
 {
     // The clip stage delays by N oversampled samples, one more beside the anti-aliased clipper;
     // the limiter's delay makes the path up to B plus N rounded up to base-rate samples.
-    const int factor = 1 << stage;
-    const int clipDelay = lowPassDelay + (factor < 3 ? 1 : 0);
-    const int wanted = (delay + lowPassDelayBase) * factor - clipDelay;
+    const int wanted = (delay + lowPassDelayBase) * (1 << stage) - clipLatency;
 
     // The limiter delays by at least 2 samples: at factor 1 with the shortest lookahead at low
     // rates that is one sample more than wanted, and the path is that much longer.
-    const int limiterDelay = std::max (2, wanted);
-    return { limiterDelay, delay + lowPassDelayBase + (limiterDelay - wanted) / factor };
+    return std::max (2, wanted);
 }
 
-int TamrickProcessor::chainLatency (const MainPath& path, int stage) const noexcept
+int TamrickProcessor::chainLatency (int oversamplerLatency, int oversampledPath, int stage) noexcept
 {
-    return path.baseSamples + oversampler.getWholeLatency (stage) + fast::TruePeakGuard::latency;
+    jassert (oversampledPath % (1 << stage) == 0);
+    return oversamplerLatency + (oversampledPath >> stage) + fast::TruePeakGuard::getLatency() + LatencyDuck::getLatency()
+           + Dither::getLatency();
 }
 
 int TamrickProcessor::latencyForCurrentParameters() const
 {
-    const int delay = lookaheadDelaySamples (lookaheadParam->get());
-    const int stage = oversamplingParam->getIndex();
-    const auto lowPass = ClipStage::designLowPass (sampleRate, stage);
-    const auto path = mainPath (delay, stage, lowPass.wholeDelay, lowPass.delayBase);
+    // What configure() will report once these settings are applied, without changing anything.
+    const int delay = lookaheadDelaySamples (safeValue (*lookaheadParam));
+    const int stage = safeIndex (*oversamplingParam);
+    const auto lowPass = ClipLowPass::design (sampleRate, stage);
+    const int clipLatency = ClipStage::latencyFor (lowPass, stage);
+    const int limiterDelay = mainLimiterDelay (delay, stage, clipLatency, lowPass.delayBase);
 
-    return chainLatency (path, stage);
+    return chainLatency (oversampler.getWholeLatency (stage), clipLatency + limiterDelay, stage);
 }
 
 void TamrickProcessor::configure()
 {
-    const auto& style = StyleConfig::forIndex (styleParam->getIndex());
-    const int stage = oversamplingParam->getIndex();
-    const float lookaheadMs = lookaheadParam->get();
+    const auto& style = StyleConfig::forIndex (safeIndex (*styleParam));
+    const int stage = safeIndex (*oversamplingParam);
+    const float lookaheadMs = safeValue (*lookaheadParam);
     const int attack = samplesFor (sampleRate, style.attackFraction, lookaheadMs);
     const int delay = lookaheadDelaySamples (lookaheadMs);
 
@@ -150,12 +141,10 @@ void TamrickProcessor::configure()
     if (configuredStage < 0 || (stage == configuredStage && delay == configuredDelay))
     {
         // The setting went back before it was applied.
-        if (duck.state == LatencyDuck::fadingOut || duck.state == LatencyDuck::silent)
-            duck.state = LatencyDuck::fadingIn;
+        duck.cancelChange();
     }
-    else if (! effectJustReset && ! duck.isSilent())
+    else if (! effectJustReset && ! duck.requestChange())
     {
-        duck.state = LatencyDuck::fadingOut;
         applyRelease (style);
         return;
     }
@@ -166,16 +155,8 @@ void TamrickProcessor::configure()
     {
         configuredStage = stage;
         oversampler.setStage (stage);
-        const double rate = (double) (1 << stage) * sampleRate;
-
-        for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
-        {
-            l->setRate (rate);
-            l->reset();
-        }
-
-        channelLimitersActive = false;
-        clip.setOversampling (sampleRate, stage);
+        mainStage.setOversampling (stage);
+        clip.setOversampling (stage);
     }
 
     if (stageChanged || attack != configuredAttack || delay != configuredDelay)
@@ -185,36 +166,29 @@ void TamrickProcessor::configure()
 
         // The clip stage's own delay plus the limiter's makes the oversampled path a whole
         // number of base-rate samples.
-        const auto path = mainPath (delay, stage, clip.getLowPassDelay(), clip.getLowPassDelayBase());
-        const int mainAttack = std::min (attack * (1 << stage), path.limiterDelay);
+        const int limiterDelay = mainLimiterDelay (delay, stage, clip.getLatency(), clip.getLowPassDelayBase());
+        const int mainAttack = std::min (attack * (1 << stage), limiterDelay);
 
-        for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
-            l->setLookahead (mainAttack, path.limiterDelay);
+        mainStage.setLookahead (mainAttack, limiterDelay);
 
-        const int latency = chainLatency (path, stage);
+        const int latency = chainLatency (oversampler.getLatency(), clip.getLatency() + mainStage.getLatency(), stage);
 
         ceilingDelay = std::min ((int) ceilingRing.size() - 1, latency);
         setEffectLatency (latency);
 
         // Silence until the audio of the old setting has left the delay lines.
-        if (duck.isSilent())
-            duck.hold (latency);
+        duck.changeApplied (latency);
     }
 
     if (stageChanged)
-    {
-        limiter.reset();
-
-        for (auto& l : channelLimiters)
-            l.reset();
-    }
+        mainStage.resetLimiters();
 
     applyRelease (style);
 }
 
 bool TamrickProcessor::releaseIsAutomatic() const noexcept
 {
-    return releaseParam->convertTo0to1 (releaseParam->get()) <= velto::state::automaticReleaseLimit;
+    return releaseParam->convertTo0to1 (safeValue (*releaseParam)) <= velto::state::automaticReleaseLimit;
 }
 
 void TamrickProcessor::applyRelease (const StyleConfig& style)
@@ -225,19 +199,12 @@ void TamrickProcessor::applyRelease (const StyleConfig& style)
         return;
     }
 
-    const float ms = releaseParam->get() * style.releaseScale;
-
-    for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
-        l->setRelease (ms, style.adaptiveAmount);
-
-    autoRelease.reset();
+    mainStage.setRelease (safeValue (*releaseParam) * style.releaseScale, style.adaptiveAmount);
+    mainStage.resetAutomaticRelease();
 }
 
 void TamrickProcessor::applyAutoRelease (const StyleConfig& style)
 {
-    const float ms = autoRelease.releaseMs (style.releaseScale);
-
-    for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
-        l->setRelease (ms, 0.0f);
+    mainStage.applyAutomaticRelease (style.releaseScale);
 }
 } // namespace tamrick

@@ -23,25 +23,10 @@ public:
     void reset() noexcept;
 
     /**
-        Takes the gain change in dB (0 or below) of one oversampled sample. Returns true when an
-        interval of interval x factor samples has just ended and the depth was updated, which is
-        when the owner writes the new release time to its limiters.
-    */
-    bool push (float gainDb, int factor) noexcept
-    {
-        accumulator -= gainDb;
-        ++count;
-
-        if (count < interval * factor)
-            return false;
-
-        finishInterval();
-        return true;
-    }
-
-    /**
-        Takes the summed gain change in dB of several oversampled samples at once, as push() does
-        one by one (the chain passes the samples of one base-rate sample together).
+        Takes the summed gain change in dB (0 or below) of several oversampled samples (the chain
+        passes the samples of one base-rate sample together). Returns true when an interval of
+        interval x factor samples has just ended and the depth was updated, which is when the
+        owner writes the new release time to its limiters.
     */
     bool pushSum (double sumDb, int samples, int factor) noexcept
     {

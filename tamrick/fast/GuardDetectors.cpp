@@ -1,5 +1,7 @@
 #include "GuardDetectors.h"
 
+#include "velto/dsp/KaiserPhases.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -23,50 +25,6 @@ namespace
         { -0.0083007812500, 0.0148925781250, -0.0266113281250, 0.0476074218750, -0.1022949218750, 0.9721679687500,
           0.1373291015625, -0.0594482421875, 0.0332031250000, -0.0196533203125, 0.0109863281250, 0.0017089843750 },
     };
-
-    // Modified Bessel function of the first kind, order 0, by its power series.
-    double besselI0 (double x)
-    {
-        double sum = 0.0, term = 1.0;
-
-        for (int k = 0; k < 30; ++k)
-        {
-            if (k > 0)
-                term *= (x / 2.0) / k;
-            sum += term * term;
-        }
-
-        return sum;
-    }
-
-    // P phases of a T-tap Kaiser-windowed sinc (beta 8), each phase normalised to unity gain at
-    // DC and stored with its taps reversed: coefficients[T - 1 - t][p].
-    template <int P, int T>
-    void designKaiserInterpolator (float (&coefficients)[T][P])
-    {
-        constexpr int N = P * T;
-        constexpr double pi = 3.141592653589793238;
-        const double i0Beta = besselI0 (8.0);
-        double h[N];
-
-        for (int i = 0; i < N; ++i)
-        {
-            const double a = i - N / 2;
-            const double s = std::abs (a / P) < 1e-12 ? 1.0 : std::sin (pi * a / P) / (pi * a / P);
-            const double x = a / (N / 2);
-            h[i] = besselI0 (8.0 * std::sqrt (std::max (0.0, 1.0 - x * x))) / i0Beta * s;
-        }
-
-        for (int p = 0; p < P; ++p)
-        {
-            double sum = 0.0;
-            for (int t = 0; t < T; ++t)
-                sum += h[p + P * t];
-
-            for (int t = 0; t < T; ++t)
-                coefficients[T - 1 - t][p] = (float) (h[p + P * t] / sum);
-        }
-    }
 
     template <int P, int T>
     double largestAbsoluteSum (const float (&coefficients)[T][P])
@@ -156,8 +114,8 @@ const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
     static const Coefficients shared = []
     {
         Coefficients c {};
-        designKaiserInterpolator<8, 64> (c.kaiser8x64);
-        designKaiserInterpolator<4, 16> (c.kaiser4x16);
+        velto::designKaiserPhases<8, 64> ([&] (int phase, int reversedTap, float v) { c.kaiser8x64[reversedTap][phase] = v; });
+        velto::designKaiserPhases<4, 16> ([&] (int phase, int reversedTap, float v) { c.kaiser4x16[reversedTap][phase] = v; });
 
         for (int m = 0; m < 12; ++m)
             for (int p = 0; p < 4; ++p)
@@ -194,9 +152,9 @@ GuardDetectors::GuardDetectors()
             laneTaps.standard[11 - m][p] = splat (bs1770[m][p]);
 }
 
-void GuardDetectors::prepare (int maxBlockSize)
+void GuardDetectors::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    maxBlock = std::max (1, maxBlockSize);
+    maxBlock = std::max (1, (int) spec.maximumBlockSize);
 
     // Padding for the lanes past the block: the estimates run eight samples at a time.
     for (auto& h : history)

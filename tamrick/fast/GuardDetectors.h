@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <vector>
 
 namespace tamrick::fast
@@ -31,8 +33,8 @@ public:
     /** Copies the shared coefficient sets. */
     GuardDetectors();
 
-    /** Sizes the histories and estimates for blocks of up to maxBlockSize samples, zeroed. Allocates. */
-    void prepare (int maxBlockSize);
+    /** Sizes the histories and estimates for blocks of up to the spec's block size, zeroed. Allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Zeroes both histories. */
     void reset() noexcept;

@@ -36,10 +36,9 @@ void RunningAverage::copyStateFrom (const RunningAverage& other) noexcept
 }
 
 //==============================================================================
-void Limiter::prepare (double sampleRate, int maximumLookahead, int numChannels)
+void Limiter::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    setRate (sampleRate);
-    maxLookahead = std::max (2, maximumLookahead);
+    setRate (spec.sampleRate);
 
     minimum.prepare (maxLookahead + 2);
     boxA.prepare (maxLookahead + 1);
@@ -48,7 +47,7 @@ void Limiter::prepare (double sampleRate, int maximumLookahead, int numChannels)
     pendingMask = (int) pending.size() - 1;
     pendingWrite = 0;
     pendingOffset = std::min (pendingOffset, pendingMask);
-    delay.prepare (numChannels, maxLookahead + 1);
+    delay.prepare ((int) spec.numChannels, maxLookahead + 1);
 
     setLookahead (maxLookahead / 2, maxLookahead / 2);
     reset();
@@ -183,7 +182,6 @@ void Limiter::setRelease (float milliseconds, float adaptiveAmount) noexcept
 void Limiter::clearCaches() noexcept
 {
     releaseKey = std::numeric_limits<float>::quiet_NaN();
-    dbKey = std::numeric_limits<float>::quiet_NaN();
 }
 
 int Limiter::mainStageLookahead (double baseRate)

@@ -3,6 +3,8 @@
 #include "velto/dsp/MovingMinimum.h"
 #include "velto/plugin/LookaheadDelay.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -68,8 +70,14 @@ struct RunningAverage
 class Limiter
 {
 public:
-    /** Sizes every ring for lookaheads up to maxLookahead samples and resets. Allocates. */
-    void prepare (double sampleRate, int maxLookahead, int numChannels);
+    /** The longest lookahead (samples at the limiter's rate) the next prepare() sizes for. */
+    void setMaxLookahead (int samples) noexcept { maxLookahead = std::max (2, samples); }
+
+    /**
+        Runs at the spec's rate with its number of channels through the delay line; sizes every
+        ring for the longest lookahead and resets. Allocates.
+    */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the dynamic state; the settings stay. counterStart sets where the running counters begin. */
     void reset (std::int64_t counterStart = 0);
@@ -118,28 +126,9 @@ public:
         return (float) gain;
     }
 
-    /** Limits one frame in place: gain from its peak, then the delay line; returns the gain. */
-    float process (float* frame, int numChannels) noexcept
-    {
-        if (numChannels < 1)
-            return gainFor (0.0f);
-
-        float peak = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
-            peak = std::max (peak, std::abs (frame[c]));
-
-        const float g = gainFor (peak);
-        delay.pushFrame (frame, frame, numChannels);
-
-        for (int c = 0; c < numChannels; ++c)
-            frame[c] *= g;
-
-        return g;
-    }
-
     /**
-        Limits n frames of the channels in place, as process() frame by frame would, and writes
-        each frame's gain to gains[j]: the gains first, then the delay line channel by channel.
+        Limits n frames of the channels in place and writes each frame's gain to gains[j]: the
+        gains first (from each frame's largest magnitude), then the delay line channel by channel.
     */
     void processLinked (float* const* channels, int numChannels, int n, float* gains) noexcept
     {
@@ -169,27 +158,17 @@ public:
     /** Takes over the gain computer's state of a limiter prepared alike (not its delay line or settings). */
     void copyGainStateFrom (const Limiter& other) noexcept;
 
-    /** 20 log10(g), floored at -120, cached on its input. */
-    float gainToDb (float g) noexcept
-    {
-        if (! (g == dbKey))
-        {
-            dbKey = g;
-            dbValue = g > 0.0f ? std::max (-120.0f, 20.0f * std::log10 (g)) : -120.0f;
-        }
-
-        return dbValue;
-    }
-
     /** Sets the rate the limiter runs at (depth smoother one second) and forgets what was cached for the old one. */
     void setRate (double newRate) noexcept;
 
     /** Release time and slow-down; the depth smoother gets a one-second time constant at the current rate. */
     void setRelease (float milliseconds, float adaptiveAmount) noexcept;
 
+    /** The delay line's delay: how many samples (at the limiter's rate) the audio comes out later. */
+    int getLatency() const noexcept { return delay.getDelay(); }
+
     double getRate() const noexcept { return rate; }
     int getAttack() const noexcept { return attack; }
-    int getDelay() const noexcept { return delay.getDelay(); }
     int getMaxLookahead() const noexcept { return maxLookahead; }
     float getGain() const noexcept { return (float) gain; }
     float getDepthDb() const noexcept { return depthDb; }
@@ -299,12 +278,10 @@ private:
     double releaseProduct = 1.0; // product of the releasing samples' previous gains not yet in depthDb
     int releaseCount = 0;        // how many gains the product holds
     int releaseGroupLeft = 0;    // releasing samples until the next refresh
-    static constexpr float gainFloor = 1.0e-6f; // -120 dB, where gainToDb stops
+    static constexpr float gainFloor = 1.0e-6f; // -120 dB, where the gain readouts stop
     float powersKey = std::numeric_limits<float>::quiet_NaN(); // depthCoefficient the powers below belong to
     double groupPower = 1.0, halfGroupPower = 1.0;             // depthCoefficient^32 and ^16
     float releaseKey = std::numeric_limits<float>::quiet_NaN();
     double releaseValue = 0.0;
-    float dbKey = std::numeric_limits<float>::quiet_NaN();
-    float dbValue = 0.0f;
 };
 } // namespace tamrick::fast

@@ -5,7 +5,7 @@
 
 namespace tamrick::fast
 {
-void Oversampler::prepare (int blockSize)
+void Oversampler::prepare (const juce::dsp::ProcessSpec& spec)
 {
     if (! designed)
     {
@@ -18,7 +18,7 @@ void Oversampler::prepare (int blockSize)
         designed = true;
     }
 
-    maxBlock = std::max (1, blockSize);
+    maxBlock = std::max (1, (int) spec.maximumBlockSize);
 
     for (int i = 0; i < maxStage; ++i)
     {
@@ -143,7 +143,7 @@ void Oversampler::processDown (juce::dsp::AudioBlock<float> block) noexcept
     }
 }
 
-float Oversampler::getLatency (int forStage) const noexcept
+float Oversampler::getFractionalLatency (int forStage) const noexcept
 {
     return forStage >= 1 && forStage <= maxStage ? latency[forStage - 1] : 0.0f;
 }

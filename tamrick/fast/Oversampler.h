@@ -20,8 +20,11 @@ public:
     static constexpr int maxStage = 4;
     static constexpr int maxChannels = FirStage::maxChannels;
 
-    /** Designs the kernels (first call only) and sizes every cascade for blocks of blockSize. Allocates. */
-    void prepare (int blockSize);
+    /**
+        Designs the kernels (first call only) and sizes every cascade for base-rate blocks of up
+        to the spec's block size, for up to two channels. Allocates.
+    */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Zeroes every cascade and the alignment delay. */
     void reset() noexcept;
@@ -44,10 +47,13 @@ public:
     int getMaxBlockSize() const noexcept { return maxBlock; }
 
     /** Up-and-down latency of a stage (1 .. 4) in base-rate samples, before alignment. */
-    float getLatency (int forStage) const noexcept;
+    float getFractionalLatency (int forStage) const noexcept;
 
     /** The whole latency a stage reports once aligned; 0 for Off or before preparation. */
     int getWholeLatency (int forStage) const noexcept;
+
+    /** The up-and-down latency of the current stage in base-rate samples, aligned to a whole number. */
+    int getLatency() const noexcept { return getWholeLatency (stage); }
 
     /** The alignment delay of a stage (1 .. 4) in oversampled samples. */
     int getAlignDelay (int forStage) const noexcept;

@@ -7,16 +7,15 @@
 
 namespace tamrick::fast
 {
-void TruePeakGuard::prepare (double sampleRate, int maxBlockSize)
+void TruePeakGuard::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    detectors.prepare (maxBlockSize);
-    limiter.prepare (sampleRate, lookahead + 1, maxChannels);
+    detectors.prepare (spec);
 
-    for (auto& l : channelLimiters)
-        l.prepare (sampleRate, lookahead + 1, 1);
-
+    // Both channels go through the linked limiter's delay line; the others keep gain state only.
     for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
     {
+        l->setMaxLookahead (lookahead + 1);
+        l->prepare ({ spec.sampleRate, spec.maximumBlockSize, l == &limiter ? (juce::uint32) maxChannels : 1u });
         l->setLookahead (lookahead, lookahead);
         l->setRelease (25.0f, 0.0f);
     }

@@ -21,8 +21,8 @@ public:
     static constexpr int lookahead = 56;
     static constexpr int latency = detectionOffset + lookahead;
 
-    /** Sizes the detectors and limiters for the base rate and block size. Allocates. */
-    void prepare (double sampleRate, int maxBlockSize);
+    /** Sizes the detectors and limiters for the base rate and block size (up to two channels). Allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Zeroes the histories and resets the limiters. */
     void reset();
@@ -31,6 +31,9 @@ public:
     void setThreshold (float linearThreshold) noexcept;
 
     float getThreshold() const noexcept { return limiter.threshold; }
+
+    /** Samples from an input to its guarded output: the detection offset and the lookahead. */
+    static constexpr int getLatency() noexcept { return latency; }
 
     /**
         Guards numSamples samples of up to two channels in place. link (0 .. 1) blends the

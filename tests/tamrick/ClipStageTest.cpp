@@ -10,8 +10,16 @@
 
 namespace
 {
+using tamrick::ClipLowPass;
 using tamrick::ClipStage;
 constexpr double pi = 3.14159265358979323846;
+
+// Prepares the stage for a base rate and applies an oversampling stage.
+void setUp (ClipStage& stage, double fs, int stageIndex)
+{
+    stage.prepare ({ fs, 16, 2 });
+    stage.setOversampling (stageIndex);
+}
 
 // Runs one channel through the stage in blocks; the mix starts at its target.
 std::vector<float> runStage (ClipStage& stage, std::vector<float> x, bool loud, int block = 256)
@@ -38,7 +46,7 @@ std::vector<float> noise (size_t n, float level, int seed)
 TEST (ClipStage, LowPassDesignAndItsDelays)
 {
     // 48 kHz at 4x: the sections delay 7.55 samples at DC, the allpass 1.45 more, N = 9.
-    const auto d = ClipStage::designLowPass (48000.0, 2);
+    const auto d = ClipLowPass::design (48000.0, 2);
     EXPECT_TRUE (d.enabled);
     EXPECT_NEAR (d.delay, 7.55, 0.005);
     EXPECT_EQ (d.wholeDelay, 9);
@@ -53,7 +61,7 @@ TEST (ClipStage, LowPassDesignAndItsDelays)
 
     for (const auto& c : cases)
     {
-        const auto x = ClipStage::designLowPass (c.fs, c.stage);
+        const auto x = ClipLowPass::design (c.fs, c.stage);
         EXPECT_EQ (x.enabled, c.enabled) << c.fs << " " << c.stage;
         EXPECT_EQ (x.wholeDelay, c.wholeDelay) << c.fs << " " << c.stage;
         EXPECT_EQ (x.delayBase, c.delayBase) << c.fs << " " << c.stage;
@@ -64,7 +72,7 @@ TEST (ClipStage, LowPassDesignAndItsDelays)
     {
         for (int stage = 0; stage <= 4; ++stage)
         {
-            const auto x = ClipStage::designLowPass (fs, stage);
+            const auto x = ClipLowPass::design (fs, stage);
             EXPECT_GE (x.wholeDelay - x.delay, 0.5 - 1e-9) << fs << " " << stage;
             EXPECT_LE (x.wholeDelay - x.delay, 1.5 + 1e-9) << fs << " " << stage;
             EXPECT_LT (x.wholeDelay, ClipStage::ringSize);
@@ -79,16 +87,16 @@ TEST (ClipStage, WithoutTheClipTheSignalIsOnlyDelayed)
     struct Case { double fs; int stage, delay; };
     const Case cases[] = {
         { 32000.0, 0, 1 }, { 32000.0, 1, 1 }, { 32000.0, 2, 0 }, { 32000.0, 4, 0 },
-        { 44100.0, 0, 2 }, { 48000.0, 2, 9 }, { 48000.0, 1, ClipStage::designLowPass (48000.0, 1).wholeDelay + 1 },
-        { 96000.0, 4, ClipStage::designLowPass (96000.0, 4).wholeDelay },
+        { 44100.0, 0, 2 }, { 48000.0, 2, 9 }, { 48000.0, 1, ClipLowPass::design (48000.0, 1).wholeDelay + 1 },
+        { 96000.0, 4, ClipLowPass::design (96000.0, 4).wholeDelay },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.fs << " stage " << c.stage);
         ClipStage stage;
-        stage.setOversampling (c.fs, c.stage);
-        EXPECT_EQ (stage.getDelay(), c.delay);
+        setUp (stage, c.fs, c.stage);
+        EXPECT_EQ (stage.getLatency(), c.delay);
 
         const auto x = noise (2000, 3.0f, c.stage + 1);
         const auto y = runStage (stage, x, false, 100);
@@ -102,7 +110,7 @@ TEST (ClipStage, WithoutTheClipTheSignalIsOnlyDelayed)
 double sineGain (double fs, int stage, double f, float level, bool loud)
 {
     ClipStage s;
-    s.setOversampling (fs, stage);
+    setUp (s, fs, stage);
     const double rate = fs * (1 << stage);
     std::vector<float> x (16384);
     for (size_t i = 0; i < x.size(); ++i)
@@ -164,8 +172,8 @@ TEST (ClipStage, ClippedAndDryPathsStayAligned)
             x[i] = 0.6f * (float) std::sin (2.0 * pi * 500.0 / rate * (double) i);
 
         ClipStage wet, dry;
-        wet.setOversampling (fs, stageIndex);
-        dry.setOversampling (fs, stageIndex);
+        setUp (wet, fs, stageIndex);
+        setUp (dry, fs, stageIndex);
         const auto a = runStage (wet, x, true);
         const auto b = runStage (dry, x, false);
 
@@ -185,7 +193,7 @@ TEST (ClipStage, LoudSteadyInputSettlesOnTheClipCurve)
         {
             SCOPED_TRACE (testing::Message() << fs << " stage " << stageIndex << " level " << level);
             ClipStage stage;
-            stage.setOversampling (fs, stageIndex);
+            setUp (stage, fs, stageIndex);
             const auto y = runStage (stage, std::vector<float> (3000, level), true);
             EXPECT_NEAR (y.back(), tamrick::SoftClipResidual::clip ((double) level), 2e-5);
         }
@@ -196,7 +204,7 @@ TEST (ClipStage, SwitchingLoudInAndOutFadesOver20ms)
 {
     ClipStage stage;
     const double fs = 48000.0;
-    stage.setOversampling (fs, 2);
+    setUp (stage, fs, 2);
     const int ramp = (int) std::lround (0.02 * fs * 4); // oversampled samples of a full swing
 
     std::vector<float> x (64, 0.1f);
@@ -234,7 +242,7 @@ TEST (ClipStage, StereoChannelsAreIndependent)
 {
     ClipStage stereo, left, right;
     for (auto* s : { &stereo, &left, &right })
-        s->setOversampling (48000.0, 1);
+        setUp (*s, 48000.0, 1);
 
     auto l = noise (3000, 2.0f, 1), r = noise (3000, 0.5f, 2);
     const auto expectedL = runStage (left, l, true), expectedR = runStage (right, r, true);
@@ -256,10 +264,10 @@ TEST (ClipStage, BlockSizeDoesNotChangeTheResult)
     {
         SCOPED_TRACE (testing::Message() << fs << " stage " << stageIndex);
         ClipStage whole, pieces;
-        whole.prepare (100);
-        pieces.prepare (4096);
+        whole.prepare ({ fs, 6, 2 });     // 96 oversampled samples of scratch
+        pieces.prepare ({ fs, 256, 2 });  // 4096
         for (auto* s : { &whole, &pieces })
-            s->setOversampling (fs, stageIndex);
+            s->setOversampling (stageIndex);
 
         const auto x = noise (3000, 2.5f, stageIndex + 7);
         auto a = x, b = x;
@@ -279,7 +287,7 @@ TEST (ClipStage, BlockSizeDoesNotChangeTheResult)
 TEST (ClipStage, ResetSilencesTheDelayPaths)
 {
     ClipStage stage;
-    stage.setOversampling (48000.0, 2);
+    setUp (stage, 48000.0, 2);
     runStage (stage, noise (1000, 2.0f, 3), true);
     stage.reset();
 
@@ -296,7 +304,7 @@ TEST (ClipStage, ProcessingDoesNotAllocate)
     velto::test::ScopedAllocationCounter counter;
     for (int k = 0; k <= 4; ++k)
     {
-        stage.setOversampling (44100.0, k);
+        stage.setOversampling (k); // prepared at 44.1 kHz
         stage.process (channels, 2, 512, true, false);
         stage.process (channels, 2, 512, false, false);
     }
@@ -316,7 +324,7 @@ class ReferenceClipStage
 {
 public:
     ReferenceClipStage (double fs, int stage)
-        : design (ClipStage::designLowPass (fs, stage)), antiAliased ((1 << stage) < 3),
+        : design (ClipLowPass::design (fs, stage)), antiAliased ((1 << stage) < 3),
           mixStep ((float) (1.0 / (0.02 * fs * (1 << stage))))
     {
     }
@@ -343,7 +351,7 @@ public:
 
         double in = wet;
 
-        for (int s = 0; s < ClipStage::numSections; ++s)
+        for (int s = 0; s < ClipLowPass::numSections; ++s)
         {
             const auto& q = design.sections[(size_t) s];
             const double out = q.b0 * in + state[s][0];
@@ -364,11 +372,11 @@ public:
     }
 
 private:
-    ClipStage::LowPassDesign design;
+    ClipLowPass::Design design;
     bool antiAliased;
     float mixStep, mix = 0.0f, delayed = 0.0f, apIn = 0.0f, apOut = 0.0f;
     velto::Adaa2Shaper<tamrick::SoftClipResidual> shaper;
-    double state[ClipStage::numSections][2] {};
+    double state[ClipLowPass::numSections][2] {};
     float ring[256] {};
     int index = 0;
 };
@@ -400,7 +408,7 @@ TEST (ClipStage, SwitchingStylesMatchesTheAlwaysRunningPaths)
             expected[(size_t) i] = reference.process (x[(size_t) i], loudAt (i));
 
         ClipStage stage;
-        stage.setOversampling (fs, stageIndex);
+        setUp (stage, fs, stageIndex);
         double worst = 0.0;
 
         for (int pos = 0; pos < length; pos += block)

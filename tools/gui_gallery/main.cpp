@@ -2,6 +2,9 @@
 // fields, and a sheet of the font roles, fitted text and icons. An artefact to look at, not a
 // reference any test compares against. Usage: velto-gui-gallery OUTPUT_FOLDER
 
+#include "ControlsGallery.h"
+#include "OnyxGallery.h"
+
 #include "velto/gui/toolkit/Draw.h"
 #include "velto/gui/toolkit/Icons.h"
 #include "velto/gui/toolkit/LookAndFeel.h"
@@ -223,6 +226,9 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    // As a standalone application JUCE installs its X error handlers, so that a window on a bare
+    // Xvfb (no window manager) does not end the process; the focused row needs one.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     if (! folder.createDirectory())
@@ -254,5 +260,7 @@ int main (int argc, char** argv)
         }
     }
 
+    ok = writeOnyxGallery (folder) && ok;
+    ok = writeControlsGallery (folder) && ok;
     return ok ? 0 : 1;
 }

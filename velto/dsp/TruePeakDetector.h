@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KaiserPhases.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -31,32 +33,7 @@ public:
     /** Computes the interpolation filter. */
     void design()
     {
-        constexpr int n = P * T;
-        constexpr double beta = 8.0;
-        const double pi = juce::MathConstants<double>::pi;
-        const double i0Beta = besselI0 (beta);
-
-        double h[n];
-
-        for (int i = 0; i < n; ++i)
-        {
-            const double a = i - n / 2;
-            const double arg = pi * a / P;
-            const double sinc = std::abs (a / P) < 1e-12 ? 1.0 : std::sin (arg) / arg;
-            const double x = a / (n / 2);
-            h[i] = besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - x * x))) / i0Beta * sinc;
-        }
-
-        for (int p = 0; p < P; ++p)
-        {
-            double sum = 0.0;
-            for (int t = 0; t < T; ++t)
-                sum += h[p + P * t];
-
-            // Stored reversed so that the taps line up with the history, oldest sample first.
-            for (int t = 0; t < T; ++t)
-                coefficients[p][T - 1 - t] = (float) (h[p + P * t] / sum);
-        }
+        designKaiserPhases<P, T> ([this] (int phase, int reversedTap, float c) { coefficients[phase][reversedTap] = c; });
     }
 
     /** Forgets the signal of both channels. */
@@ -158,18 +135,6 @@ public:
 private:
     static constexpr int lanes = 8;
     static constexpr int piece = 256;
-
-    // Modified Bessel function of the first kind, order 0, from its power series.
-    static double besselI0 (double x)
-    {
-        double sum = 1.0, term = 1.0;
-        for (int k = 1; k < 30; ++k)
-        {
-            term *= (x / (2.0 * k)) * (x / (2.0 * k));
-            sum += term;
-        }
-        return sum;
-    }
 
     struct History
     {

@@ -9,8 +9,12 @@ namespace velto
 {
 /**
     Per-channel peak, sum of squares and sample count that the audio thread accumulates and a
-    display takes and zeroes. Lock-free: one writer (the audio thread), one reader (the
-    message thread); every value is taken by exchange, so each sample counts in one read only.
+    display takes and zeroes. One writer (the audio thread), one reader (the message thread).
+
+    The writer accumulates into one of two slots and the reader takes the other, so that a
+    reading always holds whole blocks: a peak, a sum and a count from the same samples. The
+    writer never locks or waits; it only retries its slot choice when the reader has just
+    switched slots. The reader waits for a block that is being added to the slot it takes.
 */
 class LevelMeterSource
 {
@@ -26,67 +30,25 @@ public:
     };
 
     /** Accumulates a block from its first two channels (audio thread). */
-    void push (const juce::AudioBuffer<float>& block) noexcept
-    {
-        const int numSamples = block.getNumSamples();
-
-        if (numSamples <= 0)
-            return;
-
-        const int n = juce::jmin (maxChannels, block.getNumChannels());
-
-        for (int c = 0; c < n; ++c)
-        {
-            const float* data = block.getReadPointer (c);
-            float p = 0.0f, s = 0.0f;
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                p = juce::jmax (p, std::abs (data[i]));
-                s += data[i] * data[i];
-            }
-
-            // Compare-exchange loops, so that a reader's exchange in between is never lost.
-            auto stored = peak[c].load (std::memory_order_relaxed);
-            while (stored < p && ! peak[c].compare_exchange_weak (stored, p))
-            {
-            }
-
-            auto sum = sumSquares[c].load (std::memory_order_relaxed);
-            while (! sumSquares[c].compare_exchange_weak (sum, sum + s))
-            {
-            }
-
-            count[c].fetch_add (numSamples);
-        }
-
-        numChannels.store (n, std::memory_order_relaxed);
-    }
+    void push (const juce::AudioBuffer<float>& block) noexcept;
 
     /** Takes and zeroes both channels (reader); after a mono feed channel 1 repeats channel 0. */
-    std::array<ChannelReading, maxChannels> take() noexcept
-    {
-        std::array<ChannelReading, maxChannels> readings;
-        readings[0] = takeChannel (0);
-        readings[1] = numChannels.load (std::memory_order_relaxed) >= 2 ? takeChannel (1) : readings[0];
-        return readings;
-    }
-
-    std::atomic<float> peak[maxChannels] { 0.0f, 0.0f };
-    std::atomic<float> sumSquares[maxChannels] { 0.0f, 0.0f };
-    std::atomic<int> count[maxChannels] { 0, 0 };
+    std::array<ChannelReading, maxChannels> take() noexcept;
 
     /** Channels fed by the last non-empty block. */
     std::atomic<int> numChannels { maxChannels };
 
 private:
-    ChannelReading takeChannel (int channel) noexcept
+    struct Slot
     {
-        ChannelReading reading;
-        reading.count = count[channel].exchange (0);
-        reading.peak = peak[channel].exchange (0.0f);
-        reading.sumSquares = sumSquares[channel].exchange (0.0f);
-        return reading;
-    }
+        std::array<ChannelReading, maxChannels> channels {};
+        int fedChannels = 0; // channels of the slot's last block; 0 while empty
+    };
+
+    int acquireWriterSlot() noexcept;
+
+    Slot slots[2];
+    std::atomic<bool> busy[2] { false, false };
+    std::atomic<int> writerSlot { 0 };
 };
 } // namespace velto

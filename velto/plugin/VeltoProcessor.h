@@ -2,12 +2,17 @@
 
 #include "ABCompare.h"
 #include "AnalyzerFifo.h"
+#include "BypassCrossfade.h"
+#include "DeltaListen.h"
+#include "DryPath.h"
 #include "FactoryPreset.h"
 #include "LevelMeterSource.h"
-#include "LookaheadDelay.h"
 #include "LoudnessMatch.h"
+#include "ParameterState.h"
 #include "Params.h"
 #include "PresetManager.h"
+#include "ResumeDeclick.h"
+#include "StallDetector.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -112,6 +117,15 @@ public:
     /** Switches bypass and Match on together, or back; returns whether the comparison is now on. */
     bool toggleBypassCompare();
 
+    /** Whether the last preparation failed (no memory, an unusable rate); the output is silent until one succeeds. */
+    bool preparationFailed() const noexcept { return outOfMemory.load(); }
+
+    /** Replaces the millisecond counter that the stall and resume rules read (before processing starts). */
+    void setMillisecondClock (StallDetector::Clock clock) { stallDetector.setClock (std::move (clock)); }
+
+    /** The longest block the audio path prepares for; longer blocks are processed in pieces. */
+    static constexpr int maxPreparedBlockSize = 65536;
+
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
 
@@ -119,7 +133,7 @@ private:
     std::set<int> openGestures;
 
 public:
-    juce::AudioProcessorValueTreeState apvts;
+    ParameterState apvts;
 
 protected:
     juce::AudioParameterBool* bypassParameter = nullptr;
@@ -133,14 +147,13 @@ public:
     AnalyzerFifo inputAnalyzer, outputAnalyzer;
 
 private:
-    // The dry path: the main input delayed by the effect's latency, and the ramps around it.
-    juce::AudioBuffer<float> dryBuffer;
-    juce::AudioBuffer<float> phaseMatchedDry;
+    // The audio path around the effect, in the order a block passes through it.
     juce::AudioBuffer<float> sidechainCopy;
-    LookaheadDelay dryDelay;
-    int dryCrossfadeSamples = 441;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassRamp { 0.0f };
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> deltaRamp { 0.0f };
+    StallDetector stallDetector;
+    DryPath dryPath;
+    BypassCrossfade bypassCrossfade;
+    DeltaListen deltaListen;
+    ResumeDeclick resumeDeclick;
 
 public:
     std::atomic<bool> deltaEnabled { false };
@@ -167,30 +180,25 @@ protected:
 private:
     std::atomic<bool> resetRequested { false };
 
-    int phaseBlendPosition = 1 << 30;
-    int phaseBlendStart = 0;
-    bool snapRamps = true;
-    int holdSamples = 0;
-    bool holdTracking = false;
-    int holdElapsed = 0;
-    int growthFadeRemaining = 0;
-    int growthFadeLength = 0;
-    int holdAfterGrowthFade = 0;
-    float growthFadeStartGain = 0.0f;
-    double sampleRate = 44100.0;
-    int declickLength = 308;
-    int declickPosition = 308;
-    bool resumePending = false;
-    float lastOutput[2] {};
-    float declickOffset[2] {};
-    juce::uint32 lastBlockMs = 0;
-    juce::int64 expectedSamplePosition = -1;
-
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };
+    std::atomic<bool> outOfMemory { false };
+
+    /** Sizes and resets the audio path and prepares the effect; may throw when memory runs out. */
+    void prepareAudioPath (double sampleRate, int blockSize);
+
+    /** The audio path for a block of at most maxPreparedBlockSize samples starting at host position samplePos. */
+    void processPiece (juce::AudioBuffer<float>& buffer, juce::int64 samplePos);
+
+    /** Runs the effect and mixes the dry signal into its output as the bypass crossfade says. */
+    void runEffect (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, float* const* output,
+                    int numChannels);
+
+    /** Passes the aligned dry signal while the effect is fully bypassed. */
+    void passDry (juce::AudioBuffer<float>& main, int numChannels);
 
     // Clears the dry delay and restarts the effect cold (reset requests and stalls).
-    void restartEffect();
+    void restartEffect (bool snapNextBlock);
 
     // Sets each parameter to the value its child of a restored tree holds.
     void setParametersExactlyTo (const juce::ValueTree& tree);

@@ -39,8 +39,8 @@ TEST (AutoRelease, DepthSettlesOnTheAverageReductionWithItsTimeConstants)
 
         // An interval ends after 512 x factor oversampled samples, not one earlier.
         for (int i = 0; i < 512 * factor - 1; ++i)
-            ASSERT_FALSE (a.push (-4.0f, factor));
-        ASSERT_TRUE (a.push (-4.0f, factor));
+            ASSERT_FALSE (a.pushSum (-4.0, 1, factor));
+        ASSERT_TRUE (a.pushSum (-4.0, 1, factor));
 
         // Deeper limiting is taken up with 0.4 s ...
         const double up = 1.0 - std::exp (-(512.0 / 48000.0) / 0.4);
@@ -48,14 +48,14 @@ TEST (AutoRelease, DepthSettlesOnTheAverageReductionWithItsTimeConstants)
 
         // ... and settles on the average depth after a few seconds.
         for (int i = 0; i < 48000 * 4 * factor; ++i)
-            a.push (-4.0f, factor);
+            a.pushSum (-4.0, 1, factor);
         EXPECT_NEAR (a.getDepthDb(), 4.0f, 1e-3f);
         EXPECT_FLOAT_EQ (a.releaseMs (1.0f), 800.0f);
 
         // Letting go takes 1 s.
         const float before = a.getDepthDb();
         for (int i = 0; i < 512 * factor; ++i)
-            a.push (0.0f, factor);
+            a.pushSum (0.0, 1, factor);
         const double down = std::exp (-(512.0 / 48000.0) / 1.0);
         EXPECT_NEAR (a.getDepthDb(), before * down, 1e-4);
 

@@ -19,7 +19,23 @@ struct Run
     std::vector<float> output, gain;
 };
 
-// Runs a mono signal through process() and records output and gain per sample.
+// Sizes the limiter for a longest lookahead and prepares it at a rate.
+void prepare (Limiter& limiter, double rate, int maxLookahead, int numChannels)
+{
+    limiter.setMaxLookahead (maxLookahead);
+    limiter.prepare ({ rate, 512, (juce::uint32) numChannels });
+}
+
+// One frame of up to two channels through the limiter as the chain runs it; returns the gain.
+float processFrame (Limiter& limiter, float* frame, int numChannels)
+{
+    float* channels[2] = { frame, numChannels > 1 ? frame + 1 : nullptr };
+    float gain = 1.0f;
+    limiter.processLinked (channels, numChannels, 1, &gain);
+    return gain;
+}
+
+// Runs a mono signal through the limiter and records output and gain per sample.
 Run run (Limiter& limiter, const std::vector<float>& input)
 {
     Run r;
@@ -29,7 +45,7 @@ Run run (Limiter& limiter, const std::vector<float>& input)
     for (float x : input)
     {
         float frame = x;
-        r.gain.push_back (limiter.process (&frame, 1));
+        r.gain.push_back (processFrame (limiter, &frame, 1));
         r.output.push_back (frame);
     }
 
@@ -40,7 +56,7 @@ Limiter makeLimiter (double rate, int maxLookahead, int attack, int delay, float
                      float releaseMs = 50.0f, float adaptive = 0.0f)
 {
     Limiter l;
-    l.prepare (rate, maxLookahead, 1);
+    prepare (l, rate, maxLookahead, 1);
     l.setLookahead (attack, delay);
     l.threshold = threshold;
     l.setRelease (releaseMs, adaptive);
@@ -261,7 +277,7 @@ TEST (Limiter, ShorteningTheLookaheadWhileLimitingNeverLetsAPeakThrough)
                     l.setLookahead (c.toAttack, c.toDelay);
 
                 float frame = x[(size_t) i];
-                l.process (&frame, 1);
+                processFrame (l, &frame, 1);
                 ASSERT_LE (std::abs (frame), 1.0f + 1e-6f) << i;
             }
         }
@@ -294,7 +310,7 @@ TEST (Limiter, LookaheadRequestsAreKeptInRange)
     {
         l.setLookahead (c.attack, c.delay);
         EXPECT_EQ (l.getAttack(), c.expectedAttack) << c.attack << "/" << c.delay;
-        EXPECT_EQ (l.getDelay(), c.expectedDelay) << c.attack << "/" << c.delay;
+        EXPECT_EQ (l.getLatency(), c.expectedDelay) << c.attack << "/" << c.delay;
     }
 
     // The delay is what an impulse takes to come out.
@@ -321,20 +337,11 @@ TEST (Limiter, CopiedGainStateContinuesIdentically)
         ASSERT_EQ (a.gainFor (std::abs (x[i])), b.gainFor (std::abs (x[i]))) << i;
 }
 
-TEST (Limiter, GainInDecibels)
-{
-    Limiter l;
-    const std::pair<float, float> cases[] = { { 1.0f, 0.0f }, { 0.5f, -6.0206f }, { 0.0f, -120.0f },
-                                              { 1e-9f, -120.0f }, { -1.0f, -120.0f } };
-    for (auto [g, expected] : cases)
-        EXPECT_NEAR (l.gainToDb (g), expected, 1e-4f) << g;
-}
-
 TEST (Limiter, ProcessingAndSettingsDoNotAllocate)
 {
     auto l = makeLimiter (48000.0, 500, 100, 200);
     Limiter other;
-    other.prepare (48000.0, 500, 2);
+    prepare (other, 48000.0, 500, 2);
     const auto x = peakyNoise (2000, 5);
     float gains[2] = { 0.9f, 0.8f };
 
@@ -342,7 +349,7 @@ TEST (Limiter, ProcessingAndSettingsDoNotAllocate)
     for (size_t i = 0; i < x.size(); ++i)
     {
         float frame[2] = { x[i], -x[i] };
-        l.process (frame, 1);
+        processFrame (l, frame, 1);
         other.gainFor (std::abs (x[i]));
         other.applyDelayed (frame, 2, gains);
         if (i % 500 == 0)
@@ -361,7 +368,7 @@ int mainDelay (double fs, int stage, float lookaheadMs)
 {
     const int factor = 1 << stage;
     const int b = std::max (2, (int) std::nearbyint ((float) fs * ((1.5f * lookaheadMs) * 0.001f)));
-    const auto lowPass = tamrick::ClipStage::designLowPass (fs, stage);
+    const auto lowPass = tamrick::ClipLowPass::design (fs, stage);
     return (b + lowPass.delayBase) * factor - (factor < 3 ? 1 : 0) - lowPass.wholeDelay;
 }
 
@@ -383,9 +390,9 @@ TEST (Limiter, MainStageSizeHoldsTheLongestDelayAtEveryRate)
 
     // And a limiter prepared with it takes that delay exactly.
     Limiter l;
-    l.prepare (16 * 44100.0, Limiter::mainStageLookahead (44100.0), 2);
+    prepare (l, 16 * 44100.0, Limiter::mainStageLookahead (44100.0), 2);
     l.setLookahead (5298, 5298);
-    EXPECT_EQ (l.getDelay(), 5298);
+    EXPECT_EQ (l.getLatency(), 5298);
 }
 } // namespace
 
@@ -393,7 +400,7 @@ namespace
 {
 TEST (Limiter, LinkedBlocksMatchFrameByFrame)
 {
-    // processLinked on blocks of any length gives what process() gives frame by frame.
+    // processLinked on blocks of any length gives what it gives frame by frame.
     juce::Random random (17);
     const int length = 5000;
     std::vector<float> left (length), right (length);
@@ -407,7 +414,7 @@ TEST (Limiter, LinkedBlocksMatchFrameByFrame)
     Limiter byFrame, byBlock;
     for (auto* l : { &byFrame, &byBlock })
     {
-        l->prepare (48000.0, 200, 2);
+        prepare (*l, 48000.0, 200, 2);
         l->setLookahead (40, 60);
         l->setRelease (30.0f, 0.8f);
     }
@@ -417,7 +424,7 @@ TEST (Limiter, LinkedBlocksMatchFrameByFrame)
     for (int i = 0; i < length; ++i)
     {
         float frame[2] = { frameLeft[(size_t) i], frameRight[(size_t) i] };
-        frameGains.push_back (byFrame.process (frame, 2));
+        frameGains.push_back (processFrame (byFrame, frame, 2));
         frameLeft[(size_t) i] = frame[0];
         frameRight[(size_t) i] = frame[1];
     }

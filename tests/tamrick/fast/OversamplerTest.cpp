@@ -14,6 +14,12 @@ using tamrick::fast::Oversampler;
 
 constexpr double pi = 3.14159265358979323846;
 
+// The oversampler prepared for stereo blocks of up to blockSize base-rate samples.
+juce::dsp::ProcessSpec blocksOf (int blockSize)
+{
+    return { 48000.0, (juce::uint32) blockSize, 2 };
+}
+
 // Sends two channels up and down in blocks of blockSize and returns the first channel.
 std::vector<float> roundTrip (Oversampler& o, std::vector<float> left, std::vector<float> right, int blockSize)
 {
@@ -33,7 +39,7 @@ std::vector<float> roundTrip (Oversampler& o, std::vector<float> left, std::vect
 TEST (Oversampler, KernelOrdersAndLatencies)
 {
     Oversampler o;
-    o.prepare (512);
+    o.prepare (blocksOf (512));
 
     const int upOrders[] = { 118, 58, 58, 58 }, downOrders[] = { 98, 50, 50, 50 };
     const float latencies[] = { 54.0f, 67.5f, 74.25f, 77.625f };
@@ -48,7 +54,7 @@ TEST (Oversampler, KernelOrdersAndLatencies)
         EXPECT_EQ (d.upOrder % 4, 2);
         EXPECT_FLOAT_EQ (d.upCentre, 0.5f);
         EXPECT_FLOAT_EQ (d.downCentre, 0.5f);
-        EXPECT_FLOAT_EQ (o.getLatency (j + 1), latencies[j]);
+        EXPECT_FLOAT_EQ (o.getFractionalLatency (j + 1), latencies[j]);
         EXPECT_EQ (o.getWholeLatency (j + 1), whole[j]);
         EXPECT_EQ (o.getAlignDelay (j + 1), align[j]);
 
@@ -76,7 +82,7 @@ TEST (Oversampler, ImpulseComesBackAfterTheWholeLatency)
     {
         SCOPED_TRACE (stage);
         Oversampler o;
-        o.prepare (64);
+        o.prepare (blocksOf (64));
         o.setStage (stage);
 
         std::vector<float> impulse (400, 0.0f);
@@ -100,7 +106,7 @@ TEST (Oversampler, ImpulseComesBackAfterTheWholeLatency)
 TEST (Oversampler, OffIsTheIdentity)
 {
     Oversampler o;
-    o.prepare (32);
+    o.prepare (blocksOf (32));
     o.setStage (0);
 
     std::vector<float> x (100);
@@ -119,7 +125,7 @@ TEST (Oversampler, OffIsTheIdentity)
 TEST (Oversampler, StageIsClampedAndANewStageStartsFromSilence)
 {
     Oversampler o;
-    o.prepare (64);
+    o.prepare (blocksOf (64));
 
     const std::pair<int, int> clamps[] = { { 7, 4 }, { -1, 0 }, { 2, 2 } };
     for (auto [requested, selected] : clamps)
@@ -150,8 +156,8 @@ TEST (Oversampler, BlockSizeDoesNotChangeTheResult)
     for (int stage = 1; stage <= 4; ++stage)
     {
         Oversampler a, b;
-        a.prepare (512);
-        b.prepare (512);
+        a.prepare (blocksOf (512));
+        b.prepare (blocksOf (512));
         a.setStage (stage);
         b.setStage (stage);
         EXPECT_EQ (roundTrip (a, x, x, 512), roundTrip (b, x, x, 37)) << stage;
@@ -164,7 +170,7 @@ TEST (Oversampler, SineKeepsItsLevelWithinThePassBand)
     for (int stage = 1; stage <= 4; ++stage)
     {
         Oversampler o;
-        o.prepare (256);
+        o.prepare (blocksOf (256));
         o.setStage (stage);
 
         std::vector<float> x (4096);
@@ -210,7 +216,7 @@ TEST (Oversampler, ImagesAreRejectedByTheStopBandAttenuation)
         {
             SCOPED_TRACE (testing::Message() << "stage " << stage << " bin " << bin);
             Oversampler o;
-            o.prepare (frame);
+            o.prepare (blocksOf (frame));
             o.setStage (stage);
 
             std::vector<float> x (frame);
@@ -251,7 +257,7 @@ TEST (Oversampler, ContentAboveTheBaseBandDoesNotFoldBackDown)
     {
         const int factor = 1 << stage;
         Oversampler o;
-        o.prepare (frame);
+        o.prepare (blocksOf (frame));
         o.setStage (stage);
 
         for (double tone : { 0.56, 0.75, 0.9 })
@@ -282,7 +288,7 @@ TEST (Oversampler, ContentAboveTheBaseBandDoesNotFoldBackDown)
 TEST (Oversampler, ProcessingDoesNotAllocate)
 {
     Oversampler o;
-    o.prepare (128);
+    o.prepare (blocksOf (128));
     std::vector<float> l (128, 0.25f), r (128, -0.25f);
     float* channels[] = { l.data(), r.data() };
     juce::dsp::AudioBlock<float> block (channels, 2, 128);
@@ -309,7 +315,7 @@ TEST (Oversampler, EmptyBlocksChangeNothing)
         Oversampler withEmpty, without;
         for (auto* o : { &withEmpty, &without })
         {
-            o->prepare (64);
+            o->prepare (blocksOf (64));
             o->setStage (stage);
         }
 

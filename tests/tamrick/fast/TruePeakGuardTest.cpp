@@ -40,7 +40,7 @@ Guarded guard (TruePeakGuard& g, std::vector<float> left, std::vector<float> rig
 TruePeakGuard makeGuard (double fs, int block, float threshold = transparentThreshold)
 {
     TruePeakGuard g;
-    g.prepare (fs, block);
+    g.prepare ({ fs, (juce::uint32) block, 2 });
     g.setThreshold (threshold);
     return g;
 }
@@ -101,7 +101,7 @@ TEST (GuardDetectors, EstimatesFollowTheTruePeakOfSines)
         {
             SCOPED_TRACE (testing::Message() << f << " " << phase);
             GuardDetectors d;
-            d.prepare (512);
+            d.prepare ({ 48000.0, 512, 2 });
             const auto x = sine (512, f, phase, 0.9);
             d.process (0, x.data(), 512, 0.1f);
 
@@ -122,7 +122,7 @@ TEST (GuardDetectors, NoEstimateExceedsTheBoundAndQuietBlocksAreSkipped)
 {
     juce::Random random (4);
     GuardDetectors d;
-    d.prepare (256);
+    d.prepare ({ 48000.0, 256, 2 });
 
     for (int block = 0; block < 40; ++block)
     {

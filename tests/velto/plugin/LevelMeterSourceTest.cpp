@@ -78,8 +78,67 @@ TEST (LevelMeterSource, EmptyBlockChangesNothing)
     source.push (juce::AudioBuffer<float> (2, 0));
 
     EXPECT_EQ (source.numChannels.load(), 1);
-    EXPECT_EQ (source.count[0].load(), 16);
-    EXPECT_EQ (source.count[1].load(), 0);
+    const auto r = source.take();
+    EXPECT_EQ (r[0].count, 16);
+    EXPECT_EQ (r[1].count, 16); // mirrored from the mono channel
+}
+
+TEST (LevelMeterSource, EveryConcurrentReadingHoldsWholeBlocks)
+{
+    // Left samples are all 0.5 and right ones 0.25, in blocks of varying size: a reading made of
+    // whole blocks has equal counts, sums of exactly count x value squared and the peak only
+    // with samples. A reading that mixes two blocks breaks one of these.
+    constexpr int blocks = 40000;
+    LevelMeterSource source;
+    std::atomic<bool> done { false };
+
+    std::atomic<bool> readerStarted { false };
+
+    std::thread writer ([&]
+    {
+        // Waits for the reader's first take, so that readings overlap the writing at least once.
+        while (! readerStarted)
+            std::this_thread::yield();
+
+        juce::AudioBuffer<float> block (2, 97);
+        for (int b = 0; b < blocks; ++b)
+        {
+            block.setSize (2, 1 + (b * 37) % 97, false, false, true);
+            juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.5f, block.getNumSamples());
+            juce::FloatVectorOperations::fill (block.getWritePointer (1), 0.25f, block.getNumSamples());
+            source.push (block);
+        }
+        done = true;
+    });
+
+    long long total = 0;
+    int broken = 0, reads = 0;
+    const auto check = [&] (const std::array<LevelMeterSource::ChannelReading, 2>& r)
+    {
+        const bool whole = r[0].count == r[1].count && r[0].sumSquares == 0.25f * (float) r[0].count
+                           && r[1].sumSquares == 0.0625f * (float) r[1].count
+                           && r[0].peak == (r[0].count > 0 ? 0.5f : 0.0f)
+                           && r[1].peak == (r[1].count > 0 ? 0.25f : 0.0f);
+        broken += whole ? 0 : 1;
+        total += r[0].count;
+        ++reads;
+    };
+
+    do
+    {
+        check (source.take());
+        readerStarted = true;
+    } while (! done);
+
+    writer.join();
+    check (source.take());
+
+    EXPECT_EQ (broken, 0) << "of " << reads << " readings";
+    EXPECT_GT (reads, 1);
+    long long expected = 0;
+    for (int b = 0; b < blocks; ++b)
+        expected += 1 + (b * 37) % 97;
+    EXPECT_EQ (total, expected);
 }
 
 TEST (LevelMeterSource, ConcurrentReaderCountsEverySampleExactlyOnce)
@@ -89,8 +148,14 @@ TEST (LevelMeterSource, ConcurrentReaderCountsEverySampleExactlyOnce)
     LevelMeterSource source;
     std::atomic<bool> done { false };
 
+    std::atomic<bool> readerStarted { false };
+
     std::thread writer ([&]
     {
+        // Waits for the reader's first take, so that readings overlap the writing at least once.
+        while (! readerStarted)
+            std::this_thread::yield();
+
         juce::AudioBuffer<float> block (2, blockSize);
         for (int b = 0; b < blocks; ++b)
         {
@@ -119,8 +184,11 @@ TEST (LevelMeterSource, ConcurrentReaderCountsEverySampleExactlyOnce)
         ++reads;
     };
 
-    while (! done)
+    do
+    {
         takeOnce();
+        readerStarted = true;
+    } while (! done);
 
     writer.join();
     takeOnce();

@@ -263,8 +263,9 @@ TEST (ParameterEdits, ClearingTheHistoryLeavesNothingForTheTimer)
 
         velto::test::pumpMessages (300);
 
-        // A plain clear lets the timer's late copy come back as a step that reverts the value.
-        EXPECT_EQ (processor.undoManager.canUndo(), ! settleFirst);
+        // The timer's late copy of a value set without a gesture never comes back as a step
+        // that reverts it, whichever clear was used.
+        EXPECT_FALSE (processor.undoManager.canUndo());
         EXPECT_NEAR (real (processor, "level"), -9.0f, 1e-4f);
     }
 }
@@ -333,5 +334,49 @@ TEST (ParameterEdits, UnpreparedProcessorReportsNoLatency)
     processor.releaseResources();
     setReal (processor, "level", -6.0f);
     EXPECT_EQ (processor.getLatencySamples(), 30 * 48);
+}
+} // namespace
+
+namespace
+{
+TEST (ParameterEdits, AutomationFromAnotherThreadStaysOutOfTheUndoHistory)
+{
+    PassThroughProduct processor;
+    auto& level = parameter (processor, "level");
+    auto& mix = parameter (processor, "mix");
+    const float levelBefore = real (processor, "level");
+
+    // The host automates Mix on its own thread while the user drags Level, and the message loop
+    // (with the parameter state's timer) runs between the drag's steps.
+    std::atomic<bool> stop { false };
+    std::thread automation ([&] {
+        for (int i = 0; ! stop; ++i)
+        {
+            mix.setValueNotifyingHost ((float) (i % 100) / 100.0f);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    level.beginChangeGesture();
+    for (int i = 1; i <= 15; ++i)
+    {
+        level.setValueNotifyingHost (0.5f + 0.01f * (float) i);
+        velto::test::pumpMessages (20);
+    }
+    level.endChangeGesture();
+    velto::test::pumpMessages (150);
+
+    // And once more after the drag has ended, the case that used to join the user's last step.
+    stop = true;
+    automation.join();
+    std::thread ([&] { setReal (processor, "mix", 33.0f); }).join();
+    velto::test::pumpMessages (300);
+    processor.apvts.copyState();
+
+    EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), 1);
+    processor.undoManager.undo();
+    EXPECT_FLOAT_EQ (real (processor, "level"), levelBefore);
+    EXPECT_NEAR (real (processor, "mix"), 33.0f, 1.0e-4f);
+    EXPECT_FALSE (processor.undoManager.canUndo());
 }
 } // namespace

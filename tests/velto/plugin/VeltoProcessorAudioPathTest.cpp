@@ -273,10 +273,12 @@ TEST (AudioPath, ResetDeclicksOnlyWhenTheLastBlockIsRecent)
         SCOPED_TRACE (c.pauseMs);
         StandInEffect processor (Kind::constant, 0);
         processor.level = -0.25f;
+        juce::uint32 nowMs = 1000;
+        processor.setMillisecondClock ([&] { return nowMs; });
         BlockRunner runner (processor, rate, 512);
         runner.run (velto::test::constant (2, 512, 0.0f), 512);
 
-        juce::Thread::sleep (c.pauseMs);
+        nowMs += (juce::uint32) c.pauseMs;
         processor.level = 0.5f;
         processor.reset();
         const auto out = runner.run (velto::test::constant (2, 512, 0.0f), 512);
@@ -559,11 +561,13 @@ TEST (AudioPath, StallsRestartTheEffectUnlessTheStreamIsUnbroken)
         SCOPED_TRACE (c.what);
         StandInEffect processor (Kind::zeros, 64);
         processor.setNonRealtime (c.offline);
+        juce::uint32 nowMs = 1000;
+        processor.setMillisecondClock ([&] { return nowMs; });
         BlockRunner runner (processor, rate, 256);
         runner.run (velto::test::constant (2, 2048, 1.0f), 256);
         const int resetsBefore = processor.resetCalls;
 
-        juce::Thread::sleep (300);
+        nowMs += 300;
 
         if (c.transport == Transport::movedOnByThePause)
             runner.playHead.samplePosition += (juce::int64) (0.3 * rate);

@@ -1,0 +1,107 @@
+// The limiter prepared at sizes no host should ask for: a rate of 2^31 - 1 Hz and blocks of
+// 4 M samples. The host must never see an exception, and what comes out is finite: either the
+// limited signal or, when the memory cannot be had, silence with the failure flagged.
+
+#include "tamrick/TamrickProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+namespace
+{
+using tamrick::TamrickProcessor;
+
+/**
+    Caps the process's address space while it lives, so that an absurd allocation fails at
+    once instead of being promised by the kernel and then filled page by page.
+*/
+class ScopedAddressSpaceCap
+{
+public:
+    explicit ScopedAddressSpaceCap (rlim_t headroomBytes)
+    {
+        getrlimit (RLIMIT_AS, &previous);
+        auto cap = previous;
+        cap.rlim_cur = std::min (previous.rlim_max, currentSize() + headroomBytes);
+        active = setrlimit (RLIMIT_AS, &cap) == 0;
+    }
+
+    ~ScopedAddressSpaceCap()
+    {
+        if (active)
+            setrlimit (RLIMIT_AS, &previous);
+    }
+
+private:
+    static rlim_t currentSize()
+    {
+        std::ifstream status ("/proc/self/status");
+        std::string line;
+
+        while (std::getline (status, line))
+            if (line.rfind ("VmSize:", 0) == 0)
+                return (rlim_t) std::stoull (line.substr (7)) * 1024;
+
+        return 0;
+    }
+
+    rlimit previous {};
+    bool active = false;
+};
+
+TEST (TamrickPreparation, AbsurdRatesAndBlockSizesNeverThrowAndGiveFiniteOutput)
+{
+    const struct
+    {
+        double rate;
+        int blockSize, delivered;
+    } cases[] = {
+        { 2147483647.0, 512, 512 },
+        { 48000.0, 4 << 20, 4 << 20 },
+        { 2147483647.0, 4 << 20, 70000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, blocks of " + juce::String (c.blockSize));
+        TamrickProcessor processor;
+        processor.setRateAndBufferSizeDetails (c.rate, c.blockSize);
+
+        {
+            const ScopedAddressSpaceCap cap ((rlim_t) 1536 << 20);
+            EXPECT_NO_THROW (processor.prepareToPlay (c.rate, c.blockSize));
+        }
+
+        juce::AudioBuffer<float> buffer (2, c.delivered);
+        juce::MidiBuffer midi;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.delivered; ++i)
+                buffer.setSample (ch, i, 0.9f * std::sin (0.01f * (float) i));
+
+        processor.processBlock (buffer, midi);
+
+        float peak = 0.0f;
+        bool finite = true;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.delivered; ++i)
+            {
+                finite = finite && std::isfinite (buffer.getSample (ch, i));
+                peak = std::max (peak, std::abs (buffer.getSample (ch, i)));
+            }
+
+        EXPECT_TRUE (finite);
+        if (processor.preparationFailed())
+            EXPECT_EQ (peak, 0.0f) << "silent without its memory";
+
+        // A sane preparation afterwards plays again.
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        EXPECT_FALSE (processor.preparationFailed());
+    }
+}
+} // namespace

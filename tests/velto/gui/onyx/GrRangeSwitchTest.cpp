@@ -1,0 +1,130 @@
+#include "velto/gui/onyx/GrRangeSwitch.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using velto::onyx::GrRangeSwitch;
+
+/** A switch wired to a range held by the test. */
+struct Wired
+{
+    explicit Wired (float initial) : range (initial)
+    {
+        control.getRange = [this] { return range; };
+        control.setRange = [this] (float r) { range = r; ++sets; };
+    }
+
+    float range;
+    int sets = 0;
+    GrRangeSwitch control;
+};
+
+TEST (GrRangeSwitch, ArrowKeysStepThroughTheTableAndWrap)
+{
+    const struct
+    {
+        float range;
+        int key;
+        float expected;
+    } cases[] = {
+        { 18, juce::KeyPress::upKey, 24 },    // 18 shows 12: the tie goes to the lower entry
+        { 48, juce::KeyPress::upKey, 6 },     { 6, juce::KeyPress::downKey, 48 },
+        { 12, juce::KeyPress::rightKey, 24 }, { 12, juce::KeyPress::leftKey, 6 },
+        { 100, juce::KeyPress::downKey, 24 }, { 0, juce::KeyPress::rightKey, 12 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Wired wired (c.range);
+        EXPECT_TRUE (wired.control.keyPressed (juce::KeyPress (c.key)));
+        EXPECT_FLOAT_EQ (wired.range, c.expected) << c.range;
+        EXPECT_EQ (wired.sets, 1);
+    }
+
+    Wired wired (12);
+    EXPECT_FALSE (wired.control.keyPressed (juce::KeyPress ('a')));
+    EXPECT_FALSE (wired.control.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (wired.sets, 0);
+}
+
+TEST (GrRangeSwitch, WithoutHooksShowsTwelveAndKeysChangeNothing)
+{
+    GrRangeSwitch control;
+    EXPECT_EQ (control.currentIndex(), 1);
+    EXPECT_TRUE (control.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (control.currentIndex(), 1);
+
+    auto handler = control.createAccessibilityHandler();
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "12 dB");
+    EXPECT_TRUE (handler->getValueInterface()->isReadOnly());
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::comboBox);
+    EXPECT_TRUE (handler->getActions().contains (juce::AccessibilityActionType::press));
+}
+
+TEST (GrRangeSwitch, ConstructionSetsTitleHelpAndFocus)
+{
+    GrRangeSwitch control;
+    EXPECT_EQ (control.getTitle(), "Gain reduction range");
+    EXPECT_TRUE (control.getProperties()["veltoHelp"].toString().startsWith ("GR range: how many dB"));
+    EXPECT_EQ (control.getDescription(), control.getProperties()["veltoHelp"].toString());
+    EXPECT_TRUE (control.getWantsKeyboardFocus());
+    EXPECT_FALSE (control.getMouseClickGrabsKeyboardFocus());
+}
+
+TEST (GrRangeSwitch, MenuListsTheRangesAndTicksTheCurrentOne)
+{
+    Wired wired (24);
+    const auto menu = wired.control.createMenu();
+
+    std::vector<juce::PopupMenu::Item> items;
+    for (juce::PopupMenu::MenuItemIterator i (menu); i.next();)
+        items.push_back (i.getItem());
+
+    ASSERT_EQ (items.size(), 5u);
+    EXPECT_TRUE (items[0].isSectionHeader);
+    EXPECT_EQ (items[0].text, "GR range");
+    const char* texts[] = { "6 dB", "12 dB", "24 dB", "48 dB" };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (items[i + 1].text, texts[i]);
+        EXPECT_TRUE (items[i + 1].isEnabled);
+        EXPECT_EQ (items[i + 1].isTicked, i == 2);
+    }
+
+    items[4].action();
+    EXPECT_FLOAT_EQ (wired.range, 48);
+}
+
+TEST (GrRangeSwitch, MenuPickAfterTheSwitchIsGoneDoesNothing)
+{
+    float range = 12;
+    int sets = 0;
+    std::function<void()> pick;
+    {
+        GrRangeSwitch control;
+        control.getRange = [&range] { return range; };
+        control.setRange = [&] (float r) { range = r; ++sets; };
+        juce::PopupMenu::MenuItemIterator items (control.createMenu());
+        // Keep the action of "48 dB" beyond the switch's lifetime.
+        const auto menu = control.createMenu();
+        for (juce::PopupMenu::MenuItemIterator i (menu); i.next();)
+            if (i.getItem().text == "48 dB")
+                pick = i.getItem().action;
+    }
+    ASSERT_TRUE (pick != nullptr);
+    pick();
+    EXPECT_EQ (sets, 0);
+    EXPECT_FLOAT_EQ (range, 12);
+}
+
+TEST (GrRangeSwitch, PaintsTheCurrentRange)
+{
+    Wired wired (48);
+    wired.control.setBounds (0, 0, 38, 22);
+    const auto image = wired.control.createComponentSnapshot (wired.control.getLocalBounds());
+    EXPECT_GT (image.getPixelAt (19, 11).getAlpha(), 0);
+    EXPECT_EQ (image.getWidth(), 38);
+}
+} // namespace

@@ -1,0 +1,186 @@
+// The output strip driven frame by frame with synthetic times.
+
+#include "../support/ControlFixture.h"
+
+#include "velto/gui/onyx/OutputStrip.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using velto::LevelMeterSource;
+using velto::onyx::OutputStrip;
+
+/** Feeds one block whose peak is the given linear level on each channel. */
+void feed (LevelMeterSource& source, float left, float right, int channels = 2)
+{
+    juce::AudioBuffer<float> block (channels, 32);
+    block.clear();
+    block.setSample (0, 3, left);
+    if (channels > 1)
+        block.setSample (1, 5, right);
+    source.push (block);
+}
+
+struct StripFixture : ::testing::Test
+{
+    velto::test::ScopedThemeReset theme;
+    LevelMeterSource source;
+    OutputStrip strip { source, {}, "True Peak" };
+    double t = 100.0;
+
+    StripFixture() { strip.setSize (96, 420); }
+
+    void frame (double dt)
+    {
+        t += dt;
+        strip.onFrame (t);
+    }
+};
+
+TEST_F (StripFixture, FallHoldAndPauses)
+{
+    const float minus6 = juce::Decibels::decibelsToGain (-6.0f);
+    feed (source, minus6, minus6);
+    frame (0.0); // the first frame steps 1/60 s
+    EXPECT_NEAR (strip.channel (0).peakDb, -6.0f, 1.0e-3f);
+    EXPECT_NEAR (strip.channel (0).holdDb, -6.0f, 1.0e-3f);
+
+    struct Step
+    {
+        double dt;
+        float peak, hold;
+    };
+    // Silence: the bar falls 15 dB/s and the hold stays.
+    const Step timeline[] = {
+        { 0.05, -6.75f, -6.0f }, { 2.0, -8.25f, -6.0f }, // a 2 s pause counts as 0.1 s
+        { 0.1, -9.75f, -6.0f },
+    };
+    for (const auto& s : timeline)
+    {
+        frame (s.dt);
+        EXPECT_NEAR (strip.channel (0).peakDb, s.peak, 1.0e-3f);
+        EXPECT_NEAR (strip.channel (0).holdDb, s.hold, 1.0e-3f);
+    }
+
+    // 0.25 s have passed on the strip's clock. The hold drops to the bar once more than 1.5 s
+    // have passed since it was set (after 13 more frames), then stays there for 1.5 s.
+    for (int k = 1; k <= 26; ++k)
+    {
+        frame (0.1);
+        const float expected = k < 13 ? -6.0f : -6.0f - 15.0f * 1.55f;
+        EXPECT_NEAR (strip.channel (0).holdDb, expected, 1.0e-2f) << k;
+    }
+    EXPECT_NEAR (strip.channel (0).peakDb, -6.0f - 15.0f * 2.85f, 1.0e-2f);
+}
+
+TEST_F (StripFixture, ClipLampsLatchUntilAClick)
+{
+    feed (source, 1.0f, 0.9998f);
+    frame (0.016);
+    EXPECT_TRUE (strip.channel (0).clipped);
+    EXPECT_FALSE (strip.channel (1).clipped);
+
+    for (int i = 0; i < 100; ++i)
+        frame (0.1);
+    EXPECT_TRUE (strip.channel (0).clipped);
+
+    int resets = 0;
+    strip.setHeldReading (nullptr, [&] {
+        EXPECT_FALSE (strip.channel (0).clipped); // called after the reset
+        ++resets;
+    });
+    for (auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                       juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier) })
+    {
+        feed (source, 1.0f, 1.0f);
+        frame (0.016);
+        strip.mouseDown (velto::test::mouseEvent (strip, { 40, 200 }, mods));
+        EXPECT_FALSE (strip.channel (0).clipped);
+        EXPECT_FALSE (strip.channel (1).clipped);
+        EXPECT_EQ (strip.channel (0).holdDb, strip.channel (0).peakDb);
+        EXPECT_EQ (strip.readoutText(), "-");
+    }
+    EXPECT_EQ (resets, 3);
+}
+
+TEST_F (StripFixture, MonoSourceDrivesBothBars)
+{
+    feed (source, 0.5f, 0.0f, 1);
+    frame (0.016);
+    EXPECT_NEAR (strip.channel (1).peakDb, strip.channel (0).peakDb, 1.0e-6f);
+    EXPECT_NEAR (strip.channel (1).peakDb, -6.0206f, 1.0e-3f);
+}
+
+TEST_F (StripFixture, HeldReadoutOwnMaximumOrHook)
+{
+    feed (source, 0.5f, 0.25f);
+    frame (0.016);
+    feed (source, 0.1f, 0.1f);
+    frame (0.016);
+    EXPECT_NEAR (strip.getHeldDb(), -6.0206f, 1.0e-3f);
+    EXPECT_EQ (strip.readoutText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "6.0")));
+
+    float hook = -3.04f;
+    strip.setHeldReading ([&] { return hook; }, nullptr);
+    frame (0.016); // no samples: the hook is still asked
+    EXPECT_EQ (strip.readoutText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "3.0")));
+    hook = -100.0f;
+    frame (0.016);
+    EXPECT_EQ (strip.readoutText(), "-");
+    hook = 0.0f;
+    frame (0.016);
+    EXPECT_EQ (strip.readoutText(), "0.0");
+}
+
+TEST_F (StripFixture, ScaleAndLayout)
+{
+    EXPECT_EQ (strip.getMeterArea(), juce::Rectangle<float> (25.6f, 83.2f, 44.0f, 420.0f - 83.2f - 32.0f));
+    EXPECT_FLOAT_EQ (strip.yForDb (0.0f), 83.2f + 4.8f);
+    EXPECT_FLOAT_EQ (strip.yForDb (6.0f), 83.2f + 4.8f);
+    EXPECT_NEAR (strip.yForDb (-24.0f), 83.2f + 4.8f + (strip.getMeterArea().getHeight() - 9.6f) * 0.62f, 1.0e-3f);
+    EXPECT_FLOAT_EQ (strip.yForDb (-90.0f), strip.getMeterArea().getBottom() - 4.8f);
+
+    struct Case
+    {
+        float meterHeight;
+        size_t numbers;
+    };
+    for (auto c : { Case { 241.0f, 10 }, Case { 210.0f, 8 }, Case { 200.0f, 5 } })
+    {
+        strip.setSize (96, juce::roundToInt (c.meterHeight + 83.2f + 32.0f));
+        strip.resized();
+        EXPECT_EQ (strip.scaleNumbers().size(), c.numbers) << c.meterHeight;
+    }
+
+    // A strip too short for its meter keeps a meter of height 0.
+    strip.setSize (96, 60);
+    EXPECT_EQ (strip.getMeterArea().getHeight(), 0.0f);
+    juce::Image image (juce::Image::ARGB, 96, 60, true);
+    juce::Graphics g (image);
+    strip.paintEntireComponent (g, false);
+}
+
+TEST (OutputStripLayout, KnobsAndKeyStackFromTheBottom)
+{
+    velto::test::ScopedThemeReset theme;
+    velto::test::ControlsProduct processor;
+    LevelMeterSource source;
+    std::vector<std::unique_ptr<velto::Knob>> owned;
+    std::vector<velto::Knob*> knobs;
+    for (int i = 0; i < 3; ++i)
+    {
+        owned.push_back (std::make_unique<velto::Knob> (processor.param ("gain"), nullptr, "K", velto::Knob::Style::unipolar));
+        knobs.push_back (owned.back().get());
+    }
+    velto::onyx::SegmentSwitch key ({ "AUTO" }, "Auto");
+    OutputStrip strip (source, knobs, "Out");
+    strip.setSize (96, 800);
+    strip.setAutoKey (&key, 1);
+
+    EXPECT_NEAR (strip.getMeterArea().getHeight(), 800.0f - 83.2f - 372.0f, 1.0e-3f);
+    EXPECT_EQ (knobs[2]->getBottom(), 800 - 14);
+    EXPECT_NEAR ((float) (knobs[2]->getY() - knobs[1]->getY()), 133.6f, 0.6f);
+    EXPECT_NEAR ((float) (key.getY() - knobs[1]->getBottom()), 9.2f, 1.0f);
+}
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+namespace velto::onyx
+{
+/**
+    A small switch that picks the full scale of a gain-reduction lane from 6, 12, 24 or 48 dB.
+    It keeps no range of its own: the owner connects getRange and setRange.
+*/
+class GrRangeSwitch : public juce::Component
+{
+public:
+    /** The ranges in dB, ascending. */
+    static constexpr std::array<float, 4> ranges { 6.0f, 12.0f, 24.0f, 48.0f };
+
+    std::function<float()> getRange;
+    std::function<void (float)> setRange;
+    bool hovered = false;
+
+    GrRangeSwitch();
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** Opens the menu of the four ranges. */
+    void showMenu();
+    /** The index of the table entry nearest to the current range (12 without getRange); ties go low. */
+    int currentIndex() const;
+    /** Sets the range delta entries on, wrapping, and repaints. */
+    void step (int delta);
+    /** The menu showMenu opens, for callers that show or test it themselves. */
+    juce::PopupMenu createMenu();
+};
+} // namespace velto::onyx

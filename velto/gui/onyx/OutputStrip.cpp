@@ -1,0 +1,283 @@
+#include "OutputStrip.h"
+
+#include "ControlPainters.h"
+
+#include "velto/gui/toolkit/Text.h"
+#include "velto/gui/toolkit/Theme.h"
+
+#include <cmath>
+
+namespace velto::onyx
+{
+namespace
+{
+    constexpr float floorDb = -120.0f;
+    constexpr float barWidth = 14.4f;
+    constexpr float barX[2] = { 30.4f, 50.4f };
+    constexpr float lampX[2] = { 37.6f, 57.6f };
+    constexpr float lampY = 68.8f;
+    const juce::Colour scaleInk { 0xFFF2F2F5 };
+    const juce::Colour shadeInk { 16, 14, 24 };
+
+    /** Snaps to device pixels at scale s, halves away from zero. */
+    float snap (float v, float s)
+    {
+        return std::round (v * s) / s;
+    }
+} // namespace
+
+OutputStrip::OutputStrip (LevelMeterSource& levelSource, std::vector<Knob*> knobList, const juce::String& legend)
+    : source (levelSource),
+      knobs (std::move (knobList)),
+      label (legend),
+      vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
+{
+    for (auto* knob : knobs)
+        addAndMakeVisible (knob);
+
+    const juce::String help ("Output: peak meter. Click it to reset the peak and the clip lamps");
+    getProperties().set ("veltoHelp", help);
+    setDescription (help);
+}
+
+OutputStrip::~OutputStrip() = default;
+
+void OutputStrip::setAutoKey (SegmentSwitch* key, int index)
+{
+    autoKey = key;
+    autoIndex = index;
+    if (key != nullptr)
+        addAndMakeVisible (key);
+    resized();
+}
+
+void OutputStrip::setHeldReading (std::function<float()> reading, std::function<void()> reset)
+{
+    heldReading = std::move (reading);
+    onReset = std::move (reset);
+}
+
+float OutputStrip::yForDb (float d) const
+{
+    const float f = d > -24.0f ? (d / -24.0f) * 0.62f : 0.62f + ((-24.0f - d) / 36.0f) * 0.38f;
+    return meterArea.getY() + 4.8f + (meterArea.getHeight() - 9.6f) * juce::jlimit (0.0f, 1.0f, f);
+}
+
+juce::ColourGradient OutputStrip::meterGradient (float alpha) const
+{
+    const float x = meterArea.getCentreX();
+    const float top = meterArea.getY() + 4.8f;
+    const float span = meterArea.getHeight() - 9.6f;
+    juce::ColourGradient gradient (juce::Colour (0xFF6E6A80).withMultipliedAlpha (alpha), x, top + span,
+                                   juce::Colour (0xFFF6F4FA).withMultipliedAlpha (alpha), x, top, false);
+    if (span > 1.0f)
+    {
+        gradient.addColour (0.38, juce::Colour (0xFFA6A2B6).withMultipliedAlpha (alpha));
+        gradient.addColour (0.7675, juce::Colour (0xFFD6D3E0).withMultipliedAlpha (alpha));
+    }
+    return gradient;
+}
+
+juce::ColourGradient OutputStrip::tubeShade (float x, float width)
+{
+    juce::ColourGradient gradient (shadeInk.withAlpha (0.34f), x, 0.0f, shadeInk.withAlpha (0.42f), x + width, 0.0f,
+                                   false);
+    gradient.addColour (0.16, shadeInk.withAlpha (0.08f));
+    gradient.addColour (0.36, juce::Colours::white.withAlpha (0.16f));
+    gradient.addColour (0.58, shadeInk.withAlpha (0.0f));
+    gradient.addColour (0.84, shadeInk.withAlpha (0.18f));
+    return gradient;
+}
+
+void OutputStrip::resized()
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const int n = (int) knobs.size();
+    const float e = autoKey != nullptr ? 40.0f : 0.0f;
+
+    readoutArea = { W / 2.0f - 26.4f, 32.8f, 52.8f, 20.8f };
+    const float reserve = n > 0 ? ((float) (n - 1) * 127.0f + 171.0f + e) * 0.8f : 32.0f;
+    // A short strip has no room for the meter: its height stays at 0, never below.
+    meterArea = { 25.6f, 83.2f, 44.0f, std::max (H - 83.2f - reserve, 0.0f) };
+
+    float y = H - 14.4f;
+    for (int i = n - 1; i >= 0; --i)
+    {
+        const bool keyHere = autoKey != nullptr && i == autoIndex;
+        if (keyHere)
+            y -= 0.8f * e;
+
+        knobs[(size_t) i]->setBounds (juce::roundToInt (W / 2.0f - 30.0f), juce::roundToInt (y - 85.6f), 60, 86);
+
+        if (keyHere)
+            autoKey->setBounds (juce::roundToInt (W / 2.0f - 25.6f), juce::roundToInt (y + 9.6f), 51, 22);
+
+        y -= 101.6f;
+    }
+}
+
+void OutputStrip::onFrame (double t)
+{
+    const double dt = lastFrameTime > 0.0 ? juce::jlimit (0.0, 0.1, t - lastFrameTime) : 1.0 / 60.0;
+    lastFrameTime = t;
+    clock += dt;
+
+    const auto readings = source.take();
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        auto& ch = channels[c];
+        const auto& reading = readings[c];
+        const bool hasSamples = reading.count > 0;
+        const float r = reading.peak > 0.0f ? std::max (20.0f * std::log10 (reading.peak), floorDb) : floorDb;
+
+        ch.peakDb = std::max ({ floorDb, ch.peakDb - 15.0f * (float) dt, hasSamples ? r : floorDb });
+
+        if (r >= ch.holdDb || clock - ch.holdTime > 1.5)
+        {
+            ch.holdDb = ch.peakDb;
+            ch.holdTime = clock;
+        }
+
+        if (hasSamples && r >= -0.001f)
+            ch.clipped = true;
+
+        if (! heldReading && hasSamples)
+            heldDb = std::max (heldDb, r);
+    }
+
+    if (heldReading)
+        heldDb = heldReading();
+
+    auto area = meterArea.getWidth() > 0.0f && meterArea.getHeight() > 0.0f ? meterArea : readoutArea;
+    if (readoutArea.getWidth() > 0.0f && readoutArea.getHeight() > 0.0f)
+        area = area.getUnion (readoutArea);
+    area = area.expanded (4.0f);
+    repaint (area.withTop (0.0f).getSmallestIntegerContainer());
+}
+
+void OutputStrip::mouseDown (const juce::MouseEvent&)
+{
+    for (auto& ch : channels)
+    {
+        ch.clipped = false;
+        ch.holdDb = ch.peakDb;
+        ch.holdTime = clock;
+    }
+    heldDb = floorDb;
+
+    if (onReset)
+        onReset();
+
+    repaint();
+}
+
+juce::String OutputStrip::readoutText() const
+{
+    if (heldDb <= -100.0f)
+        return "-";
+
+    return juce::String (heldDb, 1).replace ("-", juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
+}
+
+std::vector<int> OutputStrip::scaleNumbers() const
+{
+    const float m = meterArea.getHeight() / 0.8f;
+
+    if (m > 300.0f)
+        return { 0, 3, 6, 9, 12, 18, 24, 36, 48, 60 };
+    if (m > 260.0f)
+        return { 0, 3, 6, 12, 18, 24, 36, 60 };
+    return { 0, 6, 12, 24, 60 };
+}
+
+void OutputStrip::paint (juce::Graphics& g)
+{
+    paintStatic (g, getFinish ? getFinish() : Finish::purple);
+
+    paintGlassText (g, readoutArea, readoutText(), 13.5f, {}, 1.0f, juce::Justification::centred,
+                    heldDb >= -0.001f ? colours::clip : colours::pearlBright);
+
+    for (size_t c = 0; c < 2; ++c)
+        if (channels[c].clipped)
+            paintClipLed (g, { lampX[c], lampY }, 2.6f);
+
+    const float s = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.5f);
+    const float bottom = snap (meterArea.getY() + 4.8f + meterArea.getHeight() - 9.6f, s);
+    const float p = std::max (1.0f / s, 0.0f);
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const auto& ch = channels[c];
+        const float x = barX[c];
+
+        if (ch.peakDb > -60.0f)
+        {
+            const float top = snap (yForDb (ch.peakDb), s);
+            const juce::Rectangle<float> bar { x, top, barWidth, bottom - top };
+            g.setGradientFill (meterGradient (1.0f));
+            g.fillRect (bar);
+            g.setGradientFill (tubeShade (x, barWidth));
+            g.fillRect (bar);
+            g.setColour (juce::Colours::white.withAlpha (0.55f));
+            g.fillRect (x, top, barWidth, p);
+        }
+
+        if (ch.holdDb > -60.0f)
+        {
+            const float y = snap (yForDb (ch.holdDb), s);
+            g.setColour (ch.holdDb >= -0.001f ? colours::clip : juce::Colours::white.withAlpha (0.95f));
+            g.fillRect (x, y - 0.75f, barWidth, 1.5f);
+        }
+    }
+}
+
+void OutputStrip::paintStatic (juce::Graphics& g, Finish finish)
+{
+    const float cx = (float) getWidth() / 2.0f;
+
+    plateCache.paint (g, *this, getLocalBounds(), finish, 37);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.45f), cx, 24.0f,
+                                             juce::Colours::black.withAlpha (0.0f), cx + 32.0f, 24.0f, true));
+    g.fillRect (cx - 32.0f, 14.4f, 64.0f, 17.6f);
+    paintLegend (g, label, cx, 27.2f, 11.5f, 0.92f, 65.6f);
+
+    paintGlass (g, readoutArea, finish);
+    for (float x : lampX)
+        paintLed (g, { x, lampY }, false, 2.6f);
+    paintGlass (g, meterArea, finish);
+
+    g.setFont (Theme::numeric (10.0f, Bold));
+    for (int l : scaleNumbers())
+    {
+        const float y = yForDb ((float) -l);
+        const juce::String number (l);
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        text::drawText (g, number, juce::Rectangle<float> (0.0f, y - 5.4f, meterArea.getX() - 5.0f, 11.0f),
+                        juce::Justification::centredRight, true);
+        g.setColour (scaleInk.withAlpha (l == 0 ? 0.9f : 0.6f));
+        text::drawText (g, number, juce::Rectangle<float> (0.0f, y - 6.0f, meterArea.getX() - 5.0f, 11.0f),
+                        juce::Justification::centredRight, true);
+        g.setColour (scaleInk.withAlpha (0.35f));
+        g.fillRect (meterArea.getX() - 3.5f, y - 0.4f, 2.5f, 0.8f);
+    }
+
+    const float s = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.5f);
+    const float top = snap (meterArea.getY() + 4.8f, s);
+    const float bottom = snap (meterArea.getY() + 4.8f + meterArea.getHeight() - 9.6f, s);
+    for (float x : barX)
+    {
+        const juce::Rectangle<float> bed { x, top, barWidth, bottom - top };
+        g.setGradientFill (meterGradient (0.07f));
+        g.fillRect (bed);
+        auto shade = tubeShade (x, barWidth);
+        shade.multiplyOpacity (0.5f);
+        g.setGradientFill (shade);
+        g.fillRect (bed);
+    }
+
+    paintLegend (g, "L", lampX[0], meterArea.getBottom() + 14.4f, 9.0f, 0.7f, 0.0f);
+    paintLegend (g, "R", lampX[1], meterArea.getBottom() + 14.4f, 9.0f, 0.7f, 0.0f);
+}
+} // namespace velto::onyx

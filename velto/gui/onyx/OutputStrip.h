@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Finish.h"
+#include "PlateCache.h"
+#include "SegmentSwitch.h"
+
+#include "velto/gui/controls/Knob.h"
+#include "velto/plugin/LevelMeterSource.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace velto::onyx
+{
+/**
+    The onyx output column: a plate with a legend, a held-level readout, two clip lamps and a
+    glass meter with left and right peak bars and hold lines; knobs and an auto key may stack
+    below. It empties its level source every vertical blank; a click resets holds, lamps and
+    the readout.
+*/
+class OutputStrip : public juce::Component
+{
+public:
+    /** The knobs are shown, not owned; the first is the top one. */
+    OutputStrip (LevelMeterSource& source, std::vector<Knob*> knobs, const juce::String& label);
+    ~OutputStrip() override;
+
+    OutputStrip (const OutputStrip&) = delete;
+    OutputStrip& operator= (const OutputStrip&) = delete;
+
+    /** Finish of the plate and the glass; empty is purple. */
+    std::function<Finish()> getFinish;
+
+    /** Places a switch (not owned) under the knob at index. */
+    void setAutoKey (SegmentSwitch* key, int index);
+    /** The held readout in dB, asked every frame, and what a click resets besides the strip. */
+    void setHeldReading (std::function<float()> reading, std::function<void()> reset);
+
+    /** The meter's y for a level in dB: 0 dB near the top, -24 dB at 62 %, -60 dB near the bottom. */
+    float yForDb (float db) const;
+    /** The bars' vertical gradient with every colour's alpha multiplied by alpha. */
+    juce::ColourGradient meterGradient (float alpha) const;
+    /** The tube-like relief laid across a bar's width. */
+    static juce::ColourGradient tubeShade (float x, float width);
+
+    /** One channel's falling bar, hold line and clip latch. */
+    struct Channel
+    {
+        float peakDb = -120.0f;
+        float holdDb = -120.0f;
+        double holdTime = 0.0;
+        bool clipped = false;
+    };
+
+    const Channel& channel (int i) const { return channels[(size_t) i]; }
+    float getHeldDb() const noexcept { return heldDb; }
+    juce::Rectangle<float> getMeterArea() const noexcept { return meterArea; }
+    juce::Rectangle<float> getReadoutArea() const noexcept { return readoutArea; }
+    /** The readout's text: one decimal with a typographic minus, or "-" when nothing is held. */
+    juce::String readoutText() const;
+    /** The scale numbers shown for the meter's height. */
+    std::vector<int> scaleNumbers() const;
+    /** The vertical-blank step, with the frame time in seconds. */
+    void onFrame (double timestamp);
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void paintStatic (juce::Graphics& g, Finish finish);
+
+    LevelMeterSource& source;
+    std::vector<Knob*> knobs;
+    juce::String label;
+    SegmentSwitch* autoKey = nullptr;
+    int autoIndex = -1;
+    std::function<float()> heldReading;
+    std::function<void()> onReset;
+    std::array<Channel, 2> channels;
+    float heldDb = -120.0f;
+    double clock = 0.0;
+    juce::Rectangle<float> meterArea, readoutArea;
+    PlateCache plateCache;
+    double lastFrameTime = 0.0;
+    juce::VBlankAttachment vblank;
+};
+} // namespace velto::onyx

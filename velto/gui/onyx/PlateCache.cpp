@@ -1,0 +1,71 @@
+#include "PlateCache.h"
+
+#include "CacheScaleSource.h"
+#include "PlateRenderer.h"
+
+#include <cmath>
+
+namespace velto::onyx
+{
+namespace
+{
+float clampScale (float s, float minimum, float maximum)
+{
+    return s < minimum ? minimum : std::min (maximum, s);
+}
+
+/** Where the component's origin lies in its top-level component: the raster the blit aligns to. */
+juce::Point<float> originInTopLevel (const juce::Component& component)
+{
+    if (auto* top = component.getTopLevelComponent(); top != nullptr && top != &component)
+        return top->getLocalPoint (&component, juce::Point<float>());
+    return {};
+}
+
+void blit (juce::Graphics& g, const juce::Component& component, const juce::Image& image, juce::Point<float> corner,
+           float scale)
+{
+    const auto t = originInTopLevel (component);
+    const auto snap = [scale] (float p, float offset) { return (float) std::round ((p + offset) * scale) / scale - offset; };
+    const juce::Point<float> snapped (snap (corner.x, t.x), snap (corner.y, t.y));
+    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale).translated (snapped), false);
+}
+} // namespace
+
+float cacheScale (juce::Graphics& g, const juce::Component& component, float minimum, float maximum)
+{
+    const auto own = clampScale (g.getInternalContext().getPhysicalPixelScaleFactor(), minimum, maximum);
+
+    for (auto* parent = component.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (auto* source = dynamic_cast<CacheScaleSource*> (parent))
+            return clampScale (source->scaleForCaches (own), minimum, maximum);
+
+    return own;
+}
+
+void drawPixelExact (juce::Graphics& g, const juce::Component& component, const juce::Image& image,
+                     juce::Point<float> corner, float scale)
+{
+    blit (g, component, image, corner, scale);
+}
+
+void PlateCache::paint (juce::Graphics& g, const juce::Component& component, juce::Rectangle<int> plate,
+                        Finish newFinish, int newVariant)
+{
+    const auto r = cacheScale (g, component, minimumCacheScale, maximumCacheScale);
+    const juce::Point<int> plateSize (plate.getWidth(), plate.getHeight());
+
+    if (! image.isValid() || size != plateSize || std::abs (r - scale) > 0.01f || finish != (int) newFinish
+        || variant != newVariant)
+    {
+        size = plateSize;
+        scale = r;
+        finish = (int) newFinish;
+        variant = newVariant;
+        const juce::Point<float> light (0.3f * (float) plate.getWidth(), 6.4f);
+        image = renderPlate (size, scale, newFinish, variant, light, plate.getWidth() < 120 ? 12.0f : 18.0f);
+    }
+
+    blit (g, component, image, (plate.getPosition() - juce::Point<int> (plateMargin, plateMargin)).toFloat(), scale);
+}
+} // namespace velto::onyx

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Finish.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace velto::onyx
+{
+/**
+    The render scale for a bitmap cache of a component: the display's physical scale clamped to
+    [minimum, maximum], then asked of the nearest enclosing CacheScaleSource and clamped again.
+*/
+float cacheScale (juce::Graphics& g, const juce::Component& component, float minimum, float maximum);
+
+/** Draws an image rendered at a scale so that its top-left corner lands on a whole device pixel. */
+void drawPixelExact (juce::Graphics& g, const juce::Component& component, const juce::Image& image,
+                     juce::Point<float> corner, float scale);
+
+/** One painted plate's bitmap, re-rendered only when its size, scale, finish or variant change. */
+struct PlateCache
+{
+    juce::Image image;
+    juce::Point<int> size;
+    float scale = 0.0f;
+    int finish = 0;
+    int variant = 0;
+
+    /** Paints the plate whose outline is given in the component's coordinates. */
+    void paint (juce::Graphics& g, const juce::Component& component, juce::Rectangle<int> plate, Finish finish,
+                int variant);
+};
+
+/** The scale bounds every cache of this toolkit renders within. */
+constexpr float minimumCacheScale = 2.0f;
+constexpr float maximumCacheScale = 4.0f;
+} // namespace velto::onyx

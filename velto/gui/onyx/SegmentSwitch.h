@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Finish.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace velto::onyx
+{
+/**
+    The onyx row of equal segments, one per label, one of them selected. With a single label it
+    is an on/off button (index 0 on, -1 off); labelled exactly "OFF", "ON" it toggles on any click.
+*/
+class SegmentSwitch : public juce::Component
+{
+public:
+    SegmentSwitch (juce::StringArray labels, const juce::String& title);
+
+    SegmentSwitch (const SegmentSwitch&) = delete;
+    SegmentSwitch& operator= (const SegmentSwitch&) = delete;
+
+    /** Called with the index after every user change. */
+    std::function<void (int)> onChange;
+    /** Finish of the glass; empty is purple. */
+    std::function<Finish()> getFinish;
+
+    /** The path of every user change: clamps, stores, repaints and tells onChange. */
+    void set (int requested);
+    /** Shows a value without notifying anyone, enabled or not. */
+    void setIndex (int i);
+    int getIndex() const noexcept { return index; }
+    const juce::StringArray& getLabels() const noexcept { return labels; }
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+    int clamped (int i) const;
+    void toggleSingle();
+
+    juce::StringArray labels;
+    int index = 0;
+};
+} // namespace velto::onyx
