@@ -60,6 +60,21 @@ juce::String PresetManager::legalName (const juce::String& name)
     return PresetFolder::legalName (name);
 }
 
+bool PresetManager::isReservedName (const juce::String& name)
+{
+    const auto legal = legalName (name);
+    return legal.equalsIgnoreCase (PresetLoader::defaultName) || legal.equalsIgnoreCase (PresetLoader::initName);
+}
+
+int PresetManager::indexOfFile (const juce::File& file) const
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (! entries[i].isFactory && entries[i].file == file)
+            return static_cast<int> (i);
+
+    return -1;
+}
+
 bool PresetManager::writePreset (const juce::File& file, const juce::String& description) const
 {
     const auto xml = ParameterSnapshot::capture (state).createXml();
@@ -75,7 +90,8 @@ bool PresetManager::saveUserPreset (const juce::String& name, const juce::String
 {
     const auto legal = legalName (name);
 
-    if (legal.isEmpty())
+    // A user preset named like the browser's own entries could never be told apart from them.
+    if (legal.isEmpty() || isReservedName (legal))
         return false;
 
     const auto directory = folder.getUserDirectory();
@@ -100,7 +116,8 @@ bool PresetManager::renameUserPreset (int index, const juce::String& newName)
     const auto legal = legalName (newName);
     const auto target = PresetFolder::presetFileIn (entry.file.getParentDirectory(), legal);
 
-    if (legal.isEmpty() || target == juce::File() || target.exists() || ! entry.file.moveFileTo (target))
+    if (legal.isEmpty() || isReservedName (legal) || target == juce::File() || target.exists()
+        || ! entry.file.moveFileTo (target))
         return false;
 
     // Another instance may have changed the favourites since this one read them.

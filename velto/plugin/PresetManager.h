@@ -62,11 +62,11 @@ public:
     void setUserRoot (const juce::File& root);
 
     /** Writes the live parameters as a user preset and makes it current; false when the name
-        has no legal form or the file cannot be written. */
+        has no legal form, is one of the browser's own names or the file cannot be written. */
     bool saveUserPreset (const juce::String& name, const juce::String& description);
 
     /** Renames a user preset's file; false for factory presets, names without a legal form,
-        names already taken, or a failed move. */
+        the browser's own names, names already taken, or a failed move. */
     bool renameUserPreset (int index, const juce::String& newName);
 
     /** Moves a user preset's file to the trash; false for factory presets or when it cannot be
@@ -106,6 +106,9 @@ public:
         legal is left of it. */
     static juce::String legalName (const juce::String& name);
 
+    /** Whether a name would save as "Default" or "Init" (any case): the browser's own entries. */
+    static bool isReservedName (const juce::String& name);
+
     //==============================================================================
     // The list and navigation.
 
@@ -123,6 +126,9 @@ public:
 
     /** The current preset's name; "Default" when the state names none. */
     juce::String getCurrentName() const;
+
+    /** The index of the user preset stored in this file, -1 when none is listed. */
+    int indexOfFile (const juce::File& file) const;
 
     /** Makes an entry current by index and name, without loading it. */
     void setCurrent (int index, const juce::String& name);

@@ -60,6 +60,7 @@ bool PresetReference::find (const juce::String& name)
     referenceName = name;
     reference.clear();
     referenceValid = false;
+    searched = true;
 
     if (name == PresetLoader::initName)
     {
@@ -98,7 +99,8 @@ bool PresetReference::find (const juce::String& name)
 
 bool PresetReference::isModified (const juce::String& currentName)
 {
-    if (currentName != referenceName || ! referenceValid)
+    // A preset that failed to read is not read again until the list is rescanned.
+    if (currentName != referenceName || ! searched)
         find (currentName);
 
     // A preset that no longer exists is never shown as edited.

@@ -21,8 +21,12 @@ class PresetReference
 public:
     PresetReference (juce::AudioProcessorValueTreeState& state, const PresetList& list, const PresetFolder& folder);
 
-    /** Forgets the values; the next edited test reads them again. */
-    void invalidate() noexcept { referenceValid = false; }
+    /** Forgets the values, and a preset that failed to read; the next edited test reads again. */
+    void invalidate() noexcept
+    {
+        referenceValid = false;
+        searched = false;
+    }
 
     /** Fills the values for a preset name; false when no preset of that name can be read. */
     bool find (const juce::String& name);
@@ -38,6 +42,7 @@ private:
 
     juce::String referenceName;
     bool referenceValid = false;
+    bool searched = false; // referenceName was looked up, with or without success
     std::map<juce::String, float> reference;
 
     bool fill (int index);
