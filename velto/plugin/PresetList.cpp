@@ -73,6 +73,15 @@ int PresetList::find (const juce::String& name) const
     return -1;
 }
 
+int PresetList::indexOfFile (const juce::File& file) const
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (! entries[i].isFactory && entries[i].file == file)
+            return static_cast<int> (i);
+
+    return -1;
+}
+
 juce::String PresetList::favouriteKey (int index) const
 {
     if (! contains (index))

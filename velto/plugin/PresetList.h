@@ -50,6 +50,9 @@ public:
     /** The current entry when it bears the name, else the first entry of the name; -1 for none. */
     int find (const juce::String& name) const;
 
+    /** The index of the user preset stored in this file, -1 when none is listed. */
+    int indexOfFile (const juce::File& file) const;
+
     /** "F:" or "U:" followed by the entry's name; empty for an index out of range. */
     juce::String favouriteKey (int index) const;
 

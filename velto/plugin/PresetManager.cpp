@@ -68,11 +68,7 @@ bool PresetManager::isReservedName (const juce::String& name)
 
 int PresetManager::indexOfFile (const juce::File& file) const
 {
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (! entries[i].isFactory && entries[i].file == file)
-            return static_cast<int> (i);
-
-    return -1;
+    return list.indexOfFile (file);
 }
 
 bool PresetManager::writePreset (const juce::File& file, const juce::String& description) const
