@@ -96,7 +96,9 @@ TEST (TamrickPreparation, AbsurdRatesAndBlockSizesNeverThrowAndGiveFiniteOutput)
 
         EXPECT_TRUE (finite);
         if (processor.preparationFailed())
+        {
             EXPECT_EQ (peak, 0.0f) << "silent without its memory";
+        }
 
         // A sane preparation afterwards plays again.
         processor.setRateAndBufferSizeDetails (48000.0, 512);

@@ -37,13 +37,6 @@ const char* skinName (velto::Skin skin)
     return "unknown";
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 /** An image at the render scale whose Graphics draws in logical pixels. */
 struct Sheet
 {

@@ -55,10 +55,12 @@ TEST_F (LookAndFeelOnScreen, TooltipWindowTakesItsBoundsFromTheLookAndFeel)
     for (auto pointer : { area.getCentre(), area.getTopLeft() + juce::Point<int> (40, 40),
                           area.getBottomRight() - juce::Point<int> (40, 40) })
     {
+        // Checked before the message loop runs: the window's own timer may hide a tip that no
+        // mouse is over, and on a loaded machine it can fire during the pump.
         window.displayTip (pointer, tip);
+        EXPECT_TRUE (window.isOnDesktop());
         velto::test::pumpMessages (20);
 
-        EXPECT_TRUE (window.isOnDesktop());
         EXPECT_EQ (window.getBounds(), lookAndFeel->getTooltipBounds (tip, pointer, area));
         EXPECT_FALSE (window.getBounds().contains (pointer));
 
