@@ -4,6 +4,7 @@
 
 #include "ControlsGallery.h"
 #include "OnyxGallery.h"
+#include "ShellGallery.h"
 
 #include "velto/gui/toolkit/Draw.h"
 #include "velto/gui/toolkit/Icons.h"
@@ -262,5 +263,6 @@ int main (int argc, char** argv)
 
     ok = writeOnyxGallery (folder) && ok;
     ok = writeControlsGallery (folder) && ok;
+    ok = writeShellGallery (folder) && ok;
     return ok ? 0 : 1;
 }

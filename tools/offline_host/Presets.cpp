@@ -1,6 +1,8 @@
 #include "Presets.h"
 
-#include "velto/plugin/UntrustedFile.h"
+#include "velto/storage/PresetFile.h"
+#include "velto/storage/PresetFolder.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include <cmath>
 
@@ -20,32 +22,13 @@ namespace
 #include "FactoryPresets.inc"
     };
 
-    const juce::String extension (".veltopreset");
+    // The plug-in's short name, which names its preset folder.
+    const juce::String productName ("Tamrick");
     constexpr float automaticReleaseLimit = 0.0001f;
 
     juce::String utf8 (const char* text)
     {
         return juce::String::fromUTF8 (text);
-    }
-
-    // Presets are outside input: read through the plug-in's own reader (capped, regular files
-    // only, no DOCTYPE, no deep nesting).
-    std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, juce::String& error)
-    {
-        juce::String text;
-
-        if (! velto::UntrustedFile::readText (file, text))
-        {
-            error = "cannot read " + file.getFullPathName() + " (missing or larger than 1 MiB)";
-            return nullptr;
-        }
-
-        auto xml = velto::UntrustedFile::parseXml (text);
-
-        if (xml == nullptr)
-            error = file.getFullPathName() + " is not a preset file";
-
-        return xml;
     }
 
     // By the ID a VST3 host sees for the plug-in's parameter ID; never by name.
@@ -76,8 +59,7 @@ namespace
 
 juce::File userPresetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("Quorvin Engineering/Tamrick/Presets");
+    return velto::PresetFolder (productName).getUserDirectory();
 }
 
 std::vector<Preset> listPresets (const juce::File& userFolder)
@@ -90,14 +72,8 @@ std::vector<Preset> listPresets (const juce::File& userFolder)
         presets.push_back ({ utf8 (preset.name), category.isEmpty() ? juce::String ("Factory") : category, true, {} });
     }
 
-    if (userFolder.isDirectory())
-    {
-        auto files = userFolder.findChildFiles (juce::File::findFiles, false, "*" + extension);
-        files.sort();
-
-        for (const auto& file : files)
-            presets.push_back ({ file.getFileNameWithoutExtension(), "User", false, file });
-    }
+    for (const auto& file : velto::PresetFolder::findPresetsIn (userFolder))
+        presets.push_back ({ file.getFileNameWithoutExtension(), "User", false, file });
 
     return presets;
 }
@@ -111,7 +87,7 @@ const Preset* findPreset (const std::vector<Preset>& presets, const juce::String
     return nullptr;
 }
 
-bool readPresetValues (const Preset& preset, std::vector<std::pair<juce::String, double>>& values,
+bool readPresetValues (const Preset& preset, velto::PresetFile::Values& values,
                        juce::String& error)
 {
     values.clear();
@@ -126,10 +102,23 @@ bool readPresetValues (const Preset& preset, std::vector<std::pair<juce::String,
         return true;
     }
 
-    const auto xml = readXml (preset.file, error);
+    // Presets are outside input: a regular file of at most 1 MiB, read whole and parsed from
+    // the text, DOCTYPEs refused.
+    juce::String text;
+
+    if (! velto::UntrustedFile::readText (preset.file, text))
+    {
+        error = "cannot read " + preset.file.getFullPathName() + " (missing, not a plain file or larger than 1 MiB)";
+        return false;
+    }
+
+    const auto xml = velto::UntrustedFile::parseXml (text);
 
     if (xml == nullptr)
+    {
+        error = preset.file.getFullPathName() + " is not a preset file";
         return false;
+    }
 
     // Children of any tag count, as in the plug-in; the first value of an ID that is a finite
     // number counts, later ones are ignored.
@@ -147,13 +136,12 @@ bool readPresetValues (const Preset& preset, std::vector<std::pair<juce::String,
         seen.add (id);
         values.emplace_back (id, value);
     }
-
     return true;
 }
 
 bool applyPreset (PluginHost& host, const Preset& preset, juce::String& error)
 {
-    std::vector<std::pair<juce::String, double>> values;
+    velto::PresetFile::Values values;
 
     if (host.getInstance() == nullptr || ! readPresetValues (preset, values, error))
         return false;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PluginHost.h"
+#include "velto/storage/PresetFile.h"
 
-#include <utility>
 #include <vector>
 
 namespace offline_host
@@ -28,7 +28,7 @@ const Preset* findPreset (const std::vector<Preset>& presets, const juce::String
 
 /** The values a preset sets, (parameter ID, value in real units); for a user preset read from
     its file, which must be a regular file of at most 1 MiB without a DOCTYPE. */
-bool readPresetValues (const Preset& preset, std::vector<std::pair<juce::String, double>>& values,
+bool readPresetValues (const Preset& preset, velto::PresetFile::Values& values,
                        juce::String& error);
 
 /** Loads a preset into the hosted plug-in as the plug-in itself would: every parameter but

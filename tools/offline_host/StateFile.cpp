@@ -1,7 +1,7 @@
 #include "StateFile.h"
 
 #include "velto/plugin/AtomicFile.h"
-#include "velto/plugin/UntrustedFile.h"
+#include "velto/storage/UntrustedFile.h"
 
 namespace offline_host
 {

@@ -1,7 +1,7 @@
 #include "WavFile.h"
 
 #include "velto/plugin/AtomicFile.h"
-#include "velto/plugin/UntrustedFile.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include <cmath>
 #include <cstring>

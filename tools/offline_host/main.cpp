@@ -1,6 +1,7 @@
 // nubray-host: a small offline VST3 host that loads the built bundle and reports on it or
 // renders audio through it.
 
+#include "EditorSession.h"
 #include "FactoryInfo.h"
 #include "PluginHost.h"
 #include "Presets.h"
@@ -31,7 +32,12 @@ const char* const usage =
     "  nubray-host [--plugin BUNDLE] state save FILE [--set ID=VALUE ...]\n"
     "    writes the state of a new instance (after the --set changes) as a host keeps it;\n"
     "  nubray-host [--plugin BUNDLE] state load FILE\n"
-    "    gives that state to a new instance and prints its parameter values.\n";
+    "    gives that state to a new instance and prints its parameter values.\n"
+    "  nubray-host [--plugin BUNDLE] editor OUT.png [--scale S] [--seconds T] [--preset NAME] [--set ID=VALUE ...]\n"
+    "    opens the plug-in's editor in a window (needs a display: xvfb-run), plays the demo signal\n"
+    "    through it in real time for T seconds (default 3), writes a PNG of the editor and prints\n"
+    "    its size and the share of one CPU core spent outside the audio thread; S is the host's\n"
+    "    display scale (default 1).\n";
 
 struct Arguments
 {
@@ -45,6 +51,8 @@ struct Arguments
     double sampleRate = 48000.0;
     bool rateGiven = false;
     juce::String bits;
+    float scale = 1.0f;
+    double seconds = 3.0;
 };
 
 constexpr int maxBlockSize = 65536;
@@ -100,6 +108,10 @@ bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::Str
                 return false;
             }
         }
+        else if (arg == "--scale" && hasValue)
+            parsed.scale = args[++i].getFloatValue();
+        else if (arg == "--seconds" && hasValue)
+            parsed.seconds = args[++i].getDoubleValue();
         else if (arg == "--set" && hasValue)
         {
             const auto assignment = args[++i];
@@ -255,6 +267,51 @@ int runRender (const Arguments& args)
               << "wrote: " << outFile.getFullPathName() << "\n";
     return 0;
 }
+
+int runEditor (const Arguments& args)
+{
+    if (args.positional.size() != 1)
+        return fail ("editor needs OUT.png");
+
+    if (args.scale < 0.25f || args.scale > 4.0f || args.seconds <= 0.0 || args.seconds > 600.0)
+        return fail ("--scale takes 0.25 to 4, --seconds more than 0 and at most 600");
+
+    const double sampleRate = 48000.0;
+    const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
+    const auto* preset = args.preset.isNotEmpty() ? offline_host::findPreset (presets, args.preset) : nullptr;
+
+    if (args.preset.isNotEmpty() && preset == nullptr)
+        return fail ("no preset named \"" + args.preset + "\" (see nubray-host presets)");
+
+    juce::String error;
+    offline_host::PluginHost host;
+    if (! host.load (args.bundle, sampleRate, args.blockSize, error))
+        return fail (error);
+
+    if (preset != nullptr && ! offline_host::applyPreset (host, *preset, error))
+        return fail (error);
+
+    for (const auto& id : args.setOrder)
+        if (! host.setParameterFromText (id, args.sets[id], error))
+            return fail (error);
+
+    offline_host::PluginHost::pumpMessages (50);
+
+    const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[0]);
+    offline_host::EditorReport report;
+
+    if (! offline_host::runEditorSession (*host.getInstance(), offline_host::makeDemoSignal (sampleRate, 6.0), sampleRate,
+                                          args.blockSize, args.scale, args.seconds, png, report, error))
+        return fail (error);
+
+    std::cout << "editor: " << report.width << " x " << report.height << "\n"
+              << "cpu outside the audio thread: " << juce::String (report.cpuOutsideAudio * 100.0, 1)
+              << " % of one core\n"
+              << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String())
+              << "wrote: " << png.getFullPathName() << "\n";
+    return 0;
+}
+
 juce::String parameterValues (juce::AudioPluginInstance& plugin)
 {
     juce::String out;
@@ -326,6 +383,9 @@ int runState (const Arguments& args)
 
 int main (int argc, char* argv[])
 {
+    // As a standalone application JUCE installs its X error handlers, without which a window on
+    // a bare Xvfb (no window manager) ends the process.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray rawArgs;
@@ -351,6 +411,8 @@ int main (int argc, char* argv[])
         return runState (args);
     if (args.command == "presets")
         return runPresets (args);
+    if (args.command == "editor")
+        return runEditor (args);
 
     std::cerr << usage;
     return 2;

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "FactoryPreset.h"
+#include "PresetFavourites.h"
+#include "PresetList.h"
+#include "PresetLoader.h"
+#include "PresetReference.h"
+#include "velto/storage/PresetFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <map>
 #include <vector>
 
 namespace velto
@@ -18,6 +21,11 @@ namespace velto
     under the user's Documents folder, shared by every instance and host. The current preset's
     name lives in the state tree ("presetName"), so it travels with the host state.
 
+    The work is done by the pieces it holds: the folder and its files (PresetFolder, PresetFile),
+    the favourites (PresetFavourites), the list and its search (PresetList), loading as undo steps
+    (PresetLoader) and the edited test (PresetReference); this class ties them to the current
+    preset and sends the change messages.
+
     Message thread only. Sends a change message whenever the list, the favourites or the
     current preset change.
 */
@@ -25,31 +33,18 @@ class PresetManager : public juce::ChangeBroadcaster
 {
 public:
     /** One listed preset. */
-    struct Entry
-    {
-        juce::String name;
-        juce::String category; // the factory category, or "User"
-        bool isFactory = false;
-        int factoryIndex = -1; // -1 for user presets
-        juce::File file;       // user presets only
-        juce::String description;
-    };
+    using Entry = PresetList::Entry;
 
     /** One row of the preset browser: a header, or a preset of the list. */
-    struct BrowserRow
-    {
-        bool isHeader = false;
-        juce::String caption; // the header text or the preset's name
-        int entryIndex = -1;  // -1 for headers
-    };
+    using BrowserRow = PresetList::BrowserRow;
 
     /** Lists the presets, reads the favourites and, when the user has a Default preset, applies
         it and leaves an empty undo history. */
     PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& shortName,
                    std::vector<FactoryPreset> factoryPresets);
 
-    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
-    const juce::String& getShortName() const noexcept { return shortName; }
+    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return list.getFactoryPresets(); }
+    const juce::String& getShortName() const noexcept { return folder.getShortName(); }
 
     //==============================================================================
     // Files and folders.
@@ -67,11 +62,11 @@ public:
     void setUserRoot (const juce::File& root);
 
     /** Writes the live parameters as a user preset and makes it current; false when the name
-        has no legal form or the file cannot be written. */
+        has no legal form, is one of the browser's own names or the file cannot be written. */
     bool saveUserPreset (const juce::String& name, const juce::String& description);
 
     /** Renames a user preset's file; false for factory presets, names without a legal form,
-        names already taken, or a failed move. */
+        the browser's own names, names already taken, or a failed move. */
     bool renameUserPreset (int index, const juce::String& newName);
 
     /** Moves a user preset's file to the trash; false for factory presets or when it cannot be
@@ -109,6 +104,9 @@ public:
         legal is left of it. */
     static juce::String legalName (const juce::String& name);
 
+    /** Whether a name would save as "Default" or "Init" (any case): the browser's own entries. */
+    static bool isReservedName (const juce::String& name);
+
     //==============================================================================
     // The list and navigation.
 
@@ -126,6 +124,9 @@ public:
 
     /** The current preset's name; "Default" when the state names none. */
     juce::String getCurrentName() const;
+
+    /** The index of the user preset stored in this file, -1 when none is listed. */
+    int indexOfFile (const juce::File& file) const;
 
     /** Makes an entry current by index and name, without loading it. */
     void setCurrent (int index, const juce::String& name);
@@ -154,30 +155,22 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& state;
-    juce::String shortName;
-    juce::String referenceName;
-    bool referenceValid = false;
-    std::map<juce::String, float> reference;
-    std::vector<FactoryPreset> factoryPresets;
+    PresetFolder folder;
+    PresetFavourites favourites;
+    PresetList list;
+    PresetLoader loader;
+    PresetReference reference;
 
 public:
     /** Factory presets in the product's order, then the user's presets in path order. */
-    std::vector<Entry> entries;
+    std::vector<Entry>& entries;
 
-private:
-    juce::StringArray favourites;
-    juce::File userRoot;
-
-public:
     /** Index into entries of the current preset, -1 when none. */
-    int currentIndex = -1;
+    int& currentIndex;
 
 private:
-    juce::File getRoot() const;
-    bool writePreset (const juce::File& file, const juce::String& description) const;
     void setPresetName (const juce::String& name);
-    bool fillReference (int index);
-    bool loadEntry (int index);
+    bool writePreset (const juce::File& file, const juce::String& description) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

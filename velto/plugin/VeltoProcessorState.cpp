@@ -5,7 +5,7 @@
 
 #include "StateTree.h"
 #include "UndoHistory.h"
-#include "UntrustedFile.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include "support/MessagePump.h"
 
-#include "velto/plugin/UntrustedFile.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include <sys/stat.h>
 

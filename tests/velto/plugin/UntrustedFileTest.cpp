@@ -1,4 +1,4 @@
-#include "velto/plugin/UntrustedFile.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include <gtest/gtest.h>
 

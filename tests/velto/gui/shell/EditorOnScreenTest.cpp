@@ -1,0 +1,118 @@
+// The editor in a real window (run under xvfb-run by tools/test.sh; skipped without a display):
+// it opens at scales 1 and 2, and host resize requests end at the sizes the frame allows.
+
+#include "ShellFixture.h"
+
+namespace
+{
+using namespace velto;
+using namespace velto::test;
+
+bool hasDisplay() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
+
+/** A host's window: a desktop window that takes the size its editor asks for. */
+struct HostWindow : juce::Component
+{
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child != nullptr)
+            setSize (child->getWidth(), child->getHeight());
+    }
+};
+
+class EditorOnScreen : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        if (! hasDisplay())
+            GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
+        ShellTest::SetUp();
+    }
+
+    /** Opens the editor inside a host window on the desktop. */
+    void open (float scale)
+    {
+        processor.setUiScale (scale);
+        editor = std::make_unique<ShellEditor> (processor);
+        host.setSize (editor->getWidth(), editor->getHeight());
+        host.addAndMakeVisible (*editor);
+        host.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        host.setVisible (true);
+        pumpMessages (200);
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+        {
+            host.removeFromDesktop();
+            editor.reset();
+        }
+        ShellTest::TearDown();
+    }
+
+    ShellProduct processor;
+    HostWindow host;
+    std::unique_ptr<ShellEditor> editor;
+};
+
+TEST_F (EditorOnScreen, OpensInARealWindowAtScalesOneAndTwo)
+{
+    for (float scale : { 1.0f, 2.0f })
+    {
+        open (scale);
+        ASSERT_NE (host.getPeer(), nullptr);
+        EXPECT_TRUE (editor->isShowing());
+        EXPECT_EQ (editor->getWidth(), juce::roundToInt (820 * scale));
+        EXPECT_EQ (editor->getHeight(), juce::roundToInt (600 * scale));
+        EXPECT_EQ (host.getPeer()->getBounds().getWidth(), editor->getWidth());
+
+        // The header and footer show at their scaled places.
+        const auto header = editor->getLocalArea (&editor->getHeader(), editor->getHeader().getLocalBounds());
+        EXPECT_EQ (header, juce::Rectangle<int> (0, 0, juce::roundToInt (820 * scale), juce::roundToInt (52 * scale)));
+
+        const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+        EXPECT_EQ (shot.getWidth(), editor->getWidth());
+
+        host.removeFromDesktop();
+        host.removeChildComponent (editor.get());
+        editor.reset();
+    }
+}
+
+TEST_F (EditorOnScreen, HostResizeRequestsEndAtTheAllowedSizes)
+{
+    open (1.0f);
+
+    // The window behaves as one with cached images, so resizes are live and settle.
+    editor->scaleForCaches (2.0f);
+
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> asked;
+        juce::Point<int> ends;
+    };
+
+    const Case cases[] = {
+        { "a different aspect", { 0, 0, 1200, 600 }, { 1200, 878 } },
+        { "smaller than the minimum", { 0, 0, 300, 200 }, { 492, 360 } },
+        { "larger than the maximum", { 0, 0, 3000, 2000 }, { 2460, 1800 } },
+        { "back to the design size", { 0, 0, 820, 600 }, { 820, 600 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->setBoundsConstrained (c.asked);
+
+        for (int i = 0; i < 40 && editor->isLiveResizing(); ++i)
+            pumpMessages (50);
+
+        EXPECT_FALSE (editor->isLiveResizing()) << c.name;
+        EXPECT_EQ (juce::Point<int> (editor->getWidth(), editor->getHeight()), c.ends) << c.name;
+        EXPECT_EQ (juce::Point<int> (host.getWidth(), host.getHeight()), c.ends) << c.name;
+        EXPECT_NEAR (processor.getUiScale(), juce::jmin (c.ends.x / 820.0f, c.ends.y / 600.0f), 1e-4) << c.name;
+    }
+}
+} // namespace

@@ -1,0 +1,114 @@
+// The editor shell as a user sees it: an editor with an empty body in each skin, once plain with
+// an edited preset and help in the footer, once with the preset browser open.
+
+#include "ShellGallery.h"
+
+#include "velto/gui/shell/PresetBrowser.h"
+#include "velto/gui/shell/VeltoEditor.h"
+#include "velto/plugin/Params.h"
+
+#include <iostream>
+
+namespace
+{
+using namespace velto;
+
+const Accent galleryAccent { juce::Colour (0xFFFF9A3C), juce::Colour (0xFFFF3D6E), juce::Colour (0xFFC8701A),
+                             juce::Colour (0xFFE4B09A) };
+
+class GalleryProduct : public VeltoProcessor
+{
+public:
+    GalleryProduct() : VeltoProcessor (makeLayout(), "Tamrick", makePresets()) {}
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        layout.add (params::decibels ("gain", "Gain", -12.0f, 30.0f, 0.0f, 0.0f));
+        return layout;
+    }
+
+    static std::vector<FactoryPreset> makePresets()
+    {
+        return { { "Transparent Master", "Mastering", { { "gain", 2.0f } }, "" },
+                 { "Streaming -14 LUFS", "Mastering", { { "gain", 4.0f } }, "" },
+                 { "Punchy Drum Bus", "Mixing", { { "gain", 6.0f } }, "" },
+                 { "Loud and Proud with a rather long name", "Mixing", { { "gain", 9.0f } }, "" },
+                 { "Safe Broadcast", "Broadcast", { { "gain", 1.0f } }, "" } };
+    }
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    void prepareEffect (double, int) override { setEffectLatency (0); }
+    void processEffect (juce::AudioBuffer<float>&, const juce::AudioBuffer<float>*) override {}
+};
+
+class GalleryEditor : public VeltoEditor
+{
+public:
+    explicit GalleryEditor (VeltoProcessor& p) : VeltoEditor (p, "Tamrick", galleryAccent, 820, 600) { finishSetup(); }
+
+    void layoutBody (juce::Rectangle<int>) override {}
+    HeaderBar& getHeader() { return header; }
+};
+
+bool writeImage (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    const bool ok = out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    std::cout << file.getFullPathName() << "\n";
+    return ok;
+}
+
+const char* skinName (Skin skin)
+{
+    return skin == Skin::instrument ? "instrument" : (skin == Skin::dark ? "dark" : "onyx");
+}
+} // namespace
+
+bool writeShellGallery (const juce::File& folder)
+{
+    bool ok = true;
+
+    for (auto skin : { Skin::instrument, Skin::dark, Skin::onyx })
+    {
+        Theme::lockedSkin() = skin;
+        GalleryProduct product;
+        product.presetManager.load (0);
+        product.apvts.getParameter ("gain")->setValueNotifyingHost (0.6f);
+        product.levelMatchEnabled = true;
+        product.loudnessMatch.publishedGainDb = -1.3f;
+
+        for (float scale : { 1.0f, 2.0f })
+        {
+            GalleryEditor editor (product);
+            editor.updateMatchReadout();
+            editor.getHeader().refresh();
+            editor.bypassChip.setOn (true);
+
+            const auto name = juce::String ("shell-") + skinName (skin) + "-x" + juce::String ((int) scale);
+            ok = writeImage (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+                             folder.getChildFile (name + ".png"))
+                 && ok;
+
+            editor.getHeader().showPresetBrowser ({});
+            if (auto* browser = editor.getHeader().getBrowser())
+                browser->moveHighlight (1);
+            ok = writeImage (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+                             folder.getChildFile (name + "-browser.png"))
+                 && ok;
+
+            if (auto* browser = editor.getHeader().getBrowser())
+            {
+                browser->setQuery ("master");
+                browser->rebuild();
+            }
+            ok = writeImage (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+                             folder.getChildFile (name + "-search.png"))
+                 && ok;
+        }
+    }
+
+    Theme::lockedSkin().reset();
+    return ok;
+}

@@ -1,0 +1,240 @@
+// The editor's scaling into its window, live resizes, the design-proportion correction, the host
+// nudge and the skin switch.
+
+#include "VeltoEditor.h"
+
+#include <cmath>
+
+namespace velto
+{
+namespace
+{
+    constexpr int settleMs = 180;
+    constexpr int resyncMs = 250;
+
+    // JUCE's corner resizer, except over the Bypass chip, which it would otherwise partly cover.
+    class ChipSafeCorner : public juce::ResizableCornerComponent
+    {
+    public:
+        ChipSafeCorner (juce::Component& editorToResize, juce::ComponentBoundsConstrainer* constrainer,
+                        juce::Component& chipToSpare)
+            : juce::ResizableCornerComponent (&editorToResize, constrainer), editor (editorToResize), chip (chipToSpare)
+        {
+        }
+
+        bool hitTest (int x, int y) override
+        {
+            const auto inEditor = editor.getLocalPoint (this, juce::Point<int> (x, y));
+            const auto chipArea = editor.getLocalArea (&chip, chip.getLocalBounds());
+
+            if (chip.isVisible() && chipArea.contains (inEditor))
+                return false;
+
+            return juce::ResizableCornerComponent::hitTest (x, y);
+        }
+
+    private:
+        juce::Component& editor;
+        juce::Component& chip;
+    };
+} // namespace
+
+void VeltoEditor::installCornerResizer()
+{
+    if (resizableCorner == nullptr)
+        return;
+
+    const auto bounds = resizableCorner->getBounds();
+    resizableCorner = std::make_unique<ChipSafeCorner> (*this, &constrainer, bypassChip);
+    juce::Component::addChildComponent (resizableCorner.get());
+    resizableCorner->setAlwaysOnTop (true);
+    resizableCorner->setBounds (bounds);
+    resizableCorner->setVisible (true);
+}
+
+void VeltoEditor::setScaledSize (float scale)
+{
+    const auto s = juce::jlimit (minimumScale, maximumScale, scale);
+    setSize (juce::roundToInt (designWidth * s), juce::roundToInt (designHeight * s));
+}
+
+void VeltoEditor::applyScale (float scale)
+{
+    setScaledSize (scale);
+}
+
+void VeltoEditor::resized()
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const float s = juce::jmin (w / (float) designWidth, h / (float) designHeight);
+
+    // The offset's floor allows for the rounding of s, so that a window that fits exactly does
+    // not put the content one pixel to the left of it.
+    const auto offset = [s] (float window, int design) { return std::floor ((window - s * (float) design) / 2.0f + 0.001f); };
+    content.setTransform (juce::AffineTransform::scale (s).translated (offset (w, designWidth), offset (h, designHeight)));
+
+    // A window without area has no scale worth keeping.
+    if (s > 0.0f)
+        processorRef.setUiScale (s);
+
+    if (lastCacheScale > 0.0f)
+    {
+        if (! liveResizing)
+            beginLiveResize();
+
+        resizeSettled.start (settleMs);
+    }
+}
+
+void VeltoEditor::beginLiveResize()
+{
+    liveResizing = true;
+
+    if (auto* peer = getPeer())
+    {
+        const auto engines = peer->getAvailableRenderingEngines();
+        const int software = engines.indexOf ("Software Renderer");
+        const int current = peer->getCurrentRenderingEngine();
+
+        if (software >= 0 && software != current)
+        {
+            savedRenderer = current;
+            peer->setCurrentRenderingEngine (software);
+        }
+    }
+}
+
+float VeltoEditor::scaleForCaches (float scale)
+{
+    if (liveResizing && lastCacheScale > 0.0f)
+        return lastCacheScale;
+
+    lastCacheScale = scale;
+    return scale;
+}
+
+void VeltoEditor::endLiveResize()
+{
+    resizeSettled.stop();
+
+    // A resize never settles while the user still holds a button.
+    if (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+    {
+        resizeSettled.start (settleMs);
+        return;
+    }
+
+    if (awaitingHost)
+    {
+        awaitingHost = false;
+
+        // The host did not follow the last correction: the editor follows the host.
+        if (auto* parent = getParentComponent(); parent != nullptr && getBounds() != parent->getLocalBounds())
+            setBounds (parent->getLocalBounds());
+    }
+
+    if (requestDesignProportions())
+    {
+        awaitingHost = true;
+        return;
+    }
+
+    liveResizing = false;
+    settledSize = { getWidth(), getHeight() };
+
+    if (auto* peer = getPeer(); peer != nullptr && savedRenderer >= 0)
+        peer->setCurrentRenderingEngine (savedRenderer);
+
+    savedRenderer = -1;
+    content.repaint();
+}
+
+bool VeltoEditor::requestDesignProportions()
+{
+    const int w = getWidth(), h = getHeight();
+
+    if (h <= 0)
+        return false;
+
+    const double err = std::abs (((double) w / (double) h) / ((double) designWidth / (double) designHeight) - 1.0);
+
+    if (err < 0.004)
+        return false;
+
+    // Each size is corrected at most once, so a host that insists ends the sequence.
+    if (juce::Point<int> (w, h) == lastRequestedSize)
+        return false;
+
+    lastRequestedSize = { w, h };
+
+    const double dw = settledSize.x > 0 ? std::abs ((double) w / settledSize.x - 1.0) : 1.0;
+    const double dh = settledSize.y > 0 ? std::abs ((double) h / settledSize.y - 1.0) : 0.0;
+
+    // The dimension changed more since the last settled size decides; ties go to the width.
+    const bool widthDecides = dw >= dh || settledSize.y <= 0;
+    const float s = widthDecides ? (float) w / (float) designWidth : (float) h / (float) designHeight;
+
+    setScaledSize (s);
+    return true;
+}
+
+void VeltoEditor::parentSizeChanged()
+{
+    hostResync.start (resyncMs);
+}
+
+void VeltoEditor::resyncHostSize()
+{
+    hostResync.stop();
+
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr || liveResizing)
+        return;
+
+    const juce::Point<int> parentSize (parent->getWidth(), parent->getHeight());
+
+    if (std::abs (parentSize.x - getWidth()) <= 2 && std::abs (parentSize.y - getHeight()) <= 2)
+        return;
+
+    if (parentSize == lastParentSize)
+        return;
+
+    lastParentSize = parentSize;
+
+    // Two size changes reach the host as two resize requests, the last for the editor's own size.
+    const int w = getWidth(), h = getHeight();
+    setSize (w, h + 1);
+    setSize (w, h);
+}
+
+void VeltoEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                                            const juce::Rectangle<int>& limits, bool isStretchingTop,
+                                            bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight)
+{
+    if (keepAspect && keepAspect())
+    {
+        juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
+                                                       isStretchingBottom, isStretchingRight);
+        return;
+    }
+
+    // Host-driven resizes are free in proportion within the limits; the settle corrects them.
+    const auto ratio = getFixedAspectRatio();
+    setFixedAspectRatio (0.0);
+    juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, false, false, false, false);
+    setFixedAspectRatio (ratio);
+}
+
+void VeltoEditor::applySkin (Skin skin)
+{
+    Theme::apply (skin, accent);
+    lookAndFeel->refreshColours();
+
+    if (content.onResized)
+        content.onResized (content.getLocalBounds());
+
+    sendLookAndFeelChange();
+    content.repaint();
+}
+} // namespace velto
