@@ -57,11 +57,6 @@ TamrickProcessor::TamrickProcessor()
 
 TamrickProcessor::~TamrickProcessor() = default;
 
-juce::AudioProcessorEditor* TamrickProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 double TamrickProcessor::getTailLengthSeconds() const
 {
     const auto rate = getSampleRate();

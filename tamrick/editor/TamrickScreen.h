@@ -3,6 +3,7 @@
 #include "velto/dsp/HistoryFifo.h"
 #include "velto/gui/meters/ScrollingHistory.h"
 #include "velto/gui/onyx/GrRangeSwitch.h"
+#include "velto/gui/onyx/PlateCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,6 +36,7 @@ public:
     {
         juce::Image image;
         juce::String key;
+        velto::onyx::DisplayCopy display; // the layer at the display's scale
     };
 
     using History = velto::ScrollingHistory<velto::HistoryFifo::Frame>;
@@ -156,6 +158,7 @@ private:
     std::array<juce::String, 4> loudnessTexts;
     double loudnessTimer = 1.0;
     juce::Image background;
+    velto::onyx::DisplayCopy backgroundDisplay;
     std::array<Overlay, 3> overlays;
     float grHeldDb = 0.0f;
     double grHoldTimer = 0.0;

@@ -122,7 +122,7 @@ void TamrickScreen::paint (juce::Graphics& g)
         backgroundKey = key;
     }
 
-    velto::onyx::drawPixelExact (g, *this, background, {}, scale);
+    backgroundDisplay.draw (g, *this, background, {}, scale);
 
     paintTraces (g);
 
@@ -278,7 +278,7 @@ void TamrickScreen::paintCached (juce::Graphics& g, Overlay& overlay, juce::Rect
         (this->*painter) (layer);
     }
 
-    velto::onyx::drawPixelExact (g, *this, overlay.image, { x0, y0 }, scale);
+    overlay.display.draw (g, *this, overlay.image, { x0, y0 }, scale);
 }
 
 void TamrickScreen::renderBackground (float s)
