@@ -1,4 +1,4 @@
-// nubray-bench: speed figures of the limiter chain and the onyx plates.
+// nubray-bench: speed figures of the limiter chain, the onyx plates and the limiter's editor.
 //
 //   nubray-bench [--chain] [--stages] [--gui] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
 //
@@ -7,6 +7,7 @@
 // machine run it while the machine is quiet and take the best of several runs.
 
 #include "ChainBenchmark.h"
+#include "EditorBenchmark.h"
 #include "GuiBenchmark.h"
 #include "StageBenchmark.h"
 
@@ -64,7 +65,10 @@ int main (int argc, char** argv)
         bench::runChainBenchmark (options);
 
     if (gui)
+    {
         bench::runGuiBenchmark (options);
+        bench::runEditorBenchmark (options);
+    }
 
     return 0;
 }

@@ -79,8 +79,10 @@ public:
     /** The paths of one paint, built from the shown history: 721 points across the plot. */
     struct Traces
     {
-        std::array<juce::Point<float>, 721> inputs, outputs;
-        juce::Path input, output, gain, gainFill, shortTerm;
+        std::array<juce::Point<float>, 721> inputs, outputs, gains;
+        // The polylines leave out points that lie within a tenth of a pixel of a straight
+        // segment between their neighbours: the same picture for far fewer edges.
+        juce::Path input, output, outputArea, cut, gain, gainFill, shortTerm;
     };
 
     /** Builds the traces for the current scroll position. */

@@ -7,6 +7,7 @@
 #include "velto/gui/toolkit/Theme.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tamrick
 {
@@ -45,6 +46,72 @@ namespace
             g.setColour (pearl.withAlpha (0.5f));
             velto::text::drawSingleLineText (g, unit, (int) std::round ((float) valueX + valueFont.getStringWidthFloat (value) + 4.0f),
                                              146, juce::Justification::left);
+        }
+    }
+
+    using Polyline = std::array<juce::Point<float>, 721>;
+
+    /**
+        Copies the points that a straight segment from the last kept point cannot stand in for
+        within a tenth of a pixel (vertically); returns how many were kept. x never decreases;
+        points on one x are all kept.
+    */
+    int simplify (const Polyline& in, Polyline& out)
+    {
+        constexpr float tolerance = 0.1f;
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        int n = 0;
+        auto anchor = in[0];
+        out[(size_t) n++] = anchor;
+        float lo = -inf, hi = inf;
+
+        for (size_t i = 1; i < in.size(); ++i)
+        {
+            auto dx = in[i].x - anchor.x;
+            auto dy = in[i].y - anchor.y;
+
+            if (dx > 1.0e-4f && dy / dx >= lo && dy / dx <= hi)
+            {
+                lo = std::max (lo, (dy - tolerance) / dx);
+                hi = std::min (hi, (dy + tolerance) / dx);
+                continue;
+            }
+
+            if (in[i - 1] != anchor)
+            {
+                anchor = in[i - 1];
+                out[(size_t) n++] = anchor;
+                dx = in[i].x - anchor.x;
+                dy = in[i].y - anchor.y;
+            }
+
+            if (dx > 1.0e-4f)
+            {
+                lo = (dy - tolerance) / dx;
+                hi = (dy + tolerance) / dx;
+            }
+            else
+            {
+                anchor = in[i];
+                out[(size_t) n++] = anchor;
+                lo = -inf;
+                hi = inf;
+            }
+        }
+
+        if (in.back() != anchor)
+            out[(size_t) n++] = in.back();
+        return n;
+    }
+
+    void addPolyline (juce::Path& path, const Polyline& points, int count, bool startNew)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (i == 0 && startNew)
+                path.startNewSubPath (points[0]);
+            else
+                path.lineTo (points[(size_t) i]);
         }
     }
 
@@ -139,13 +206,12 @@ void TamrickScreen::paint (juce::Graphics& g)
 std::unique_ptr<TamrickScreen::Traces> TamrickScreen::makeTraces() const
 {
     auto traces = std::make_unique<Traces>();
-    auto& [inputs, outputs, input, output, gain, gainFill, shortTerm] = *traces;
+    auto& t = *traces;
     const auto h = (float) getHeight();
     const auto right = plotRight(), step = columnStep();
     const auto lead = history.lead();
     const auto f = (int) std::floor (lead);
 
-    gainFill.startNewSubPath (plotLeft, laneTop);
     bool gap = true;
     float previous = 0.0f;
 
@@ -154,23 +220,9 @@ std::unique_ptr<TamrickScreen::Traces> TamrickScreen::makeTraces() const
         const auto b = f + 720 - j;
         const auto& frame = history.back (b);
         const auto x = juce::jlimit (plotLeft, right, (float) (right - (b - lead) * step));
-        inputs[(size_t) j] = { x, juce::jlimit (levelTop, h, yForDb (frame.inDb)) };
-        outputs[(size_t) j] = { x, juce::jlimit (levelTop, h, yForDb (frame.outDb)) };
-        const juce::Point<float> gainPoint { x, yForGr (-frame.gainDb) };
-
-        if (j == 0)
-        {
-            input.startNewSubPath (inputs[0]);
-            output.startNewSubPath (outputs[0]);
-            gain.startNewSubPath (gainPoint);
-        }
-        else
-        {
-            input.lineTo (inputs[(size_t) j]);
-            output.lineTo (outputs[(size_t) j]);
-            gain.lineTo (gainPoint);
-        }
-        gainFill.lineTo (gainPoint);
+        t.inputs[(size_t) j] = { x, juce::jlimit (levelTop, h, yForDb (frame.inDb)) };
+        t.outputs[(size_t) j] = { x, juce::jlimit (levelTop, h, yForDb (frame.outDb)) };
+        t.gains[(size_t) j] = { x, yForGr (-frame.gainDb) };
 
         // Flat stretches of the loudness line are joined straight to the next change.
         if (frame.detDb <= -70.0f)
@@ -179,49 +231,58 @@ std::unique_ptr<TamrickScreen::Traces> TamrickScreen::makeTraces() const
         }
         else if (gap)
         {
-            shortTerm.startNewSubPath (x, yForDb (frame.detDb + 2.0f));
+            t.shortTerm.startNewSubPath (x, yForDb (frame.detDb + 2.0f));
             gap = false;
         }
         else if (frame.detDb != previous || j == 720)
         {
-            shortTerm.lineTo (x, yForDb (frame.detDb + 2.0f));
+            t.shortTerm.lineTo (x, yForDb (frame.detDb + 2.0f));
         }
         previous = frame.detDb;
     }
 
-    gainFill.lineTo (right, laneTop);
-    gainFill.closeSubPath();
+    Polyline inputLine, outputLine, gainLine;
+    const auto inputCount = simplify (t.inputs, inputLine);
+    const auto outputCount = simplify (t.outputs, outputLine);
+    const auto gainCount = simplify (t.gains, gainLine);
+
+    addPolyline (t.input, inputLine, inputCount, true);
+    addPolyline (t.output, outputLine, outputCount, true);
+    addPolyline (t.gain, gainLine, gainCount, true);
+
+    t.outputArea = t.output;
+    t.outputArea.lineTo (right, h);
+    t.outputArea.lineTo (plotLeft, h);
+    t.outputArea.closeSubPath();
+
+    t.cut = t.input;
+    for (int i = outputCount; --i >= 0;)
+        t.cut.lineTo (outputLine[(size_t) i]);
+    t.cut.closeSubPath();
+
+    t.gainFill.startNewSubPath (plotLeft, laneTop);
+    addPolyline (t.gainFill, gainLine, gainCount, false);
+    t.gainFill.lineTo (right, laneTop);
+    t.gainFill.closeSubPath();
     return traces;
 }
 
 void TamrickScreen::paintTraces (juce::Graphics& g)
 {
     const auto traces = makeTraces();
-    const auto& [inputs, outputs, input, output, gain, gainFill, shortTerm] = *traces;
     const auto h = (float) getHeight();
-    const auto right = plotRight();
-    juce::ignoreUnused (inputs);
 
-
-    auto outputArea = output;
-    outputArea.lineTo (right, h);
-    outputArea.lineTo (plotLeft, h);
-    outputArea.closeSubPath();
     const juce::Colour areaColour (225, 225, 232);
     g.setGradientFill ({ areaColour.withAlpha (0.3f), 0.0f, yForDb (0.0f), areaColour.withAlpha (0.05f), 0.0f, h, false });
-    g.fillPath (outputArea);
+    g.fillPath (traces->outputArea);
 
-    juce::Path cut (input);
-    for (int j = 720; j >= 0; --j)
-        cut.lineTo (outputs[(size_t) j]);
-    cut.closeSubPath();
     g.setColour (juce::Colours::white.withAlpha (0.42f));
-    g.fillPath (cut);
+    g.fillPath (traces->cut);
 
     g.setColour (pearl.withAlpha (0.35f));
-    g.strokePath (input, juce::PathStrokeType (1.0f));
+    g.strokePath (traces->input, juce::PathStrokeType (1.0f));
     g.setColour (pearl.withAlpha (0.85f));
-    g.strokePath (output, juce::PathStrokeType (1.3f));
+    g.strokePath (traces->output, juce::PathStrokeType (1.3f));
 
     paintCeiling (g);
 
@@ -229,7 +290,7 @@ void TamrickScreen::paintTraces (juce::Graphics& g)
     {
         juce::Path dashed;
         const float dashes[] = { 5.0f, 4.0f };
-        juce::PathStrokeType (1.4f).createDashedStroke (dashed, shortTerm, dashes, 2);
+        juce::PathStrokeType (1.4f).createDashedStroke (dashed, traces->shortTerm, dashes, 2);
         g.setColour (juce::Colours::white.withAlpha (0.75f));
         g.fillPath (dashed);
 
@@ -241,8 +302,8 @@ void TamrickScreen::paintTraces (juce::Graphics& g)
     const juce::Colour laneColour (240, 240, 244);
     g.setGradientFill ({ laneColour.withAlpha (0.2f), 0.0f, laneTop, laneColour.withAlpha (0.05f), 0.0f,
                          yForGr (0.67f * grRangeDb), false });
-    g.fillPath (gainFill);
-    velto::onyx::strokeTrace (g, gain, 1.6f);
+    g.fillPath (traces->gainFill);
+    velto::onyx::strokeTrace (g, traces->gain, 1.6f);
 }
 
 void TamrickScreen::paintCeiling (juce::Graphics& g)

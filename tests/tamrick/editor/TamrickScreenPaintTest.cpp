@@ -54,6 +54,47 @@ TEST_F (ScreenTest, TracesSpanThePlotAndClipPeaksToTheLevelAxis)
     EXPECT_EQ (traces->inputs.front().y, 516.0f);                    // silence at the bottom
     EXPECT_EQ (traces->gain.getBounds().getBottom(), 110.0f);        // 24 dB on a 12 dB lane
     EXPECT_TRUE (traces->shortTerm.isEmpty());                       // no loudness yet
+
+    // Straight stretches are drawn with their ends only; every point stays within a tenth of a
+    // pixel of the drawn line.
+    const auto count = [] (const juce::Path& path) {
+        int n = 0;
+        for (juce::Path::Iterator it (path); it.next();)
+            ++n;
+        return n;
+    };
+    EXPECT_LE (count (traces->gain), 8);
+    EXPECT_LE (count (traces->input), 8);
+    for (const auto& p : traces->gains)
+    {
+        juce::Point<float> onPath;
+        traces->gain.getNearestPoint (p, onPath);
+        EXPECT_LT (onPath.getDistanceFrom (p), 0.11f);
+    }
+}
+
+TEST_F (ScreenTest, SimplifiedTracesStayWithinATenthOfAPixel)
+{
+    // Gain changes pass the feed exactly: a wavering reduction with steps and flat parts.
+    for (int i = 0; i < 760; ++i)
+    {
+        const auto wave = -6.0f - 5.0f * std::sin ((float) i * 0.05f) - (i % 97 < 10 ? 3.0f : 0.0f);
+        pushFrames (1, -20.0f, -20.0f, i % 200 < 50 ? 0.0f : wave, -120.0f);
+    }
+    frames (40, 1.0);
+
+    const auto traces = screen->makeTraces();
+    int kept = 0;
+    for (juce::Path::Iterator it (traces->gain); it.next();)
+        ++kept;
+    EXPECT_LT (kept, 721);
+
+    for (const auto& p : traces->gains)
+    {
+        juce::Point<float> onPath;
+        traces->gain.getNearestPoint (p, onPath);
+        EXPECT_LT (onPath.getDistanceFrom (p), 0.11f) << p.toString();
+    }
 }
 
 TEST_F (ScreenTest, AFlatLoudnessStretchIsOneStraightSegment)
