@@ -24,25 +24,36 @@ namespace
         return value == std::floor (value) ? juce::String ((int) value) : juce::String (value, 1);
     }
 
-    /** A label and a value (and an optional unit) on one baseline, as the readout boxes draw them. */
+    /**
+        A label and a value (and an optional unit) on one baseline, as the loudness strip draws
+        them. A value too wide for its field (up to limit) is drawn smaller, so it never runs
+        into the next field.
+    */
     void drawField (juce::Graphics& g, const juce::String& label, float x, const juce::String& value,
-                     const juce::String& unit, float valueSize)
+                    const juce::String& unit, float valueSize, float limit)
     {
         const auto labelFont = velto::Theme::font (11.0f, velto::Bold);
         g.setFont (labelFont);
         g.setColour (pearl.withAlpha (0.55f));
         velto::text::drawSingleLineText (g, label, (int) std::round (x), 143, juce::Justification::left);
 
-        const auto valueFont = velto::Theme::numeric (valueSize, velto::Bold);
+        const auto unitFont = velto::Theme::font (11.0f, velto::SemiBold);
+        const auto unitWidth = unit.isEmpty() ? 0.0f : unitFont.getStringWidthFloat (unit) + 4.0f;
         const auto labelWidth = std::max (labelFont.getStringWidthFloat (label), 6.4f * (float) label.length());
         const auto valueX = (int) std::round (x + labelWidth + 8.0f);
+
+        auto valueFont = velto::Theme::numeric (valueSize, velto::Bold);
+        const auto room = limit - (float) valueX - unitWidth;
+        if (const auto width = valueFont.getStringWidthFloat (value); width > room && room > 0.0f)
+            valueFont = velto::Theme::numeric (valueSize * std::max (room / width, 0.7f), velto::Bold);
+
         g.setFont (valueFont);
         g.setColour (pearl.withAlpha (0.95f));
         velto::text::drawSingleLineText (g, value, valueX, 146, juce::Justification::left);
 
         if (unit.isNotEmpty())
         {
-            g.setFont (velto::Theme::font (11.0f, velto::SemiBold));
+            g.setFont (unitFont);
             g.setColour (pearl.withAlpha (0.5f));
             velto::text::drawSingleLineText (g, unit, (int) std::round ((float) valueX + valueFont.getStringWidthFloat (value) + 4.0f),
                                              146, juce::Justification::left);
@@ -406,10 +417,12 @@ void TamrickScreen::paintLoudnessStrip (juce::Graphics& g) const
         g.fillRect (x0 + offset, 128.0f, 1.0f, 20.0f);
 
     const auto orDash = [] (const juce::String& text) { return text.isEmpty() ? juce::String ("-") : text; };
-    drawField (g, "INT", x0 + 12.0f, orDash (loudnessTexts[0]), "LUFS", 24.0f);
-    drawField (g, "MOM", x0 + 148.0f, orDash (loudnessTexts[1]), {}, 17.0f);
-    drawField (g, "SHORT", x0 + 242.0f, orDash (loudnessTexts[2]), {}, 17.0f);
-    drawField (g, "LRA", x0 + 346.0f, loudnessTexts[3].isEmpty() ? juce::String ("0.0") : loudnessTexts[3], "LU", 17.0f);
+    // Each field ends 4 px before the next separator, the last 6 px inside the box.
+    drawField (g, "INT", x0 + 12.0f, orDash (loudnessTexts[0]), "LUFS", 24.0f, x0 + 134.0f);
+    drawField (g, "MOM", x0 + 148.0f, orDash (loudnessTexts[1]), {}, 17.0f, x0 + 228.0f);
+    drawField (g, "SHORT", x0 + 242.0f, orDash (loudnessTexts[2]), {}, 17.0f, x0 + 332.0f);
+    drawField (g, "LRA", x0 + 346.0f, loudnessTexts[3].isEmpty() ? juce::String ("0.0") : loudnessTexts[3], "LU", 17.0f,
+               x0 + 418.0f);
 }
 
 void TamrickScreen::paintLoudnessScale (juce::Graphics& g) const
