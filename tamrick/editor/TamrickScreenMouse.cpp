@@ -10,7 +10,6 @@ namespace tamrick
 namespace
 {
     constexpr float plotLeft = 44.0f;
-    constexpr float notch = 0.234375f; // one wheel notch as JUCE reports it
     constexpr float fineDrag = 0.15f;
 
     const char* const ceilingHelp
@@ -181,28 +180,7 @@ void TamrickScreen::mouseDoubleClick (const juce::MouseEvent& e)
 
 void TamrickScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    auto d = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
-    if (wheel.isReversed)
-        d = -d;
-    if (d == 0.0f)
-        return;
-
-    int n = 0;
-    if (wheel.isSmooth)
-    {
-        if ((wheelResidual < 0.0f && d > 0.0f) || (wheelResidual > 0.0f && d < 0.0f))
-            wheelResidual = 0.0f;
-        const auto notches = d / notch + wheelResidual;
-        n = (int) notches;
-        wheelResidual = notches - (float) n;
-    }
-    else
-    {
-        wheelResidual = 0.0f;
-        // Halves to even, as the rounding mode gives.
-        n = d > 0.0f ? std::max (1, (int) std::nearbyint (d / notch)) : -std::max (1, (int) std::nearbyint (-d / notch));
-    }
-
+    const auto n = velto::wheel::notches (wheel, wheelResidual);
     if (n == 0)
         return;
 
