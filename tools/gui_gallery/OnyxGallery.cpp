@@ -19,15 +19,6 @@ using namespace velto::onyx;
 using juce::Point;
 using juce::Rectangle;
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    const auto ok = out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    std::cout << file.getFullPathName() << "\n";
-    return ok;
-}
-
 /** A plate as the editor shows it: on the dark screen, its shadow margin included. */
 bool writePlate (const juce::File& folder, const char* name, Point<int> size, int variant, Finish finish, float scale)
 {
@@ -244,5 +235,14 @@ bool writeOnyxGallery (const juce::File& folder)
     for (const auto& sheet : sheets)
         ok = writeSheet (folder, sheet.name, sheet.width, sheet.height, sheet.paint) && ok;
 
+    return ok;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    const auto ok = out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    std::cout << file.getFullPathName() << "\n";
     return ok;
 }

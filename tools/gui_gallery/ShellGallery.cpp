@@ -1,7 +1,9 @@
-// The editor shell as a user sees it: an editor with an empty body in each skin, once plain with
-// an edited preset and help in the footer, once with the preset browser open.
+// The editor shell as a user sees it: an editor with an empty body in each skin, plain with an
+// edited preset, with the preset browser open, searching, and with the save prompts.
 
 #include "ShellGallery.h"
+
+#include "OnyxGallery.h"
 
 #include "velto/gui/shell/PresetBrowser.h"
 #include "velto/gui/shell/VeltoEditor.h"
@@ -51,15 +53,6 @@ public:
     HeaderBar& getHeader() { return header; }
 };
 
-bool writeImage (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    const bool ok = out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    std::cout << file.getFullPathName() << "\n";
-    return ok;
-}
-
 const char* skinName (Skin skin)
 {
     return skin == Skin::instrument ? "instrument" : (skin == Skin::dark ? "dark" : "onyx");
@@ -87,14 +80,14 @@ bool writeShellGallery (const juce::File& folder)
             editor.bypassChip.setOn (true);
 
             const auto name = juce::String ("shell-") + skinName (skin) + "-x" + juce::String ((int) scale);
-            ok = writeImage (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
                              folder.getChildFile (name + ".png"))
                  && ok;
 
             editor.getHeader().showPresetBrowser ({});
             if (auto* browser = editor.getHeader().getBrowser())
                 browser->moveHighlight (1);
-            ok = writeImage (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
                              folder.getChildFile (name + "-browser.png"))
                  && ok;
 
@@ -103,8 +96,25 @@ bool writeShellGallery (const juce::File& folder)
                 browser->setQuery ("master");
                 browser->rebuild();
             }
-            ok = writeImage (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
                              folder.getChildFile (name + "-search.png"))
+                 && ok;
+
+            // The save prompt over the editor, and the question before another preset is replaced;
+            // JUCE builds alert windows only where there is a display.
+            editor.getHeader().showPresetBrowser ({});
+
+            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+                continue;
+
+            editor.getHeader().showSaveDialog();
+            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+                           folder.getChildFile (name + "-save.png"))
+                 && ok;
+            editor.getHeader().showQuestion ("Replace preset", "A user preset named \"Streaming\" already exists. Replace it?",
+                                             "Replace", {});
+            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+                           folder.getChildFile (name + "-replace.png"))
                  && ok;
         }
     }

@@ -120,22 +120,8 @@ bool readPresetValues (const Preset& preset, velto::PresetFile::Values& values,
         return false;
     }
 
-    // Children of any tag count, as in the plug-in; the first value of an ID that is a finite
-    // number counts, later ones are ignored.
-    juce::StringArray seen;
-    for (auto* child : xml->getChildIterator())
-    {
-        const auto id = child->getStringAttribute ("id");
-        const auto text = child->getStringAttribute ("value").trim();
-        const auto value = text.getDoubleValue();
-
-        if (id.isEmpty() || seen.contains (id) || text.isEmpty()
-            || ! text.containsOnly ("0123456789+-.eE") || ! std::isfinite (value))
-            continue;
-
-        seen.add (id);
-        values.emplace_back (id, value);
-    }
+    // Children of any tag count, as in the plug-in.
+    values = velto::PresetFile::values (*xml);
     return true;
 }
 

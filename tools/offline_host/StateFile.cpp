@@ -1,6 +1,6 @@
 #include "StateFile.h"
 
-#include "velto/plugin/AtomicFile.h"
+#include "velto/storage/AtomicFile.h"
 #include "velto/storage/UntrustedFile.h"
 
 namespace offline_host

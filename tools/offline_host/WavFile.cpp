@@ -1,6 +1,6 @@
 #include "WavFile.h"
 
-#include "velto/plugin/AtomicFile.h"
+#include "velto/storage/AtomicFile.h"
 #include "velto/storage/UntrustedFile.h"
 
 #include <cmath>

@@ -98,6 +98,10 @@ bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::Str
             parsed.sampleRate = rate;
             parsed.rateGiven = true;
         }
+        else if (arg == "--scale" && hasValue)
+            parsed.scale = args[++i].getFloatValue();
+        else if (arg == "--seconds" && hasValue)
+            parsed.seconds = args[++i].getDoubleValue();
         else if (arg == "--bits" && hasValue)
         {
             offline_host::SampleFormat format;
@@ -108,10 +112,6 @@ bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::Str
                 return false;
             }
         }
-        else if (arg == "--scale" && hasValue)
-            parsed.scale = args[++i].getFloatValue();
-        else if (arg == "--seconds" && hasValue)
-            parsed.seconds = args[++i].getDoubleValue();
         else if (arg == "--set" && hasValue)
         {
             const auto assignment = args[++i];
@@ -187,6 +187,66 @@ bool sameFile (const juce::File& a, const juce::File& b)
 
 juce::String parameterValues (juce::AudioPluginInstance& plugin);
 
+/** Loads the bundle, then the --preset and the --set changes, as render and editor both do. */
+bool loadConfigured (const Arguments& args, double sampleRate, const std::vector<offline_host::Preset>& presets,
+                     offline_host::PluginHost& host, const offline_host::Preset*& preset, juce::String& error)
+{
+    preset = args.preset.isNotEmpty() ? offline_host::findPreset (presets, args.preset) : nullptr;
+
+    if (args.preset.isNotEmpty() && preset == nullptr)
+    {
+        error = "no preset named \"" + args.preset + "\" (see nubray-host presets)";
+        return false;
+    }
+
+    if (! host.load (args.bundle, sampleRate, args.blockSize, error))
+        return false;
+
+    if (preset != nullptr && ! offline_host::applyPreset (host, *preset, error))
+        return false;
+
+    for (const auto& id : args.setOrder)
+        if (! host.setParameterFromText (id, args.sets[id], error))
+            return false;
+
+    offline_host::PluginHost::pumpMessages (50);
+    return true;
+}
+
+int runEditor (const Arguments& args)
+{
+    if (args.positional.size() != 1)
+        return fail ("editor needs OUT.png");
+
+    if (args.rateGiven || args.bits.isNotEmpty())
+        return fail ("--rate and --bits do not go with editor");
+
+    if (args.scale < 0.25f || args.scale > 4.0f || args.seconds <= 0.0 || args.seconds > 600.0)
+        return fail ("--scale takes 0.25 to 4, --seconds more than 0 and at most 600");
+
+    const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
+    const offline_host::Preset* preset = nullptr;
+    juce::String error;
+    offline_host::PluginHost host;
+
+    if (! loadConfigured (args, args.sampleRate, presets, host, preset, error))
+        return fail (error);
+
+    const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[0]);
+    offline_host::EditorReport report;
+
+    if (! offline_host::runEditorSession (*host.getInstance(), offline_host::makeDemoSignal (args.sampleRate, 6.0),
+                                          args.sampleRate, args.blockSize, args.scale, args.seconds, png, report, error))
+        return fail (error);
+
+    std::cout << "editor: " << report.width << " x " << report.height << "\n"
+              << "cpu outside the audio thread: " << juce::String (report.cpuOutsideAudio * 100.0, 1)
+              << " % of one core\n"
+              << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String())
+              << "wrote: " << png.getFullPathName() << "\n";
+    return 0;
+}
+
 int runRender (const Arguments& args)
 {
     if (args.positional.isEmpty() || args.positional.size() > 2)
@@ -224,23 +284,11 @@ int runRender (const Arguments& args)
         offline_host::parseOutputBits (args.bits, format);
 
     const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
-    const auto* preset = args.preset.isNotEmpty() ? offline_host::findPreset (presets, args.preset) : nullptr;
-
-    if (args.preset.isNotEmpty() && preset == nullptr)
-        return fail ("no preset named \"" + args.preset + "\" (see nubray-host presets)");
-
+    const offline_host::Preset* preset = nullptr;
     offline_host::PluginHost host;
-    if (! host.load (args.bundle, input.sampleRate, args.blockSize, error))
+
+    if (! loadConfigured (args, input.sampleRate, presets, host, preset, error))
         return fail (error);
-
-    if (preset != nullptr && ! offline_host::applyPreset (host, *preset, error))
-        return fail (error);
-
-    for (const auto& id : args.setOrder)
-        if (! host.setParameterFromText (id, args.sets[id], error))
-            return fail (error);
-
-    offline_host::PluginHost::pumpMessages (50);
 
     // What is about to be rendered, before the work starts.
     std::cout << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String())
@@ -267,51 +315,6 @@ int runRender (const Arguments& args)
               << "wrote: " << outFile.getFullPathName() << "\n";
     return 0;
 }
-
-int runEditor (const Arguments& args)
-{
-    if (args.positional.size() != 1)
-        return fail ("editor needs OUT.png");
-
-    if (args.scale < 0.25f || args.scale > 4.0f || args.seconds <= 0.0 || args.seconds > 600.0)
-        return fail ("--scale takes 0.25 to 4, --seconds more than 0 and at most 600");
-
-    const double sampleRate = 48000.0;
-    const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
-    const auto* preset = args.preset.isNotEmpty() ? offline_host::findPreset (presets, args.preset) : nullptr;
-
-    if (args.preset.isNotEmpty() && preset == nullptr)
-        return fail ("no preset named \"" + args.preset + "\" (see nubray-host presets)");
-
-    juce::String error;
-    offline_host::PluginHost host;
-    if (! host.load (args.bundle, sampleRate, args.blockSize, error))
-        return fail (error);
-
-    if (preset != nullptr && ! offline_host::applyPreset (host, *preset, error))
-        return fail (error);
-
-    for (const auto& id : args.setOrder)
-        if (! host.setParameterFromText (id, args.sets[id], error))
-            return fail (error);
-
-    offline_host::PluginHost::pumpMessages (50);
-
-    const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[0]);
-    offline_host::EditorReport report;
-
-    if (! offline_host::runEditorSession (*host.getInstance(), offline_host::makeDemoSignal (sampleRate, 6.0), sampleRate,
-                                          args.blockSize, args.scale, args.seconds, png, report, error))
-        return fail (error);
-
-    std::cout << "editor: " << report.width << " x " << report.height << "\n"
-              << "cpu outside the audio thread: " << juce::String (report.cpuOutsideAudio * 100.0, 1)
-              << " % of one core\n"
-              << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String())
-              << "wrote: " << png.getFullPathName() << "\n";
-    return 0;
-}
-
 juce::String parameterValues (juce::AudioPluginInstance& plugin)
 {
     juce::String out;

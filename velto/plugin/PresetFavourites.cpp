@@ -1,5 +1,6 @@
 #include "PresetFavourites.h"
 
+#include "velto/storage/AtomicFile.h"
 #include "velto/storage/PresetFolder.h"
 #include "velto/storage/UntrustedFile.h"
 
@@ -12,14 +13,10 @@ void PresetFavourites::load()
     const auto file = folder.getFavouritesFile();
     juce::String text;
 
-    if (! file.exists())
-    {
-        keys.clear();
-        return;
-    }
+    fileRead = ! file.exists() || UntrustedFile::readText (file, text);
 
     // A file that cannot be read keeps the favourites known so far.
-    if (! UntrustedFile::readText (file, text))
+    if (! fileRead)
         return;
 
     keys.clear();
@@ -29,12 +26,11 @@ void PresetFavourites::load()
             keys.add (line);
 }
 
-void PresetFavourites::save() const
+bool PresetFavourites::save() const
 {
-    const auto directory = folder.getPluginDirectory();
-
-    if (! directory.createDirectory().wasOk())
-        return;
+    // Writing over a file that could not be read would lose every favourite in it.
+    if (! fileRead || ! folder.getPluginDirectory().createDirectory().wasOk())
+        return false;
 
     juce::String text;
 
@@ -44,36 +40,51 @@ void PresetFavourites::save() const
     if (keys.isEmpty())
         text = "\r\n";
 
-    const auto bytes = text.toStdString();
-    folder.getFavouritesFile().replaceWithData (bytes.data(), bytes.size());
+    juce::String error;
+    return AtomicFile::replaceWithText (folder.getFavouritesFile(), text, error);
 }
 
-bool PresetFavourites::set (const juce::String& key, bool on)
+bool PresetFavourites::change (const std::function<void (juce::StringArray&)>& edit)
 {
     // Every instance writes its whole list back: start from what is on disk now.
     load();
 
-    if (on == keys.contains (key))
+    if (! fileRead)
         return false;
 
-    if (on)
-        keys.add (key);
-    else
-        keys.removeString (key);
+    const auto before = keys;
+    edit (keys);
 
-    save();
+    if (keys == before)
+        return false;
+
+    // What could not be saved is not a favourite either.
+    if (! save())
+    {
+        keys = before;
+        return false;
+    }
+
     return true;
+}
+
+bool PresetFavourites::set (const juce::String& key, bool on)
+{
+    return change ([&] (juce::StringArray& favourites) {
+        if (on && ! favourites.contains (key))
+            favourites.add (key);
+        else if (! on)
+            favourites.removeString (key);
+    });
 }
 
 void PresetFavourites::rename (const juce::String& key, const juce::String& newKey)
 {
-    load();
-    const auto position = keys.indexOf (key);
+    change ([&] (juce::StringArray& favourites) {
+        const auto position = favourites.indexOf (key);
 
-    if (position >= 0)
-    {
-        keys.set (position, newKey);
-        save();
-    }
+        if (position >= 0)
+            favourites.set (position, newKey);
+    });
 }
 } // namespace velto

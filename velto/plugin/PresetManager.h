@@ -88,7 +88,8 @@ public:
     /** Reads the favourites file; an absent file reads as no favourites. */
     void loadFavourites();
 
-    /** Writes the favourites file (failures are silent). */
+    /** Writes the favourites file as a whole or not at all, never over a file that could not be
+        read (failures are silent). */
     void saveFavourites() const;
 
     /** "F:" or "U:" followed by the entry's name; empty for an index out of range. */
@@ -97,7 +98,8 @@ public:
     /** Whether the entry is a favourite. */
     bool isFavourite (int index) const;
 
-    /** Adds or removes the entry's favourite mark, keeping what other instances stored. */
+    /** Adds or removes the entry's favourite mark, keeping what other instances stored; a mark
+        that cannot be saved is not made. */
     void setFavourite (int index, bool on);
 
     /** The file name, without extension, that a preset name is saved under; empty when nothing

@@ -23,12 +23,14 @@ PresetReference::PresetReference (juce::AudioProcessorValueTreeState& stateToUse
 
 void PresetReference::fill (const juce::ValueTree& preset)
 {
+    // The values a load applies: the first usable value of each parameter.
     for (const auto& child : preset)
     {
-        const auto value = static_cast<float> (child.getProperty (state::valueProp));
+        const auto id = child.getProperty (state::idProp).toString();
+        float value = 0.0f;
 
-        if (std::isfinite (value))
-            reference[child.getProperty (state::idProp).toString()] = value;
+        if (reference.count (id) == 0 && state::readValue (child.getProperty (state::valueProp), value))
+            reference[id] = value;
     }
 }
 

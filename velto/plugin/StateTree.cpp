@@ -1,56 +1,19 @@
 #include "StateTree.h"
 
+#include "velto/storage/PresetFile.h"
+
 #include <cmath>
 
 namespace velto::state
 {
-namespace
-{
-    bool isDecimalNumber (const juce::String& text)
-    {
-        auto p = text.getCharPointer();
-        const auto digits = [&p] {
-            int count = 0;
-            for (; p.isDigit(); ++p)
-                ++count;
-            return count;
-        };
-
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        int mantissa = digits();
-
-        if (*p == '.')
-        {
-            ++p;
-            mantissa += digits();
-        }
-
-        if (mantissa == 0)
-            return false;
-
-        if (*p == 'e' || *p == 'E')
-        {
-            ++p;
-            if (*p == '+' || *p == '-')
-                ++p;
-            if (digits() == 0)
-                return false;
-        }
-
-        return p.isEmpty();
-    }
-} // namespace
-
 bool readValue (const juce::var& stored, float& value)
 {
     if (stored.isString())
     {
-        const auto text = stored.toString().trim();
-        if (! isDecimalNumber (text))
+        double number = 0.0;
+        if (! PresetFile::readNumber (stored.toString(), number))
             return false;
-        value = static_cast<float> (text.getDoubleValue());
+        value = static_cast<float> (number);
     }
     else if (stored.isInt() || stored.isInt64() || stored.isDouble() || stored.isBool())
     {

@@ -30,8 +30,8 @@ public:
     /** Puts the root attributes of a written preset on a snapshot; an empty description is left out. */
     static void stamp (juce::XmlElement& snapshot, const juce::String& shortName, const juce::String& description);
 
-    /** Writes the document in JUCE's default XML text format, replacing the file; false when it
-        cannot be written. */
+    /** Writes the document in JUCE's default XML text format, replacing the file as a whole or
+        not at all; false, with the old file left as it was, when it cannot be written. */
     static bool write (const juce::XmlElement& preset, const juce::File& file);
 
     /** The file's root element; null when the file cannot be read or does not parse. */
@@ -40,7 +40,12 @@ public:
     /** The description the file's root carries; empty when it has none or does not parse. */
     static juce::String readDescription (const juce::File& file);
 
-    /** The values of the children that carry an "id", of whatever tag. */
+    /** The values of the children that carry an "id", of whatever tag: the first value of an ID
+        that is a finite number counts, later ones and anything else are ignored. */
     static Values values (const juce::XmlElement& preset);
+
+    /** Reads a stored value: the text of a finite decimal number, blanks around it allowed;
+        false for "nan", "inf" and any other text. Host states store values the same way. */
+    static bool readNumber (const juce::String& text, double& value);
 };
 } // namespace velto

@@ -225,6 +225,20 @@ TEST_F (PresetList, EditedTest)
     }
 }
 
+TEST_F (PresetList, EditedTestReadsAPresetAsLoadingDoes)
+{
+    // Values that are not numbers are passed over and the first usable value of an ID counts.
+    writePresetFile ("Odd", "<SNAPSHOT><PARAM id=\"level\" value=\"nan\"/><PARAM id=\"level\" value=\"2\"/>"
+                            "<PARAM id=\"level\" value=\"5\"/><PARAM id=\"mix\" value=\"loud\"/></SNAPSHOT>");
+    PresetProduct processor;
+    auto& presets = processor.presetManager;
+
+    ASSERT_TRUE (presets.load (indexOf (presets, "Odd", false)));
+    EXPECT_FLOAT_EQ (real (processor, "level"), 2.0f);
+    EXPECT_FLOAT_EQ (real (processor, "mix"), 100.0f);
+    EXPECT_FALSE (presets.isModified());
+}
+
 TEST_F (PresetList, EditedTestFollowsChangesOfTheDefaultFile)
 {
     PresetProduct processor;

@@ -16,15 +16,6 @@ using velto::PresetManager;
 
 using PresetStorage = PresetFolders;
 
-juce::StringArray filesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
-        names.add (f.getRelativePathFrom (folder));
-    names.sort (false);
-    return names;
-}
-
 TEST_F (PresetStorage, NamesBecomeFileNamesInsideThePresetFolder)
 {
     struct Case

@@ -49,6 +49,16 @@ inline void setNormalised (VeltoProcessor& processor, const char* id, float valu
     processor.apvts.getParameter (id)->setValueNotifyingHost (value);
 }
 
+/** The files and folders below a folder (hidden ones too), as sorted relative paths. */
+inline juce::StringArray filesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+        names.add (f.getRelativePathFrom (folder));
+    names.sort (false);
+    return names;
+}
+
 /** Every preset test runs in the temporary home with no preset folder and an empty trash. */
 class PresetFolders : public testing::Test
 {

@@ -10,23 +10,6 @@ namespace velto
 {
 namespace
 {
-    juce::Path polyline (std::initializer_list<juce::Point<float>> points)
-    {
-        juce::Path p;
-        bool first = true;
-
-        for (auto pt : points)
-        {
-            if (first)
-                p.startNewSubPath (pt);
-            else
-                p.lineTo (pt);
-            first = false;
-        }
-
-        return p;
-    }
-
     juce::Path mirrored (juce::Path p)
     {
         p.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f).translated (24.0f, 0.0f));
@@ -75,8 +58,8 @@ HeaderBar::HeaderBar (VeltoProcessor& processorToUse, const juce::String& name)
     : processor (processorToUse),
       shortName (name),
       presetField (std::make_unique<PresetField>()),
-      prevButton (polyline ({ { 15, 5 }, { 8, 12 }, { 15, 19 } }), "Previous preset"),
-      nextButton (polyline ({ { 9, 5 }, { 16, 12 }, { 9, 19 } }), "Next preset"),
+      prevButton (icons::polyline ({ { 15, 5 }, { 8, 12 }, { 15, 19 } }), "Previous preset"),
+      nextButton (icons::polyline ({ { 9, 5 }, { 16, 12 }, { 9, 19 } }), "Next preset"),
       saveButton (icons::save(), "Save: store the current settings as a user preset"),
       undoButton (icons::undo(), "Undo"),
       redoButton (mirrored (icons::undo()), "Redo"),
@@ -203,7 +186,13 @@ void HeaderBar::resized()
         free -= juce::jmin (free, slot.gap);
     }
 
-    const int c = (w - 330) / 2;
+    // Centred on the header, unless that runs into undo (the instrument skin's header is only
+    // 768 wide): then it stands 16 px left of undo.
+    int c = (w - 330) / 2;
+
+    if (undoButton.getWidth() > 0)
+        c = juce::jmax (12, juce::jmin (c, undoButton.getX() - 16 - 330));
+
     prevButton.setBounds (c, 8, 28, rh);
     presetField->setBounds (c + 32, 8, 238, rh);
     nextButton.setBounds (c + 274, 8, 28, rh);

@@ -65,6 +65,7 @@ void HeaderBar::paintOnyx (juce::Graphics& g)
         const float lh = juce::jmin (42.0f, b.getHeight() - 8.0f);
         const float lw = (float) logo.getWidth() * lh / (float) logo.getHeight();
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.setOpacity (1.0f); // images take the opacity of the last colour set (the faint hairline)
         g.drawImage (logo, juce::Rectangle<float> (lw, lh).withCentre ({ b.getX() + lb / 2.0f, b.getCentreY() }));
     }
 

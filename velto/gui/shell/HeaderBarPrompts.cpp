@@ -28,6 +28,9 @@ void HeaderBar::openPrompt (const juce::String& title, const juce::String& messa
     prompt = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
     promptMessage = message;
     addControls (*prompt);
+
+    // The look draws a rounded box: the corners outside it must show the editor, not black.
+    prompt->setOpaque (false);
     top->addAndMakeVisible (*prompt);
     prompt->setCentrePosition (top->getLocalBounds().getCentre());
 

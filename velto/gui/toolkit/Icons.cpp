@@ -21,21 +21,6 @@ juce::Path arrowHead (juce::Point<float> a, juce::Point<float> b, juce::Point<fl
     return p;
 }
 
-juce::Path polyline (std::initializer_list<juce::Point<float>> points)
-{
-    juce::Path p;
-    bool first = true;
-    for (auto point : points)
-    {
-        if (first)
-            p.startNewSubPath (point);
-        else
-            p.lineTo (point);
-        first = false;
-    }
-    return p;
-}
-
 juce::Path tamrickGlyph()
 {
     // A jagged signal held under a flat line.
@@ -62,6 +47,21 @@ juce::AffineTransform gridToArea (juce::Rectangle<float> area)
     return juce::AffineTransform::scale (s).translated (area.getCentreX() - 12.0f * s, area.getCentreY() - 12.0f * s);
 }
 } // namespace
+
+juce::Path polyline (std::initializer_list<juce::Point<float>> points)
+{
+    juce::Path p;
+    bool first = true;
+    for (auto point : points)
+    {
+        if (first)
+            p.startNewSubPath (point);
+        else
+            p.lineTo (point);
+        first = false;
+    }
+    return p;
+}
 
 juce::Path chevronLeft() { return arrowHead ({ 15.0f, 5.0f }, { 8.0f, 12.0f }, { 15.0f, 19.0f }); }
 juce::Path chevronRight() { return arrowHead ({ 9.0f, 5.0f }, { 16.0f, 12.0f }, { 9.0f, 19.0f }); }

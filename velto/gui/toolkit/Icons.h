@@ -8,6 +8,8 @@
 */
 namespace velto::icons
 {
+/** An open path through the points in order. */
+juce::Path polyline (std::initializer_list<juce::Point<float>> points);
 juce::Path chevronLeft();
 juce::Path chevronRight();
 juce::Path chevronDown();

@@ -1,6 +1,6 @@
 #include "SettingsFile.h"
 
-#include "velto/plugin/AtomicFile.h"
+#include "velto/storage/AtomicFile.h"
 #include "velto/storage/UntrustedFile.h"
 
 namespace velto

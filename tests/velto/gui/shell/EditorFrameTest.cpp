@@ -140,6 +140,24 @@ TEST_F (EditorFrame, MatchLabelRoundsToHalvesAwayFromZero)
     EXPECT_EQ (e.matchChip.label, "Match +1.5");
 }
 
+TEST_F (EditorFrame, MatchReadoutFollowsTheProcessorFourTimesASecond)
+{
+    ShellProduct p;
+    ShellEditor e (p);
+    p.levelMatchEnabled = true;
+    p.loudnessMatch.publishedGainDb = 2.2f;
+    EXPECT_EQ (e.matchChip.label, "Match");
+
+    pumpMessages (300);
+    EXPECT_TRUE (e.matchChip.isOn());
+    EXPECT_EQ (e.matchChip.label, "Match +2.0");
+
+    p.levelMatchEnabled = false;
+    pumpMessages (300);
+    EXPECT_FALSE (e.matchChip.isOn());
+    EXPECT_EQ (e.matchChip.label, "Match");
+}
+
 TEST_F (EditorFrame, MatchOffEndsTheCompareWithoutTouchingBypass)
 {
     ShellProduct p;

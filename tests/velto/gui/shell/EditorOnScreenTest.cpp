@@ -8,8 +8,6 @@ namespace
 using namespace velto;
 using namespace velto::test;
 
-bool hasDisplay() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
-
 /** A host's window: a desktop window that takes the size its editor asks for. */
 struct HostWindow : juce::Component
 {

@@ -3,6 +3,8 @@
 
 #include "ShellFixture.h"
 
+#include "velto/gui/onyx/PlateCache.h"
+
 namespace
 {
 using namespace velto;
@@ -18,6 +20,14 @@ struct HostWindow : juce::Component
         if (follows && child != nullptr)
             setSize (child->getWidth(), child->getHeight());
         requests.push_back (child != nullptr ? child->getBounds().getBottomRight() : juce::Point<int>());
+    }
+
+    /** Takes the editor at its size, then keeps its own size from now on. */
+    void hold (juce::Component& editor)
+    {
+        setSize (editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+        follows = false;
     }
 
     bool follows = true;
@@ -76,9 +86,7 @@ TEST_F (EditorSizing, AHostThatKeepsItsSizeIsCorrectedOnlyOnce)
     ShellProduct p;
     HostWindow host;
     ShellEditor e (p);
-    host.setSize (820, 600);
-    host.addAndMakeVisible (e);
-    host.follows = false;
+    host.hold (e);
     host.setSize (1200, 600);
 
     resizeLive (e, 1200, 600);
@@ -114,14 +122,44 @@ TEST_F (EditorSizing, CacheScaleIsFrozenWhileTheResizeIsLive)
     EXPECT_FLOAT_EQ (e.scaleForCaches (3.0f), 3.0f);
 }
 
+TEST_F (EditorSizing, CachedImagesInsideTheEditorAskItForTheirScale)
+{
+    // Records the scale its cache would render at, as the onyx plates do.
+    struct Cached : juce::Component
+    {
+        void paint (juce::Graphics& g) override { seen = onyx::cacheScale (g, *this, 2.0f, 4.0f); }
+        float seen = 0.0f;
+    };
+
+    ShellProduct p;
+    ShellEditor e (p);
+    Cached cached;
+    e.getContent().addAndMakeVisible (cached);
+    cached.setBounds (100, 100, 50, 50);
+
+    e.createComponentSnapshot (e.getLocalBounds(), true, 3.0f);
+    EXPECT_FLOAT_EQ (cached.seen, 3.0f);
+    EXPECT_FALSE (e.isLiveResizing());
+
+    // The first cached image makes every later resize live, with the scale frozen until it settles.
+    e.setSize (1000, 733);
+    ASSERT_TRUE (e.isLiveResizing());
+    e.createComponentSnapshot (e.getLocalBounds(), true, 2.5f);
+    EXPECT_FLOAT_EQ (cached.seen, 3.0f);
+
+    e.endLiveResize();
+    ASSERT_FALSE (e.isLiveResizing());
+    e.createComponentSnapshot (e.getLocalBounds(), true, 2.5f);
+    EXPECT_NEAR (cached.seen, 2.5f * 1000.0f / 820.0f, 1e-3); // the content's own scale counts too
+    e.getContent().removeChildComponent (&cached);
+}
+
 TEST_F (EditorSizing, HostIsNudgedOncePerParentSize)
 {
     ShellProduct p;
     HostWindow host;
     ShellEditor e (p);
-    host.setSize (820, 600);
-    host.addAndMakeVisible (e);
-    host.follows = false;
+    host.hold (e);
 
     const auto nudges = [&] (int w, int h) {
         host.requests.clear();

@@ -50,6 +50,15 @@ TEST_F (Header, LayoutAt820UnderOnyx)
 
     EXPECT_EQ (h.clusterBounds(), juce::Rectangle<int> (245, 8, 330, 34));
 
+    // The instrument skin's narrower header: the cluster moves left of undo instead of under it.
+    Theme::lockedSkin() = Skin::instrument;
+    e.applySkin (Skin::instrument);
+    ASSERT_EQ (h.getWidth(), 768);
+    EXPECT_EQ (h.undoButton.getBounds(), juce::Rectangle<int> (524, 8, 28, 34));
+    EXPECT_EQ (h.clusterBounds(), juce::Rectangle<int> (178, 8, 330, 34));
+    for (auto* c : std::initializer_list<juce::Component*> { &h.undoButton, &h.redoButton, &h.aChip })
+        EXPECT_FALSE (c->getBounds().intersects (h.clusterBounds())) << c->getTitle();
+
     // Narrower than the brand area: every right-hand control gets width 0.
     h.setSize (250, 52);
     for (auto* c : std::initializer_list<juce::Component*> { &h.settingsButton, &h.copyButton, &h.bChip, &h.aChip,
@@ -103,8 +112,35 @@ TEST_F (Header, ABChipsSwitchSlots)
     EXPECT_TRUE (h.bChip.isOn());
 }
 
+/** An editor for the prompt tests; JUCE builds its alert windows only where there is a display. */
+struct Prompts : ShellTest
+{
+    void SetUp() override
+    {
+        if (! hasDisplay())
+            GTEST_SKIP() << "the prompts need a display (tools/test.sh runs the tests under xvfb-run)";
+
+        ShellTest::SetUp();
+        product = std::make_unique<ShellProduct>();
+        editor = std::make_unique<ShellEditor> (*product);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        product.reset();
+        ShellTest::TearDown();
+    }
+
+    std::unique_ptr<ShellProduct> product;
+    std::unique_ptr<ShellEditor> editor;
+};
+
 TEST_F (Header, SavePromptWithTypedNames)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << "the prompts need a display (tools/test.sh runs the tests under xvfb-run)";
+
     struct Case
     {
         const char* typed;
@@ -142,11 +178,10 @@ TEST_F (Header, SavePromptWithTypedNames)
     }
 }
 
-TEST_F (Header, SavingOverAnotherUserPresetAsksFirst)
+TEST_F (Prompts, SavingOverAnotherUserPresetAsksFirst)
 {
-    ShellProduct p;
-    ShellEditor e (p);
-    auto& h = e.getHeader();
+    auto& p = *product;
+    auto& h = editor->getHeader();
     auto& presets = p.presetManager;
 
     ASSERT_TRUE (presets.saveUserPreset ("Keeper", {}));
@@ -182,11 +217,10 @@ TEST_F (Header, SavingOverAnotherUserPresetAsksFirst)
     EXPECT_FALSE (presets.isModified());
 }
 
-TEST_F (Header, BrowserNamesAreRefusedWithAMessage)
+TEST_F (Prompts, BrowserNamesAreRefusedWithAMessage)
 {
-    ShellProduct p;
-    ShellEditor e (p);
-    auto& h = e.getHeader();
+    auto& p = *product;
+    auto& h = editor->getHeader();
 
     for (const char* name : { "Default", "init", " DEFAULT ", "INIT" })
     {
@@ -210,11 +244,10 @@ TEST_F (Header, BrowserNamesAreRefusedWithAMessage)
     EXPECT_FALSE (p.presetManager.renameUserPreset (p.presetManager.indexOfFile (mine), "Init"));
 }
 
-TEST_F (Header, RenamePromptRenamesTheFileItWasOpenedFor)
+TEST_F (Prompts, RenamePromptRenamesTheFileItWasOpenedFor)
 {
-    ShellProduct p;
-    ShellEditor e (p);
-    auto& h = e.getHeader();
+    auto& p = *product;
+    auto& h = editor->getHeader();
     auto& presets = p.presetManager;
 
     ASSERT_TRUE (presets.saveUserPreset ("Alpha", {}));
@@ -319,6 +352,22 @@ TEST_F (Header, PresetFieldTogglesTheBrowserAtItsPlace)
 
     h.presetField->mouseDown (mouseEvent (*h.presetField, { 10, 10 }));
     EXPECT_EQ (h.getBrowser(), nullptr);
+}
+
+TEST_F (Header, OnyxLogoIsDrawnAtFullStrength)
+{
+    ShellProduct p;
+    ShellEditor e (p);
+    auto& h = e.getHeader();
+    const auto image = h.createComponentSnapshot (h.getLocalBounds(), true, 2.0f);
+
+    // The logo's light strokes in the first 46 px of the brand area, not a faint trace of them.
+    float brightest = 0.0f;
+    for (int y = 16; y < 84; ++y)
+        for (int x = 24; x < 116; ++x)
+            brightest = juce::jmax (brightest, image.getPixelAt (x, y).getBrightness());
+
+    EXPECT_GT (brightest, 0.8f);
 }
 
 TEST_F (Header, DisplayNameAndNameFitting)

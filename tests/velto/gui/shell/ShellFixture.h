@@ -14,6 +14,12 @@
 
 namespace velto::test
 {
+/** Whether there is a display: JUCE's alert windows (the header's prompts) need one to be built. */
+inline bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
 /** Two parameters and three factory presets. */
 class ShellProduct : public VeltoProcessor
 {

@@ -27,7 +27,7 @@ namespace
 } // namespace
 
 bool AtomicFile::replace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
-                          juce::String& error)
+                          juce::String& error, int temporaryFileOptions)
 {
     const auto file = resolved (target);
     const auto path = file.getFullPathName();
@@ -59,7 +59,7 @@ bool AtomicFile::replace (const juce::File& target, const std::function<bool (ju
         return false;
     }
 
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    juce::TemporaryFile temporary (file, temporaryFileOptions);
     const auto temporaryPath = temporary.getFile().getFullPathName();
 
     {

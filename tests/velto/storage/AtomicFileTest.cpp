@@ -1,4 +1,4 @@
-#include "velto/plugin/AtomicFile.h"
+#include "velto/storage/AtomicFile.h"
 
 #include "support/FileSizeLimit.h"
 

@@ -23,9 +23,11 @@ public:
     AtomicFile() = delete;
 
     /** Writes through a callback that fills the stream; the callback returns false to abandon
-        the write. error receives the reason on failure. */
+        the write. error receives the reason on failure. The temporary file is hidden unless the
+        options (juce::TemporaryFile's) say otherwise: a plain one is a byte shorter, for names
+        sized to the limit. */
     static bool replace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
-                         juce::String& error);
+                         juce::String& error, int temporaryFileOptions = juce::TemporaryFile::useHiddenFile);
 
     /** Replaces the file with a block of bytes. */
     static bool replaceWithData (const juce::File& target, const void* data, size_t size, juce::String& error);
