@@ -1,4 +1,5 @@
-// nubray-bench: speed figures of the limiter chain, the onyx plates and the spectrum display.
+// nubray-bench: speed figures of the limiter chain, the onyx plates, the limiter's editor and the
+// spectrum display.
 //
 //   nubray-bench [--chain] [--stages] [--gui] [--displays] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
 //
@@ -8,6 +9,7 @@
 
 #include "ChainBenchmark.h"
 #include "DisplayBenchmark.h"
+#include "EditorBenchmark.h"
 #include "GuiBenchmark.h"
 #include "StageBenchmark.h"
 
@@ -67,7 +69,10 @@ int main (int argc, char** argv)
         bench::runChainBenchmark (options);
 
     if (gui)
+    {
         bench::runGuiBenchmark (options);
+        bench::runEditorBenchmark (options);
+    }
 
     if (displays)
         bench::runDisplayBenchmark (options);

@@ -35,11 +35,6 @@ TamrickProcessor::TamrickProcessor()
 
 TamrickProcessor::~TamrickProcessor() = default;
 
-juce::AudioProcessorEditor* TamrickProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 double TamrickProcessor::getTailLengthSeconds() const
 {
     const auto rate = getSampleRate();

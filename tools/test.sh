@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 run=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
-    run=(xvfb-run -a -s "-screen 0 1280x800x24")
+    # Large enough for the editor at twice its design size.
+    run=(xvfb-run -a -s "-screen 0 2560x1600x24")
 fi
 
 "${run[@]}" ctest --test-dir build --output-on-failure -j "$(nproc)"

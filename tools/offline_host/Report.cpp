@@ -78,6 +78,15 @@ juce::String describePlugin (const PluginHost& host, const FactoryInfo& factory)
         out << (i == 0 ? " " : ", ") << "\"" << plugin.getProgramName (i) << "\"";
 
     out << "\n";
+
+    // The plug-in's own editor, opened off screen for its size and closed again.
+    if (! plugin.hasEditor())
+        out << "editor: none\n";
+    else if (std::unique_ptr<juce::AudioProcessorEditor> editor { plugin.createEditor() })
+        out << "editor: " << editor->getWidth() << " x " << editor->getHeight() << "\n";
+    else
+        out << "editor: could not be opened\n";
+
     return out;
 }
 } // namespace offline_host

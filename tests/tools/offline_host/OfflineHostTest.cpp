@@ -64,6 +64,15 @@ TEST_F (OfflineHost, IdentityAsAHostSeesIt)
     EXPECT_EQ (plugin().getMainBusNumOutputChannels(), 2);
 }
 
+TEST_F (OfflineHost, OpensTheLimitersOwnEditorAtItsDesignSize)
+{
+    ASSERT_TRUE (plugin().hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin().createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 820);
+    EXPECT_EQ (editor->getHeight(), 600);
+}
+
 TEST_F (OfflineHost, MonoAndStereoLayouts)
 {
     const std::tuple<juce::AudioChannelSet, juce::AudioChannelSet, bool> cases[] = {

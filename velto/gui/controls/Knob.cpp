@@ -11,7 +11,6 @@ namespace velto
 {
 namespace
 {
-    constexpr float notch = 0.234375f; // the wheel delta of one notch
     constexpr int dragDeadZone = 3;
 } // namespace
 
@@ -233,29 +232,9 @@ void Knob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDeta
         return;
     }
 
-    float d = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
-    if (wheel.isReversed)
-        d = -d;
-    if (d == 0.0f)
+    const int n = velto::wheel::notches (wheel, wheelRemainder);
+    if (n == 0)
         return;
-
-    int n = 0;
-    if (wheel.isSmooth)
-    {
-        if (wheelRemainder * d < 0.0f)
-            wheelRemainder = 0.0f;
-
-        const float q = d / notch + wheelRemainder;
-        n = (int) q;
-        wheelRemainder = q - (float) n;
-        if (n == 0)
-            return;
-    }
-    else
-    {
-        wheelRemainder = 0.0f;
-        n = std::max (1, juce::roundToInt (std::abs (d) / notch)) * (d > 0.0f ? 1 : -1);
-    }
 
     const int direction = n > 0 ? 1 : -1;
     const bool fine = e.mods.isShiftDown();

@@ -134,4 +134,29 @@ Rule defaultFor (juce::RangedAudioParameter& parameter)
 
     return {};
 }
+int notches (const juce::MouseWheelDetails& wheel, float& residual)
+{
+    constexpr float notch = 0.234375f; // the wheel delta of one notch
+
+    auto d = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
+    if (wheel.isReversed)
+        d = -d;
+    if (d == 0.0f)
+        return 0;
+
+    if (wheel.isSmooth)
+    {
+        if (residual * d < 0.0f)
+            residual = 0.0f;
+
+        const auto q = d / notch + residual;
+        const auto n = (int) q;
+        residual = q - (float) n;
+        return n;
+    }
+
+    // Rounded halves to even, as JUCE rounds.
+    residual = 0.0f;
+    return std::max (1, juce::roundToInt (std::abs (d) / notch)) * (d > 0.0f ? 1 : -1);
+}
 } // namespace velto::wheel

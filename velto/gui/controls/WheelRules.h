@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <vector>
@@ -28,4 +29,11 @@ std::vector<float> ratioList (float maximum);
 
 /** The rule that suits a parameter's type, value text and range, or an empty rule. */
 Rule defaultFor (juce::RangedAudioParameter& parameter);
+
+/**
+    Whole notches of one wheel event, signed (up is positive), 0 when it moves nothing. A smooth
+    (trackpad) wheel carries fractions in residual, dropped when the direction reverses; a
+    stepped wheel counts at least one notch and clears residual.
+*/
+int notches (const juce::MouseWheelDetails& wheel, float& residual);
 } // namespace velto::wheel

@@ -1,6 +1,7 @@
 #include "OutputStrip.h"
 
 #include "ControlPainters.h"
+#include "PlateCache.h"
 
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
@@ -91,6 +92,7 @@ juce::ColourGradient OutputStrip::tubeShade (float x, float width)
 
 void OutputStrip::resized()
 {
+    staticKey.clear();
     const float W = (float) getWidth(), H = (float) getHeight();
     const int n = (int) knobs.size();
     const float e = autoKey != nullptr ? 40.0f : 0.0f;
@@ -193,7 +195,22 @@ std::vector<int> OutputStrip::scaleNumbers() const
 
 void OutputStrip::paint (juce::Graphics& g)
 {
-    paintStatic (g, getFinish ? getFinish() : Finish::purple);
+    const auto finish = getFinish ? getFinish() : Finish::purple;
+    const auto scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.5f);
+    const auto key = juce::String (getWidth()) + "x" + juce::String (getHeight()) + "@" + juce::String (scale, 3) + "/"
+                     + juce::String ((int) finish) + "/" + label;
+
+    if (key != staticKey)
+    {
+        staticKey = key;
+        staticLayer = juce::Image (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) getWidth() * scale)),
+                                   std::max (1, (int) std::ceil ((float) getHeight() * scale)), true);
+        juce::Graphics layer (staticLayer);
+        layer.addTransform (juce::AffineTransform::scale (scale));
+        paintStatic (layer, finish);
+    }
+
+    drawPixelExact (g, *this, staticLayer, {}, scale);
 
     paintGlassText (g, readoutArea, readoutText(), 13.5f, {}, 1.0f, juce::Justification::centred,
                     heldDb >= -0.001f ? colours::clip : colours::pearlBright);

@@ -83,6 +83,10 @@ private:
     double clock = 0.0;
     juce::Rectangle<float> meterArea, readoutArea;
     PlateCache plateCache;
+    // The static layer (plate, glass, lamps, scale, beds, legends) at the display's scale: every
+    // vertical blank repaints the meter, and only the bars change.
+    juce::Image staticLayer;
+    juce::String staticKey;
     double lastFrameTime = 0.0;
     juce::VBlankAttachment vblank;
 };

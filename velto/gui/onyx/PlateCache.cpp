@@ -66,6 +66,32 @@ void PlateCache::paint (juce::Graphics& g, const juce::Component& component, juc
         image = renderPlate (size, scale, newFinish, variant, light, plate.getWidth() < 120 ? 12.0f : 18.0f);
     }
 
-    blit (g, component, image, (plate.getPosition() - juce::Point<int> (plateMargin, plateMargin)).toFloat(), scale);
+    display.draw (g, component, image, (plate.getPosition() - juce::Point<int> (plateMargin, plateMargin)).toFloat(), scale);
+}
+
+void DisplayCopy::draw (juce::Graphics& g, const juce::Component& component, const juce::Image& cached,
+                        juce::Point<float> corner, float cacheScale)
+{
+    const auto device = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (device <= 0.0f || std::abs (device - cacheScale) < 0.01f || ! cached.isValid())
+    {
+        blit (g, component, cached, corner, cacheScale);
+        return;
+    }
+
+    if (! (source == cached) || std::abs (device - scale) > 0.001f)
+    {
+        source = cached;
+        scale = device;
+        const auto ratio = device / cacheScale;
+        image = juce::Image (cached.getFormat(), std::max (1, (int) std::round ((float) cached.getWidth() * ratio)),
+                             std::max (1, (int) std::round ((float) cached.getHeight() * ratio)), true);
+        juce::Graphics copy (image);
+        copy.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        copy.drawImageTransformed (cached, juce::AffineTransform::scale (ratio));
+    }
+
+    blit (g, component, image, corner, scale);
 }
 } // namespace velto::onyx

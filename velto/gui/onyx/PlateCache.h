@@ -16,9 +16,26 @@ float cacheScale (juce::Graphics& g, const juce::Component& component, float min
 void drawPixelExact (juce::Graphics& g, const juce::Component& component, const juce::Image& image,
                      juce::Point<float> corner, float scale);
 
+/**
+    A copy of a cached bitmap resampled once to the display's own scale. A bitmap rendered at the
+    cache scale (at least 2) is drawn on a display of another scale through this copy, so each
+    repaint is a plain blit instead of a resampling of the whole bitmap.
+*/
+struct DisplayCopy
+{
+    juce::Image image;  // the copy, at scale
+    juce::Image source; // the bitmap it was made from
+    float scale = 0.0f;
+
+    /** Draws cached (rendered at cacheScale) pixel-exact at corner, through the copy when the scales differ. */
+    void draw (juce::Graphics& g, const juce::Component& component, const juce::Image& cached,
+               juce::Point<float> corner, float cacheScale);
+};
+
 /** One painted plate's bitmap, re-rendered only when its size, scale, finish or variant change. */
 struct PlateCache
 {
+    DisplayCopy display;
     juce::Image image;
     juce::Point<int> size;
     float scale = 0.0f;

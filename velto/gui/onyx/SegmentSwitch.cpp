@@ -153,12 +153,29 @@ std::unique_ptr<juce::AccessibilityHandler> SegmentSwitch::createAccessibilityHa
 
 void SegmentSwitch::paint (juce::Graphics& g)
 {
+    // Labels that do not fit lose their extra kerning, then shrink to no less than 72 %.
+    paintSegments (g, labels, [] (const juce::String& label, float maxText) {
+        auto font = Theme::get().skin == Skin::onyx ? plateFont (10.5f, Bold, false) : Theme::font (10.5f, Bold);
+        float width = std::ceil (font.getStringWidthFloat (label));
+        if (width > maxText)
+        {
+            font.setExtraKerningFactor (0.0f);
+            width = std::ceil (font.getStringWidthFloat (label));
+            if (width > maxText)
+                font.setHeight (font.getHeight() * std::max (maxText / width, 0.72f));
+        }
+        return font;
+    });
+}
+
+void SegmentSwitch::paintSegments (juce::Graphics& g, const juce::StringArray& shown, const LabelFont& fontFor)
+{
     const draw::DisabledLayer layer (g, *this);
     const juce::Rectangle<float> glass { 1.0f, 1.0f, std::max ((float) getWidth() - 2.0f, 0.0f),
                                          std::max ((float) getHeight() - 2.0f, 0.0f) };
     paintGlass (g, glass, getFinish ? getFinish() : Finish::purple);
 
-    const int n = labels.size();
+    const int n = shown.size();
     if (n > 0)
     {
         const float x0 = glass.getX() + 2.4f, y0 = glass.getY() + 2.4f;
@@ -185,19 +202,9 @@ void SegmentSwitch::paint (juce::Graphics& g)
                 g.fillRect (sx + 2.0f, highlightRow, std::max (w - 4.0f, 0.0f), 1.0f);
             }
 
-            auto font = Theme::get().skin == Skin::onyx ? plateFont (10.5f, Bold, false) : Theme::font (10.5f, Bold);
-            float width = std::ceil (font.getStringWidthFloat (labels[i]));
-            if (width > maxText)
-            {
-                font.setExtraKerningFactor (0.0f);
-                width = std::ceil (font.getStringWidthFloat (labels[i]));
-                if (width > maxText)
-                    font.setHeight (font.getHeight() * std::max (maxText / width, 0.72f));
-            }
-
-            g.setFont (font);
+            g.setFont (fontFor (shown[i], maxText));
             g.setColour (selected ? juce::Colour (0xFF1C1C20) : juce::Colour (0xFFC8C8D0).withAlpha (0.8f));
-            text::drawText (g, labels[i], juce::Rectangle<float> (sx, y0, w, h), juce::Justification::centred, true);
+            text::drawText (g, shown[i], juce::Rectangle<float> (sx, y0, w, h), juce::Justification::centred, true);
         }
     }
 

@@ -39,6 +39,13 @@ public:
     void focusLost (FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+protected:
+    /** The font of a label that must fit maxWidth. */
+    using LabelFont = std::function<juce::Font (const juce::String& label, float maxWidth)>;
+
+    /** Paints the glass, the segments with the given labels, the selected pill and the focus mark. */
+    void paintSegments (juce::Graphics& g, const juce::StringArray& shown, const LabelFont& fontFor);
+
 private:
     int clamped (int i) const;
     void toggleSingle();

@@ -222,3 +222,45 @@ TEST (PlateLayout, OpaqueCoreLeavesOutTheChamfers)
     EXPECT_TRUE (thin.isEmpty());
 }
 } // namespace
+
+namespace
+{
+TEST (DisplayCopy, ResamplesOnceForADisplayOfAnotherScale)
+{
+    juce::Component owner;
+    owner.setBounds (0, 0, 40, 40);
+
+    // A bitmap cached at scale 2: a white square in the left half.
+    juce::Image cached (juce::Image::ARGB, 80, 80, true);
+    {
+        juce::Graphics g (cached);
+        g.setColour (juce::Colours::white);
+        g.fillRect (0, 0, 40, 80);
+    }
+
+    DisplayCopy copy;
+
+    // At the cache's own scale it is blitted as it is; no copy is made.
+    {
+        ScaledCanvas atTwo (2.0f, 40, 40);
+        copy.draw (atTwo.g, owner, cached, {}, 2.0f);
+        EXPECT_FALSE (copy.image.isValid());
+        EXPECT_EQ (atTwo.image.getPixelAt (10, 10), juce::Colours::white);
+    }
+
+    // At scale 1 the copy is made once and reused while the bitmap stays the same.
+    ScaledCanvas atOne (1.0f, 40, 40);
+    copy.draw (atOne.g, owner, cached, {}, 2.0f);
+    const auto first = copy.image;
+    ASSERT_TRUE (first.isValid());
+    EXPECT_EQ (first.getWidth(), 40);
+    copy.draw (atOne.g, owner, cached, {}, 2.0f);
+    EXPECT_TRUE (copy.image == first);
+    EXPECT_EQ (atOne.image.getPixelAt (5, 20), juce::Colours::white);
+    EXPECT_EQ (atOne.image.getPixelAt (30, 20).getAlpha(), 0);
+
+    // A new bitmap makes a new copy.
+    copy.draw (atOne.g, owner, cached.createCopy(), {}, 2.0f);
+    EXPECT_FALSE (copy.image == first);
+}
+} // namespace
