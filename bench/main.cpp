@@ -1,12 +1,14 @@
 // nubray-bench: speed figures of the limiter chain.
 //
-//   nubray-bench [--chain] [--stages] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
+//   nubray-bench [--reference] [--chain] [--stages] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
 //
-// Without a topic both are run. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row or
-// column of the chain table, for profiling. Figures are CPU time of the measuring thread; on a shared
+// Without a topic all three are run. --reference measures x42-dpl (Debian's x42-plugins) and the
+// processor in one interleaved run and prints their ratio. --rate, --true-peak (0 Off .. 4 16x)
+// and --link pick one row or column of the chain table, for profiling. Figures are CPU time of the measuring thread; on a shared
 // machine run it while the machine is quiet and take the best of several runs.
 
 #include "ChainBenchmark.h"
+#include "ReferenceBenchmark.h"
 #include "StageBenchmark.h"
 
 #include <juce_events/juce_events.h>
@@ -19,13 +21,15 @@
 int main (int argc, char** argv)
 {
     bench::Options options;
-    bool chain = false, stages = false;
+    bool chain = false, stages = false, reference = false;
 
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
 
-        if (arg == "--chain")
+        if (arg == "--reference")
+            reference = true;
+        else if (arg == "--chain")
             chain = true;
         else if (arg == "--stages")
             stages = true;
@@ -43,16 +47,19 @@ int main (int argc, char** argv)
             options.onlyLink = (float) std::atof (argv[++i]);
         else
         {
-            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--seconds S] [--repeat N] [--style 0..3] "
+            std::fprintf (stderr, "usage: nubray-bench [--reference] [--chain] [--stages] [--seconds S] [--repeat N] [--style 0..3] "
                                   "[--rate R] [--true-peak 0..4] [--link PERCENT]\n");
             return 2;
         }
     }
 
-    if (! chain && ! stages)
-        chain = stages = true;
+    if (! chain && ! stages && ! reference)
+        chain = stages = reference = true;
 
     juce::ScopedJuceInitialiser_GUI juce;
+
+    if (reference)
+        bench::runReferenceBenchmark (options);
 
     if (stages)
         bench::runStageBenchmark (options);
