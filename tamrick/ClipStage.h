@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClipLowPass.h"
 #include "SoftClipResidual.h"
 
 #include "velto/dsp/Adaa2Shaper.h"
@@ -22,24 +23,6 @@ class ClipStage
 public:
     static constexpr int maxChannels = 2;
     static constexpr int ringSize = 256;
-    static constexpr int numSections = 4;
-
-    /** One biquad section: b0, b1, b2, a1, a2 (a0 = 1). */
-    struct Section
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    };
-
-    /** The post-clip low pass for one rate and the delays that keep the paths aligned. */
-    struct LowPassDesign
-    {
-        bool enabled = false;
-        std::array<Section, numSections> sections {};
-        double delay = 0.0;            // the sections' delay at DC, oversampled samples (Z)
-        int wholeDelay = 0;            // the clip path's delay with the allpass (N), oversampled samples
-        float allpassCoefficient = 0.0f;
-        int delayBase = 0;             // N in base-rate samples, rounded up
-    };
 
     /** Starts at 44.1 kHz with a small scratch; longer blocks are run piece by piece. */
     ClipStage();
@@ -50,14 +33,11 @@ public:
     */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** The low pass for a base rate at oversampling stage k (factor 2^k); no allocation. */
-    static LowPassDesign designLowPass (double baseRate, int stage) noexcept;
-
     /** Whether the clip is anti-aliased at stage k: at factors 1 and 2 only. */
     static bool isAntiAliasedAt (int stage) noexcept { return stage < 2; }
 
     /** What the stage delays by at stage k with a low-pass design: N, plus one with anti-aliasing (oversampled samples). */
-    static int latencyFor (const LowPassDesign& design, int stage) noexcept
+    static int latencyFor (const ClipLowPass::Design& design, int stage) noexcept
     {
         return design.wholeDelay + (isAntiAliasedAt (stage) ? 1 : 0);
     }
@@ -92,8 +72,6 @@ private:
     template <bool antiAliased>
     void processWithLowPass (float* const* channels, int numChannels, int numSamples, float target) noexcept;
 
-    void runSections (int numChannels, int numSamples) noexcept;
-
     template <bool antiAliased>
     void processDryPath (float* const* channels, int numChannels, int numSamples) noexcept;
 
@@ -119,8 +97,7 @@ private:
     bool lowPassEnabled = false;
     float clipDryDelay[maxChannels] {};
     velto::Adaa2Shaper<SoftClipResidual> shaper;
-    std::array<Section, numSections> sections {};
-    double sectionState[maxChannels][numSections][2] {};
+    ClipLowPass lowPass;
     float allpassCoefficient = 0.0f;
     float allpassIn[maxChannels] {};
     float allpassOut[maxChannels] {};

@@ -17,8 +17,7 @@ TamrickProcessor::TamrickProcessor()
     : velto::VeltoProcessor (createLayout(), "Tamrick", createPresets()),
       fastDsp (std::make_unique<FastDsp>()),
       oversampler (fastDsp->oversampler),
-      limiter (fastDsp->limiter),
-      channelLimiters (fastDsp->channelLimiters),
+      mainStage (fastDsp->mainStage),
       clip (fastDsp->clip),
       guard (fastDsp->guard)
 {

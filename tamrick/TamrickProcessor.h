@@ -5,8 +5,7 @@
 #include "LatencyDuck.h"
 #include "StyleConfig.h"
 #include "TamrickIds.h"
-#include "fast/AutoRelease.h"
-#include "fast/Limiter.h"
+#include "fast/MainLimiter.h"
 #include "fast/Oversampler.h"
 #include "fast/TruePeakGuard.h"
 
@@ -62,8 +61,7 @@ public:
     struct FastDsp
     {
         fast::Oversampler oversampler;
-        fast::Limiter limiter;                           // linked, at the oversampled rate
-        std::array<fast::Limiter, 2> channelLimiters;    // gain state only, for a link below 100 %
+        fast::MainLimiter mainStage;                     // linked and per-channel limiters at the oversampled rate
         ClipStage clip;                                  // soft clip, post-clip low pass and its dry path
         fast::TruePeakGuard guard;                       // detectors and guard limiters at the base rate
     };
@@ -113,12 +111,6 @@ private:
     /** Input gain and normalisation to the ceiling, and the delayed ceiling for the output. */
     void normalise (float* const* channels, int numChannels, int n);
 
-    /** The main limiter over the oversampled chunk; the smallest gain per base-rate sample to sampleGain. */
-    void limitOversampled (float* const* os, int numChannels, int n, int factor, const StyleConfig& style);
-
-    /** One oversampled frame j with the per-channel limiters under a partial link; returns the smaller gain. */
-    float limitPerChannel (float* const* os, int numChannels, int j, float link) noexcept;
-
     /** Feeds the history FIFO with a finished chunk. */
     void pushHistory (const juce::AudioBuffer<float>& chunk, int channels, float det);
 
@@ -137,20 +129,14 @@ private:
     juce::AudioParameterBool* noiseShapingParam = nullptr;
     juce::AudioParameterFloat* linkParam = nullptr;
 
-    fast::AutoRelease autoRelease;
-
     double sampleRate = 44100.0;
     int maxBlockSize = 512;
 
     std::unique_ptr<FastDsp> fastDsp;
     fast::Oversampler& oversampler;
-    fast::Limiter& limiter;
-    std::array<fast::Limiter, 2>& channelLimiters;
+    fast::MainLimiter& mainStage;
     ClipStage& clip;
     fast::TruePeakGuard& guard;
-
-    bool channelLimitersActive = false;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> linkSmoother { 0.0f };
 
     Dither dither;
 
@@ -168,7 +154,6 @@ private:
     int ceilingDelay = 0;
 
     std::vector<float> inputPeak;    // input level after gain, per sample of the chunk
-    std::vector<float> frameGains;   // the main limiter's gain per oversampled frame of the chunk
     std::vector<float> sampleGain;   // smallest gain per sample of the chunk, main stage times guard
     std::vector<float> sampleGainDb; // the same in dB
 

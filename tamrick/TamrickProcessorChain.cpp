@@ -5,7 +5,6 @@
 #include "Decibels.h"
 #include "SafeParameters.h"
 #include "TamrickProcessor.h"
-#include "fast/LinkBlend.h"
 
 #include <cmath>
 
@@ -93,7 +92,7 @@ void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
 
     // The guard works on the base-rate signal and adds its reduction to the main stage's.
     guard.setThreshold (style.guardThreshold());
-    guard.process (channels, numChannels, n, linkSmoother.getCurrentValue(), sampleGain.data());
+    guard.process (channels, numChannels, n, mainStage.getLink(), sampleGain.data());
 
     float deepest = 0.0f;
 
@@ -130,20 +129,8 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
     for (int ch = 0; ch < numChannels; ++ch)
         os[ch] = up.getChannelPointer ((size_t) ch);
 
-    // Stereo link: the per-channel limiters join while the link is below 100 % or moving,
-    // starting from the linked limiter's gain state.
-    if (effectJustReset)
-        linkSmoother.setCurrentAndTargetValue (safeValue (*linkParam) / 100.0f);
-    else
-        retarget (linkSmoother, safeValue (*linkParam) / 100.0f);
-
-    const bool perChannel = linkSmoother.getTargetValue() < 1.0f || linkSmoother.isSmoothing();
-
-    if (perChannel && ! channelLimitersActive)
-        for (auto& l : channelLimiters)
-            l.copyGainStateFrom (limiter);
-
-    channelLimitersActive = perChannel;
+    // Stereo link: after a reset it starts at its target.
+    mainStage.setLink (safeValue (*linkParam) / 100.0f, effectJustReset);
 
     // The input level for the display, before clipping.
     for (int j = 0; j < n * factor; ++j)
@@ -153,7 +140,7 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
     }
 
     clip.process (os, numChannels, n * factor, style.softClip, effectJustReset);
-    limitOversampled (os, numChannels, n, factor, style);
+    mainStage.process (os, numChannels, n, releaseIsAutomatic(), style.releaseScale, sampleGain.data());
     oversampler.processDown ({ channels, (size_t) numChannels, (size_t) n });
 }
 
@@ -194,84 +181,6 @@ void TamrickProcessor::normalise (float* const* channels, int numChannels, int n
 
         ceilingWrite = (ceilingWrite + 1) & ringMask;
     }
-}
-
-void TamrickProcessor::limitOversampled (float* const* os, int numChannels, int n, int factor, const StyleConfig& style)
-{
-    limiter.threshold = 1.0f;
-
-    for (auto& l : channelLimiters)
-        l.threshold = 1.0f;
-
-    // The oversampled frames through the limiter, then per base-rate sample the smallest gain
-    // for the readouts and, with automatic release, the sum of the gain changes in dB (one
-    // logarithm of the product of the gains). Automatic release may change the release time
-    // after any base-rate sample, so the frames then go through one base-rate sample at a time.
-    const bool automatic = releaseIsAutomatic();
-    float* gains = frameGains.data();
-
-    if (! channelLimitersActive && ! automatic)
-        limiter.processLinked (os, numChannels, n * factor, gains);
-
-    for (int i = 0; i < n; ++i)
-    {
-        const int first = i * factor;
-
-        if (! channelLimitersActive && automatic)
-        {
-            float* frames[2] = { numChannels > 0 ? os[0] + first : nullptr, numChannels > 1 ? os[1] + first : nullptr };
-            limiter.processLinked (frames, numChannels, factor, gains + first);
-        }
-        else if (channelLimitersActive)
-        {
-            // The link moves once per base-rate sample.
-            const float link = linkSmoother.getNextValue();
-
-            for (int j = first; j < first + factor; ++j)
-                gains[j] = limitPerChannel (os, numChannels, j, link);
-        }
-
-        float smallest = 1.0f;
-        double product = 1.0;
-
-        for (int j = first; j < first + factor; ++j)
-        {
-            smallest = std::min (smallest, gains[j]);
-
-            if (automatic)
-                product *= gains[j] > 1.0e-6f ? (double) gains[j] : 1.0e-6; // the readouts stop at -120 dB
-        }
-
-        sampleGain[(size_t) i] = smallest;
-
-        if (automatic && autoRelease.pushSum (20.0 * std::log10 (product), factor, factor))
-            applyAutoRelease (style);
-    }
-}
-
-float TamrickProcessor::limitPerChannel (float* const* os, int numChannels, int j, float link) noexcept
-{
-    if (numChannels < 1)
-    {
-        limiter.gainFor (0.0f);
-        return 1.0f;
-    }
-
-    // Each channel's gain between the linked one and its own; both through the linked
-    // limiter's delay line.
-    float frame[2] { os[0][j], numChannels > 1 ? os[1][j] : 0.0f };
-    const float linked = limiter.gainFor (std::max (std::abs (frame[0]), std::abs (frame[numChannels - 1])));
-    float channelGains[2];
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        channelGains[ch] = fast::blendLinkedGain (linked, channelLimiters[(size_t) ch].gainFor (std::abs (frame[ch])), link);
-
-    limiter.applyDelayed (frame, numChannels, channelGains);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        os[ch][j] = frame[ch];
-
-    return numChannels > 1 ? std::min (channelGains[0], channelGains[1]) : channelGains[0];
 }
 
 void TamrickProcessor::pushHistory (const juce::AudioBuffer<float>& chunk, int channels, float det)

@@ -27,9 +27,8 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
     maxBlockSize = juce::jlimit (1, maxChunkSize, maximumBlockSize);
 
     // Every stage is prepared for the base rate and block, two channels; the oversampled ones
-    // for the highest factor.
+    // size themselves for the highest factor.
     const juce::dsp::ProcessSpec base { sampleRate, (juce::uint32) maxBlockSize, 2 };
-    const juce::dsp::ProcessSpec highest { 16.0 * sampleRate, base.maximumBlockSize * 16, 2 };
 
     oversampler.prepare (base);
 
@@ -44,7 +43,6 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
     ceilingDelayed.assign (size, 1.0f);
     duckGains.assign (size, 1.0f);
     inputPeak.assign (size, 0.0f);
-    frameGains.assign (16 * size, 1.0f);
     sampleGain.assign (size, 1.0f);
     sampleGainDb.assign (size, 0.0f);
     clip.prepare (base);
@@ -57,19 +55,8 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
     historyFifo.prepare (sampleRate);
     loudnessMeter.prepare (sampleRate);
 
-    // The main limiters are sized for the longest lookahead at 16x; the per-channel ones keep
-    // gain state only.
-    for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
-    {
-        l->setMaxLookahead (fast::Limiter::mainStageLookahead (sampleRate));
-        l->prepare ({ highest.sampleRate, highest.maximumBlockSize, l == &limiter ? highest.numChannels : 1u });
-    }
-
-    autoRelease.prepare (sampleRate);
-
-    channelLimitersActive = false;
-    linkSmoother.reset (rampSteps);
-    linkSmoother.setCurrentAndTargetValue (safeValue (*linkParam) / 100.0f);
+    mainStage.prepare (base);
+    mainStage.setLink (safeValue (*linkParam) / 100.0f, true);
 
     guard.prepare (base);
     dither.prepare (base);
@@ -83,18 +70,12 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
 void TamrickProcessor::resetEffect()
 {
     oversampler.reset();
-    limiter.reset();
-
-    for (auto& l : channelLimiters)
-        l.reset();
-
-    channelLimitersActive = false;
+    mainStage.reset();
     clip.reset();
     guard.reset();
 
     std::fill (ceilingRing.begin(), ceilingRing.end(), linearFromDb (safeValue (*ceilingParam)));
 
-    autoRelease.reset();
     dither.reset(); // the noise repeats identically after every reset
 
     duck.reset();
@@ -130,7 +111,7 @@ int TamrickProcessor::latencyForCurrentParameters() const
     // What configure() will report once these settings are applied, without changing anything.
     const int delay = lookaheadDelaySamples (safeValue (*lookaheadParam));
     const int stage = safeIndex (*oversamplingParam);
-    const auto lowPass = ClipStage::designLowPass (sampleRate, stage);
+    const auto lowPass = ClipLowPass::design (sampleRate, stage);
     const int clipLatency = ClipStage::latencyFor (lowPass, stage);
     const int limiterDelay = mainLimiterDelay (delay, stage, clipLatency, lowPass.delayBase);
 
@@ -174,15 +155,7 @@ void TamrickProcessor::configure()
     {
         configuredStage = stage;
         oversampler.setStage (stage);
-        const double rate = (double) (1 << stage) * sampleRate;
-
-        for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
-        {
-            l->setRate (rate);
-            l->reset();
-        }
-
-        channelLimitersActive = false;
+        mainStage.setOversampling (stage);
         clip.setOversampling (stage);
     }
 
@@ -196,10 +169,9 @@ void TamrickProcessor::configure()
         const int limiterDelay = mainLimiterDelay (delay, stage, clip.getLatency(), clip.getLowPassDelayBase());
         const int mainAttack = std::min (attack * (1 << stage), limiterDelay);
 
-        for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
-            l->setLookahead (mainAttack, limiterDelay);
+        mainStage.setLookahead (mainAttack, limiterDelay);
 
-        const int latency = chainLatency (oversampler.getLatency(), clip.getLatency() + limiter.getLatency(), stage);
+        const int latency = chainLatency (oversampler.getLatency(), clip.getLatency() + mainStage.getLatency(), stage);
 
         ceilingDelay = std::min ((int) ceilingRing.size() - 1, latency);
         setEffectLatency (latency);
@@ -209,12 +181,7 @@ void TamrickProcessor::configure()
     }
 
     if (stageChanged)
-    {
-        limiter.reset();
-
-        for (auto& l : channelLimiters)
-            l.reset();
-    }
+        mainStage.resetLimiters();
 
     applyRelease (style);
 }
@@ -232,19 +199,12 @@ void TamrickProcessor::applyRelease (const StyleConfig& style)
         return;
     }
 
-    const float ms = safeValue (*releaseParam) * style.releaseScale;
-
-    for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
-        l->setRelease (ms, style.adaptiveAmount);
-
-    autoRelease.reset();
+    mainStage.setRelease (safeValue (*releaseParam) * style.releaseScale, style.adaptiveAmount);
+    mainStage.resetAutomaticRelease();
 }
 
 void TamrickProcessor::applyAutoRelease (const StyleConfig& style)
 {
-    const float ms = autoRelease.releaseMs (style.releaseScale);
-
-    for (auto* l : { &limiter, &channelLimiters[0], &channelLimiters[1] })
-        l->setRelease (ms, 0.0f);
+    mainStage.applyAutomaticRelease (style.releaseScale);
 }
 } // namespace tamrick

@@ -10,6 +10,7 @@
 
 namespace
 {
+using tamrick::ClipLowPass;
 using tamrick::ClipStage;
 constexpr double pi = 3.14159265358979323846;
 
@@ -45,7 +46,7 @@ std::vector<float> noise (size_t n, float level, int seed)
 TEST (ClipStage, LowPassDesignAndItsDelays)
 {
     // 48 kHz at 4x: the sections delay 7.55 samples at DC, the allpass 1.45 more, N = 9.
-    const auto d = ClipStage::designLowPass (48000.0, 2);
+    const auto d = ClipLowPass::design (48000.0, 2);
     EXPECT_TRUE (d.enabled);
     EXPECT_NEAR (d.delay, 7.55, 0.005);
     EXPECT_EQ (d.wholeDelay, 9);
@@ -60,7 +61,7 @@ TEST (ClipStage, LowPassDesignAndItsDelays)
 
     for (const auto& c : cases)
     {
-        const auto x = ClipStage::designLowPass (c.fs, c.stage);
+        const auto x = ClipLowPass::design (c.fs, c.stage);
         EXPECT_EQ (x.enabled, c.enabled) << c.fs << " " << c.stage;
         EXPECT_EQ (x.wholeDelay, c.wholeDelay) << c.fs << " " << c.stage;
         EXPECT_EQ (x.delayBase, c.delayBase) << c.fs << " " << c.stage;
@@ -71,7 +72,7 @@ TEST (ClipStage, LowPassDesignAndItsDelays)
     {
         for (int stage = 0; stage <= 4; ++stage)
         {
-            const auto x = ClipStage::designLowPass (fs, stage);
+            const auto x = ClipLowPass::design (fs, stage);
             EXPECT_GE (x.wholeDelay - x.delay, 0.5 - 1e-9) << fs << " " << stage;
             EXPECT_LE (x.wholeDelay - x.delay, 1.5 + 1e-9) << fs << " " << stage;
             EXPECT_LT (x.wholeDelay, ClipStage::ringSize);
@@ -86,8 +87,8 @@ TEST (ClipStage, WithoutTheClipTheSignalIsOnlyDelayed)
     struct Case { double fs; int stage, delay; };
     const Case cases[] = {
         { 32000.0, 0, 1 }, { 32000.0, 1, 1 }, { 32000.0, 2, 0 }, { 32000.0, 4, 0 },
-        { 44100.0, 0, 2 }, { 48000.0, 2, 9 }, { 48000.0, 1, ClipStage::designLowPass (48000.0, 1).wholeDelay + 1 },
-        { 96000.0, 4, ClipStage::designLowPass (96000.0, 4).wholeDelay },
+        { 44100.0, 0, 2 }, { 48000.0, 2, 9 }, { 48000.0, 1, ClipLowPass::design (48000.0, 1).wholeDelay + 1 },
+        { 96000.0, 4, ClipLowPass::design (96000.0, 4).wholeDelay },
     };
 
     for (const auto& c : cases)
@@ -323,7 +324,7 @@ class ReferenceClipStage
 {
 public:
     ReferenceClipStage (double fs, int stage)
-        : design (ClipStage::designLowPass (fs, stage)), antiAliased ((1 << stage) < 3),
+        : design (ClipLowPass::design (fs, stage)), antiAliased ((1 << stage) < 3),
           mixStep ((float) (1.0 / (0.02 * fs * (1 << stage))))
     {
     }
@@ -350,7 +351,7 @@ public:
 
         double in = wet;
 
-        for (int s = 0; s < ClipStage::numSections; ++s)
+        for (int s = 0; s < ClipLowPass::numSections; ++s)
         {
             const auto& q = design.sections[(size_t) s];
             const double out = q.b0 * in + state[s][0];
@@ -371,11 +372,11 @@ public:
     }
 
 private:
-    ClipStage::LowPassDesign design;
+    ClipLowPass::Design design;
     bool antiAliased;
     float mixStep, mix = 0.0f, delayed = 0.0f, apIn = 0.0f, apOut = 0.0f;
     velto::Adaa2Shaper<tamrick::SoftClipResidual> shaper;
-    double state[ClipStage::numSections][2] {};
+    double state[ClipLowPass::numSections][2] {};
     float ring[256] {};
     int index = 0;
 };

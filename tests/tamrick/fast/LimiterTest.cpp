@@ -368,7 +368,7 @@ int mainDelay (double fs, int stage, float lookaheadMs)
 {
     const int factor = 1 << stage;
     const int b = std::max (2, (int) std::nearbyint ((float) fs * ((1.5f * lookaheadMs) * 0.001f)));
-    const auto lowPass = tamrick::ClipStage::designLowPass (fs, stage);
+    const auto lowPass = tamrick::ClipLowPass::design (fs, stage);
     return (b + lowPass.delayBase) * factor - (factor < 3 ? 1 : 0) - lowPass.wholeDelay;
 }
 

@@ -1,0 +1,137 @@
+#include "tamrick/fast/MainLimiter.h"
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using tamrick::fast::MainLimiter;
+
+constexpr double baseRate = 48000.0;
+constexpr int block = 64; // base-rate samples per call
+
+struct Output
+{
+    std::vector<float> left, right, sampleGain;
+};
+
+// Runs two oversampled channels through the stage in blocks of `block` base-rate samples.
+Output run (MainLimiter& stage, int factor, std::vector<float> left, std::vector<float> right, bool automatic = false)
+{
+    Output out;
+    const int length = (int) left.size() / factor;
+    out.sampleGain.resize ((size_t) length);
+
+    for (int i = 0; i < length; i += block)
+    {
+        float* channels[] = { left.data() + i * factor, right.data() + i * factor };
+        stage.process (channels, 2, block, automatic, 1.0f, out.sampleGain.data() + i);
+    }
+
+    out.left = std::move (left);
+    out.right = std::move (right);
+    return out;
+}
+
+MainLimiter makeStage (int stage, int attack, int delay, float link)
+{
+    MainLimiter m;
+    m.prepare ({ baseRate, block, 2 });
+    m.setOversampling (stage);
+    m.setLookahead (attack, delay);
+    m.setRelease (50.0f, 0.0f);
+    m.setLink (link, true);
+    return m;
+}
+
+TEST (MainLimiter, ReportedLatencyIsWhereAnImpulseComesOut)
+{
+    struct Case { int stage, attack, delay; };
+    const Case cases[] = { { 0, 2, 2 }, { 0, 40, 108 }, { 2, 200, 432 }, { 4, 1000, 1731 }, { 4, 5000, 5775 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "stage " << c.stage << ", " << c.attack << "/" << c.delay);
+        const int factor = 1 << c.stage;
+        auto m = makeStage (c.stage, c.attack, c.delay, 1.0f);
+        EXPECT_EQ (m.getLatency(), c.delay);
+
+        const int baseLength = (c.delay / factor / block + 2) * block;
+        std::vector<float> left ((size_t) (baseLength * factor), 0.0f);
+        auto right = left;
+        left[10] = 0.5f;
+        right[10] = -0.25f;
+        const auto out = run (m, factor, left, right);
+
+        EXPECT_EQ (out.left[(size_t) (10 + c.delay)], 0.5f);
+        EXPECT_EQ (out.right[(size_t) (10 + c.delay)], -0.25f);
+    }
+}
+
+TEST (MainLimiter, LinkDecidesWhetherOneChannelsPeakReducesTheOther)
+{
+    // A loud left channel over a quiet right one: linked, both get the left's gain; unlinked,
+    // the right channel passes untouched.
+    const int factor = 4, length = 8192 * factor;
+    std::vector<float> left ((size_t) length), right ((size_t) length);
+
+    for (int j = 0; j < length; ++j)
+    {
+        left[(size_t) j] = 2.0f * (float) std::sin (0.01 * j);
+        right[(size_t) j] = 0.3f * (float) std::sin (0.013 * j);
+    }
+
+    for (float link : { 1.0f, 0.0f })
+    {
+        SCOPED_TRACE (link);
+        auto m = makeStage (2, 100, 300, link);
+        const auto out = run (m, factor, left, right);
+
+        float leftPeak = 0.0f, rightPeak = 0.0f;
+        for (int j = length / 2; j < length; ++j)
+        {
+            leftPeak = std::max (leftPeak, std::abs (out.left[(size_t) j]));
+            rightPeak = std::max (rightPeak, std::abs (out.right[(size_t) j]));
+        }
+
+        EXPECT_LE (leftPeak, 1.0f);
+        EXPECT_GT (leftPeak, 0.95f);
+
+        if (link >= 1.0f)
+            EXPECT_LT (rightPeak, 0.16f); // about 0.3 / 2
+        else
+            EXPECT_NEAR (rightPeak, 0.3f, 0.001f);
+
+        // The readout takes the smaller of the two channels' gains.
+        EXPECT_NEAR (*std::min_element (out.sampleGain.begin() + 4096, out.sampleGain.end()), 0.5f, 0.01f);
+    }
+}
+
+TEST (MainLimiter, ProcessingAndSettingsDoNotAllocate)
+{
+    auto m = makeStage (3, 300, 800, 0.5f);
+    std::vector<float> left ((size_t) (block * 8)), right (left.size()), gains ((size_t) block);
+
+    for (size_t j = 0; j < left.size(); ++j)
+        left[j] = right[j] = 3.0f * (float) std::sin (0.02 * (double) j);
+
+    velto::test::ScopedAllocationCounter counter;
+
+    for (int round = 0; round < 20; ++round)
+    {
+        float* channels[] = { left.data(), right.data() };
+        m.setLink (round % 2 == 0 ? 0.3f : 1.0f, false);
+        m.process (channels, 2, block, round % 3 == 0, 0.5f, gains.data());
+    }
+
+    m.setOversampling (4);
+    m.setLookahead (100, 200);
+    m.resetLimiters();
+    m.reset();
+    EXPECT_EQ (counter.count(), 0);
+}
+} // namespace
