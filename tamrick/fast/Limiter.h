@@ -146,6 +146,13 @@ public:
             delay.processBlock (channels, numChannels, n, gains);
     }
 
+    /** n frames through the delay line alone, frame j times gains[j] (no gains: unity). */
+    void delayBlock (float* const* channels, int numChannels, int n, const float* gains) noexcept
+    {
+        if (numChannels > 0)
+            delay.processBlock (channels, numChannels, n, gains);
+    }
+
     /** The delay-line step alone: channel c of the delayed frame times gains[c]. */
     void applyDelayed (float* frame, int numChannels, const float* gains) noexcept
     {
