@@ -13,7 +13,6 @@
 #include "velto/dsp/LoudnessMeter.h"
 #include "velto/plugin/VeltoProcessor.h"
 
-#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -61,9 +60,9 @@ public:
     struct FastDsp
     {
         fast::Oversampler oversampler;
-        fast::MainLimiter mainStage;                     // linked and per-channel limiters at the oversampled rate
-        ClipStage clip;                                  // soft clip, post-clip low pass and its dry path
-        fast::TruePeakGuard guard;                       // detectors and guard limiters at the base rate
+        ClipStage clip;              // soft clip, post-clip low pass and its dry path
+        fast::MainLimiter mainStage; // linked and per-channel limiters at the oversampled rate
+        fast::TruePeakGuard guard;   // detectors and guard limiters at the base rate
     };
 
 private:

@@ -3,6 +3,7 @@
 // with the duck and dither, and the display feeds.
 
 #include "Decibels.h"
+#include "Retarget.h"
 #include "SafeParameters.h"
 #include "TamrickProcessor.h"
 
@@ -12,14 +13,6 @@ namespace tamrick
 {
 namespace
 {
-    // A new target that equals the present one within float tolerance changes nothing.
-    template <typename Smoother>
-    void retarget (Smoother& smoother, float target) noexcept
-    {
-        if (! juce::approximatelyEqual (target, smoother.getTargetValue()))
-            smoother.setTargetValue (target);
-    }
-
     float largestMagnitude (const float* const* channels, int numChannels, int i) noexcept
     {
         float peak = 0.0f;
@@ -150,17 +143,11 @@ void TamrickProcessor::normalise (float* const* channels, int numChannels, int n
     const float gainTarget = linearFromDb (safeValue (*gainParam));
     const float ceilingTarget = linearFromDb (safeValue (*ceilingParam));
 
+    retarget (gainSmoother, gainTarget, effectJustReset);
+    retarget (ceilingSmoother, ceilingTarget, effectJustReset);
+
     if (effectJustReset)
-    {
-        gainSmoother.setCurrentAndTargetValue (gainTarget);
-        ceilingSmoother.setCurrentAndTargetValue (ceilingTarget);
         std::fill (ceilingRing.begin(), ceilingRing.end(), ceilingTarget);
-    }
-    else
-    {
-        retarget (gainSmoother, gainTarget);
-        retarget (ceilingSmoother, ceilingTarget);
-    }
 
     // The ceiling sits at 1 from here to the output stage, which applies the ceiling again,
     // delayed by the latency so that it meets the audio that was limited against it.

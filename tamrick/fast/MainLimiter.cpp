@@ -2,6 +2,8 @@
 
 #include "LinkBlend.h"
 
+#include "tamrick/Retarget.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,11 +71,7 @@ void MainLimiter::applyAutomaticRelease (float releaseScale) noexcept
 
 void MainLimiter::setLink (float target, bool jump) noexcept
 {
-    // A new target that equals the present one within float tolerance changes nothing.
-    if (jump)
-        linkSmoother.setCurrentAndTargetValue (target);
-    else if (! juce::approximatelyEqual (target, linkSmoother.getTargetValue()))
-        linkSmoother.setTargetValue (target);
+    retarget (linkSmoother, target, jump);
 
     const bool perChannel = linkSmoother.getTargetValue() < 1.0f || linkSmoother.isSmoothing();
 
