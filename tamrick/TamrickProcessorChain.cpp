@@ -140,8 +140,8 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
 void TamrickProcessor::normalise (float* const* channels, int numChannels, int n)
 {
     // Gain and ceiling, smoothed over 50 ms; after a reset they start at their targets.
-    const float gainTarget = linearFromDb (safeValue (*gainParam));
-    const float ceilingTarget = linearFromDb (safeValue (*ceilingParam));
+    const float gainTarget = gainLinear.get (safeValue (*gainParam), linearFromDb);
+    const float ceilingTarget = ceilingLinear.get (safeValue (*ceilingParam), linearFromDb);
 
     retarget (gainSmoother, gainTarget, effectJustReset);
     retarget (ceilingSmoother, ceilingTarget, effectJustReset);
