@@ -81,6 +81,17 @@ public:
         using Lanes = float __attribute__ ((vector_size (4 * lanes)));
         using LaneBits = std::int32_t __attribute__ ((vector_size (4 * lanes)));
 
+        // Fewer samples than lanes: one at a time is cheaper than a padded group, and the same.
+        if (n < lanes)
+        {
+            float peak = 0.0f;
+
+            for (int i = 0; i < n; ++i)
+                peak = std::max (peak, process (channel, input[i]));
+
+            return peak;
+        }
+
         auto& h = history[channel];
         Lanes largest {};
 
