@@ -135,14 +135,35 @@ namespace
 
     // The estimates of n samples (out[2i]) over the history h. Built for AVX2 as well, chosen
     // at load time where the processor has it; the arithmetic is the same in both.
+    // A group of eight whose windows cannot reach the threshold gets zeros: its estimates would
+    // ask the limiters for no reduction either.
     __attribute__ ((target_clones ("avx2", "default"))) void estimate (const GuardDetectors& d, const float* h, float* out,
-                                                                     int n) noexcept
+                                                                     int n, double threshold) noexcept
     {
         const auto& taps = d.getLaneTaps();
         int i = 0;
 
         for (; i + lanes <= n; i += lanes)
         {
+            // The group's windows span h[i] to h[i + 70]; nine loads cover them (and one more sample).
+            Lanes reach = magnitude (load (h + i));
+
+            for (int k = 1; k < 9; ++k)
+                reach = larger (reach, magnitude (load (h + i + lanes * k)));
+
+            float groupPeak = 0.0f;
+
+            for (int lane = 0; lane < lanes; ++lane)
+                groupPeak = std::max (groupPeak, reach[lane]);
+
+            if (threshold > (double) groupPeak * d.maxGain)
+            {
+                for (int lane = 0; lane < lanes; ++lane)
+                    out[2 * (i + lane)] = 0.0f;
+
+                continue;
+            }
+
             // Phase 0 of the Kaiser sets is the sample itself.
             Lanes best = magnitude (load (h + i + 31));
             best = largestEstimate (taps.wide, h + i, best);          // positions i + 31 + p/8
@@ -241,7 +262,7 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
         return;
     }
 
-    estimate (*this, h, out, n);
+    estimate (*this, h, out, n, (double) threshold);
 }
 
 void GuardDetectors::shiftHistory (int channel, int n) noexcept
