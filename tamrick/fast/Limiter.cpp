@@ -160,7 +160,8 @@ void Limiter::copyGainStateFrom (const Limiter& other) noexcept
 void Limiter::setRate (double newRate) noexcept
 {
     rate = newRate;
-    depthCoefficient = std::exp ((float) (-1.0 / rate));
+    rateDepthCoefficient = std::exp ((float) (-1.0 / rate));
+    depthCoefficient = rateDepthCoefficient;
     clearCaches();
     releaseGroupLeft = 0;
 }
@@ -173,7 +174,7 @@ void Limiter::setRelease (float milliseconds, float adaptiveAmount) noexcept
 
     releaseMs = milliseconds;
     adaptive = adaptiveAmount;
-    depthCoefficient = std::exp ((float) (-1.0 / rate));
+    depthCoefficient = rateDepthCoefficient; // set again on every call: no exponential per call
 }
 
 void Limiter::clearCaches() noexcept

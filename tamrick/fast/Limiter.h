@@ -277,6 +277,7 @@ private:
     float pendingMin = 1.0f;
     int windowRestore = 0;
     double rate = 44100.0;
+    float rateDepthCoefficient = std::exp ((float) (-1.0 / 44100.0)); // the depth smoother's one second at rate
     int attack = 0;
     int maxLookahead = 2;
     double gain = 1.0;
