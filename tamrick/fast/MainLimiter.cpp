@@ -187,8 +187,7 @@ void MainLimiter::limitPerChannel (float* const* channels, int numChannels, int 
         for (int j = first; j < first + count; ++j)
             own[j] = channelLimiter.gainFor (std::abs (channels[c][j]));
 
-        for (int j = first; j < first + count; ++j)
-            own[j] = blendLinkedGain (gains[j], own[j], frameLinks[(size_t) j]);
+        blendLinkedGains (gains + first, own + first, frameLinks.data() + first, own + first, count);
     }
 
     // The readouts take the smaller of the channels' gains.

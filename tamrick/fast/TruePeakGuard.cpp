@@ -22,6 +22,7 @@ void TruePeakGuard::prepare (const juce::dsp::ProcessSpec& spec)
 
     const auto block = (size_t) detectors.getMaxBlockSize();
     linkedGains.assign (block, 1.0f);
+    links.assign (block, 1.0f);
 
     for (auto& g : ownGains)
         g.assign (block, 1.0f);
@@ -114,13 +115,17 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
     }
     else
     {
+        std::fill_n (links.data(), n, l);
+
         for (int c = 0; c < numChannels; ++c)
         {
             float* own = ownGains[c].data();
             auto& channelLimiter = channelLimiters[(size_t) c];
 
             for (int i = 0; i < n; ++i)
-                own[i] = blendLinkedGain (linked[i], channelLimiter.gainFor (peaks[2 * i + c]), l);
+                own[i] = channelLimiter.gainFor (peaks[2 * i + c]);
+
+            blendLinkedGains (linked, own, links.data(), own, n);
         }
 
         limiter.delayBlock (out, numChannels, n, nullptr);

@@ -51,6 +51,6 @@ private:
     void processBlock (float* const* channels, int numChannels, int offset, int n, float link, float* gains) noexcept;
 
     bool channelLimitersActive = false;
-    std::vector<float> linkedGains, ownGains[maxChannels]; // per sample of a block
+    std::vector<float> linkedGains, ownGains[maxChannels], links; // per sample of a block
 };
 } // namespace tamrick::fast
