@@ -1,7 +1,7 @@
-// The output's true peak on programme that keeps its top octave (cymbals and hats up to Nyquist),
-// measured by an exact band-limited reconstruction: the whole output's spectrum, zero-padded
-// and transformed back at 16 points per sample. Short windowed sincs lose level near Nyquist;
-// this one does not.
+// The output's true peak on programme that keeps its top octave (cymbals and hats up to Nyquist)
+// and on the same programme below 20 kHz, measured by an exact band-limited reconstruction: the
+// whole output's spectrum, widened and transformed back at 16 points per sample. Short windowed
+// sincs lose level near Nyquist; this one does not.
 
 #include "ChainTesting.h"
 
@@ -125,6 +125,33 @@ double spectralPeak (const Signal& s)
     return std::max (peaks[0], peaks[1]);
 }
 
+/** The signal with everything above hz removed (bins zeroed in the spectrum of the whole signal). */
+Signal bandLimited (const Signal& s, double hz)
+{
+    const size_t n = s[0].size();
+    Spectrum spectrum (n);
+
+    for (size_t i = 0; i < n; ++i)
+        spectrum[i] = { (double) s[0][i], (double) s[1][i] };
+
+    transform (spectrum, false);
+    const auto cut = (size_t) std::ceil (hz * (double) n / rate);
+
+    for (size_t k = cut; k <= n - cut; ++k)
+        spectrum[k] = 0.0;
+
+    transform (spectrum, true);
+    Signal out = s;
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        out[0][i] = (float) (spectrum[i].real() / (double) n);
+        out[1][i] = (float) (spectrum[i].imag() / (double) n);
+    }
+
+    return out;
+}
+
 /** Drums with hats and a crash left at full bandwidth, a bass line and a chord pad, peaking at 1. */
 Signal programmeWithCymbals (int length, juce::int64 seed = 5)
 {
@@ -201,39 +228,56 @@ class ChainTruePeak : public testing::TestWithParam<int>
 
 TEST_P (ChainTruePeak, ProgrammeWithItsTopOctave)
 {
-    // Overshoot of the band-limited output above the ceiling, driven +12 dB: at True Peak 4x and
-    // above the guard holds it to this much; Off leaves the main limiter's inter-sample peaks to
-    // the guard alone. The product's own meter (4x) reads the ceiling or lower throughout.
-    constexpr double boundAt4xAndAbove = 0.2, boundBelow4x = 0.5;
+    // Overshoot of the band-limited output above the ceiling, driven +12 dB, on the programme as
+    // it is and with everything above 20 kHz removed. Without its top octave the output stays
+    // under the ceiling at every True Peak setting; with it, the guard's interpolators read the
+    // content close to Nyquist low, and at True Peak 4x and above the output passes the ceiling
+    // by up to this much (Off by more). The product's own meter (4x) reads the ceiling or lower
+    // throughout.
+    constexpr double boundAt4xAndAbove = 0.2, boundBelow4x = 0.5, boundBandLimited = 0.0;
     const int style = GetParam();
 
     // 2.7 s ending in silence, so that the output starts and ends in silence too.
     constexpr int length = 1 << 17;
-    auto input = programmeWithCymbals (length);
+    Signal full = programmeWithCymbals (length);
 
-    for (auto& channel : input)
+    for (auto& channel : full)
         std::fill (channel.end() - 4800, channel.end(), 0.0f);
 
+    const Signal limited = bandLimited (full, 20000.0);
     const float ceiling = linearCeiling (ceilingDb);
     std::ostringstream report;
 
     for (int stage = 0; stage <= 4; ++stage)
     {
         SCOPED_TRACE (stageNames[stage]);
+        report << "band-limited overshoot, " << styleNames[style] << ", True Peak " << stageNames[stage] << ":";
 
-        Rig rig (rate, 512, { { "style", (float) style }, { "oversampling", (float) stage }, { "gain", 12.0f },
-                              { "ceiling", ceilingDb } });
-        const auto output = rig.run (input, 512);
-        const double overshootDb = toDb (spectralPeak (output)) - ceilingDb;
-        const float meterDb = rig.processor.loudnessMeter.truePeakMax.load();
+        for (const Signal* input : { (const Signal*) &full, &limited })
+        {
+            Rig rig (rate, 512, { { "style", (float) style }, { "oversampling", (float) stage }, { "gain", 12.0f },
+                                  { "ceiling", ceilingDb } });
+            const auto output = rig.run (*input, 512);
+            const double overshootDb = toDb (spectralPeak (output)) - ceilingDb;
+            const float meterDb = rig.processor.loudnessMeter.truePeakMax.load();
 
-        EXPECT_LE (samplePeak (output), ceiling);
-        EXPECT_LE (overshootDb, stage >= 2 ? boundAt4xAndAbove : boundBelow4x);
-        EXPECT_LE (meterDb, ceilingDb + 0.005f);
+            EXPECT_LE (samplePeak (output), ceiling);
+            EXPECT_LE (meterDb, ceilingDb + 0.005f);
 
-        report << "band-limited overshoot, " << styleNames[style] << ", True Peak " << stageNames[stage] << ": "
-               << std::fixed << std::setprecision (3) << overshootDb << " dB (own 4x meter " << std::setprecision (2)
-               << meterDb << " dBTP)\n";
+            if (input == &full)
+            {
+                EXPECT_LE (overshootDb, stage >= 2 ? boundAt4xAndAbove : boundBelow4x);
+            }
+            else
+            {
+                EXPECT_LE (overshootDb, boundBandLimited);
+            }
+
+            report << (input == &full ? " full " : ", below 20 kHz ") << std::fixed << std::setprecision (3)
+                   << overshootDb << " dB (own 4x meter " << std::setprecision (2) << meterDb << " dBTP)";
+        }
+
+        report << "\n";
     }
 
     std::cout << report.str();
