@@ -30,13 +30,29 @@ namespace
         double best = 0.0; // CPU seconds of the best round
     };
 
+    /** A playing transport that moves on by each block, as a host reports it. */
+    struct Transport : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setTimeInSamples (position);
+            return info;
+        }
+
+        juce::int64 position = 0;
+    };
+
     struct Chain
     {
         std::unique_ptr<tamrick::TamrickProcessor> processor;
         juce::MidiBuffer midi;
+        Transport transport;
 
         Chain (int stage, float link, int blockSize, int style) : processor (std::make_unique<tamrick::TamrickProcessor>())
         {
+            processor->setPlayHead (&transport);
             set ("gain", driveDb);
             set ("ceiling", ceilingDb);
             set ("style", (float) style);
@@ -56,7 +72,10 @@ namespace
         {
             juce::AudioBuffer<float> buffer (channels, 2, n);
             processor->processBlock (buffer, midi);
+            transport.position += n;
         }
+
+        ~Chain() { processor->setPlayHead (nullptr); }
     };
 
     /** CPU seconds to run the whole material through in blocks, copied in as a host would hand them over. */
