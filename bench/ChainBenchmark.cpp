@@ -7,12 +7,13 @@
 #include "tamrick/TamrickProcessor.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace bench
 {
 namespace
 {
-    constexpr int blockSize = 512;
+    const int blockSize = std::getenv ("BENCH_BLOCK") ? std::atoi (std::getenv ("BENCH_BLOCK")) : 512;
     constexpr float driveDb = 8.0f;
 
     void set (tamrick::TamrickProcessor& processor, const juce::String& id, float value)

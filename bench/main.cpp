@@ -1,9 +1,11 @@
 // nubray-bench: speed figures of the limiter chain, the onyx plates, the limiter's editor and the
 // spectrum display.
 //
-//   nubray-bench [--chain] [--stages] [--gui] [--displays] [--seconds S] [--repeat N] [--style 0..3] [--rate R] [--true-peak K] [--link L]
+//   nubray-bench [--reference] [--chain] [--stages] [--gui] [--displays] [--seconds S] [--repeat N] [--style 0..3]
+//                [--rate R] [--true-peak K] [--link L]
 //
-// Without a topic all are run. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row or
+// Without a topic all are run. --reference measures x42-dpl (Debian's x42-plugins) and the
+// processor in one interleaved run and prints their ratio. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row or
 // column of the chain table, for profiling. Figures are CPU time of the measuring thread; on a shared
 // machine run it while the machine is quiet and take the best of several runs.
 
@@ -11,6 +13,7 @@
 #include "DisplayBenchmark.h"
 #include "EditorBenchmark.h"
 #include "GuiBenchmark.h"
+#include "ReferenceBenchmark.h"
 #include "StageBenchmark.h"
 
 #include <juce_events/juce_events.h>
@@ -23,13 +26,15 @@
 int main (int argc, char** argv)
 {
     bench::Options options;
-    bool chain = false, stages = false, gui = false, displays = false;
+    bool chain = false, stages = false, gui = false, displays = false, reference = false;
 
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
 
-        if (arg == "--chain")
+        if (arg == "--reference")
+            reference = true;
+        else if (arg == "--chain")
             chain = true;
         else if (arg == "--stages")
             stages = true;
@@ -51,16 +56,19 @@ int main (int argc, char** argv)
             options.onlyLink = (float) std::atof (argv[++i]);
         else
         {
-            std::fprintf (stderr, "usage: nubray-bench [--chain] [--stages] [--gui] [--displays] [--seconds S] [--repeat N] [--style 0..3] "
+            std::fprintf (stderr, "usage: nubray-bench [--reference] [--chain] [--stages] [--gui] [--displays] [--seconds S] [--repeat N] [--style 0..3] "
                                   "[--rate R] [--true-peak 0..4] [--link PERCENT]\n");
             return 2;
         }
     }
 
-    if (! chain && ! stages && ! gui && ! displays)
-        chain = stages = gui = displays = true;
+    if (! chain && ! stages && ! gui && ! displays && ! reference)
+        chain = stages = gui = displays = reference = true;
 
     juce::ScopedJuceInitialiser_GUI juce;
+
+    if (reference)
+        bench::runReferenceBenchmark (options);
 
     if (stages)
         bench::runStageBenchmark (options);

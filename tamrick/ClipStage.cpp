@@ -182,28 +182,65 @@ void ClipStage::processWithLowPass (float* const* channels, int numChannels, int
 template <bool antiAliased>
 void ClipStage::processDryPath (float* const* channels, int numChannels, int numSamples) noexcept
 {
+    constexpr int mask = ringSize - 1;
+    const int n = numSamples;
+
     for (int ch = 0; ch < numChannels; ++ch)
     {
         float* x = channels[ch];
         float* ring = dryRing[ch];
-        float previous = clipDryDelay[ch];
-        int index = dryRingIndex;
+        const float previous = clipDryDelay[ch];
 
-        for (int j = 0; j < numSamples; ++j)
+        // Beside the anti-aliased clipper the dry signal is one sample late, as in the full path.
+        auto dryInput = [&] (int j) { return antiAliased ? (j == 0 ? previous : x[j - 1]) : x[j]; };
+
+        if (n < ringSize)
         {
-            // Beside the anti-aliased clipper the dry signal is one sample late, as in the full path.
-            const float dryInput = antiAliased ? previous : x[j];
-            previous = x[j];
-            ring[index] = dryInput;
-            x[j] = ring[(index - lowPassDelay) & (ringSize - 1)];
-            index = (index + 1) & (ringSize - 1);
-        }
+            float last = previous;
+            int index = dryRingIndex;
 
-        if constexpr (antiAliased)
-            clipDryDelay[ch] = previous;
+            for (int j = 0; j < n; ++j)
+            {
+                const float input = antiAliased ? last : x[j];
+                last = x[j];
+                ring[index] = input;
+                x[j] = ring[(index - lowPassDelay) & mask];
+                index = (index + 1) & mask;
+            }
+
+            if constexpr (antiAliased)
+                clipDryDelay[ch] = last;
+        }
+        else
+        {
+            // A block at least as long as the ring: the block moves on in place, the ring's
+            // last samples come in front, and the block's last dry inputs take the ring's places.
+            const int lag = lowPassDelay + (antiAliased ? 1 : 0); // from input to output
+            float earlier[ringSize], newest[ringSize];
+
+            for (int i = 0; i < lowPassDelay; ++i)
+                earlier[i] = ring[(dryRingIndex - lowPassDelay + i) & mask];
+
+            for (int k = 0; k < ringSize; ++k)
+                newest[k] = dryInput (n - ringSize + k);
+
+            const float lastInput = x[n - 1];
+            std::memmove (x + lag, x, sizeof (float) * (size_t) (n - lag));
+
+            if constexpr (antiAliased)
+                x[lowPassDelay] = previous;
+
+            std::copy (earlier, earlier + lowPassDelay, x);
+
+            for (int k = 0; k < ringSize; ++k)
+                ring[(dryRingIndex + n - ringSize + k) & mask] = newest[k];
+
+            if constexpr (antiAliased)
+                clipDryDelay[ch] = lastInput;
+        }
     }
 
-    dryRingIndex = (dryRingIndex + numSamples) & (ringSize - 1);
+    dryRingIndex = (dryRingIndex + numSamples) & mask;
 }
 
 void ClipStage::rebuildWetPath (int numChannels) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedConversion.h"
 #include "ClipStage.h"
 #include "Dither.h"
 #include "LatencyDuck.h"
@@ -79,7 +80,7 @@ private:
     void applyAutoRelease (const StyleConfig& style);
 
     /** Whether "release" stands at its minimum, which selects automatic release. */
-    bool releaseIsAutomatic() const noexcept;
+    bool releaseIsAutomatic() noexcept;
 
     /** The lookahead delay in base-rate samples for a Lookahead time, as configure() computes it. */
     int lookaheadDelaySamples (float lookaheadMs) const noexcept;
@@ -146,6 +147,8 @@ private:
     std::vector<float> duckGains;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> gainSmoother { 1.0f }, ceilingSmoother { 1.0f };
+    CachedConversion<float> gainLinear, ceilingLinear; // the smoothers' targets from "gain" and "ceiling"
+    CachedConversion<bool> automaticRelease;          // "release" at its minimum
     std::vector<float> ceilingNow;     // smoothed linear ceiling per sample of the chunk
     std::vector<float> ceilingRing;    // the same, delayed by the latency
     std::vector<float> ceilingDelayed; // the delayed ceiling per sample of the chunk

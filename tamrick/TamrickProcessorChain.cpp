@@ -125,11 +125,18 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
     // Stereo link: after a reset it starts at its target.
     mainStage.setLink (safeValue (*linkParam) / 100.0f, effectJustReset);
 
-    // The input level for the display, before clipping.
-    for (int j = 0; j < n * factor; ++j)
+    // The input level for the display, before clipping: the largest magnitude of each base-rate
+    // sample's frames, times its ceiling (a positive factor keeps the order, so scaling the
+    // largest is scaling each).
+    for (int i = 0; i < n; ++i)
     {
-        const int i = j >> stage;
-        inputPeak[(size_t) i] = std::max (inputPeak[(size_t) i], largestMagnitude (os, numChannels, j) * ceilingNow[(size_t) i]);
+        float largest = 0.0f;
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int j = i * factor; j < (i + 1) * factor; ++j)
+                largest = std::max (largest, std::abs (os[c][j]));
+
+        inputPeak[(size_t) i] = std::max (inputPeak[(size_t) i], largest * ceilingNow[(size_t) i]);
     }
 
     clip.process (os, numChannels, n * factor, style.softClip, effectJustReset);
@@ -140,8 +147,8 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
 void TamrickProcessor::normalise (float* const* channels, int numChannels, int n)
 {
     // Gain and ceiling, smoothed over 50 ms; after a reset they start at their targets.
-    const float gainTarget = linearFromDb (safeValue (*gainParam));
-    const float ceilingTarget = linearFromDb (safeValue (*ceilingParam));
+    const float gainTarget = gainLinear.get (safeValue (*gainParam), linearFromDb);
+    const float ceilingTarget = ceilingLinear.get (safeValue (*ceilingParam), linearFromDb);
 
     retarget (gainSmoother, gainTarget, effectJustReset);
     retarget (ceilingSmoother, ceilingTarget, effectJustReset);

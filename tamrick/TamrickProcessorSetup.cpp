@@ -186,9 +186,10 @@ void TamrickProcessor::configure()
     applyRelease (style);
 }
 
-bool TamrickProcessor::releaseIsAutomatic() const noexcept
+bool TamrickProcessor::releaseIsAutomatic() noexcept
 {
-    return releaseParam->convertTo0to1 (safeValue (*releaseParam)) <= velto::state::automaticReleaseLimit;
+    return automaticRelease.get (safeValue (*releaseParam), [this] (float ms)
+                                 { return releaseParam->convertTo0to1 (ms) <= velto::state::automaticReleaseLimit; });
 }
 
 void TamrickProcessor::applyRelease (const StyleConfig& style)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need and the pinned font packages (npm),
-# then configures and builds everything into ./build (Release).
+# Installs every Debian package the build, the tests and the benchmark's reference limiter
+# (x42-dpl, from x42-plugins) need and the pinned font packages (npm), then configures and
+# builds everything into ./build (Release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,7 @@ packages=(
     libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev
     libgtest-dev
     xvfb xauth fonts-dejavu-core
+    x42-plugins
 )
 
 # npm installs the embedded fonts; a machine may already have Node.js with npm from elsewhere.

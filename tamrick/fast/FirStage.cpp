@@ -31,30 +31,48 @@ namespace
         centre = kernel[(size_t) (2 * half + 1)];
     }
 
+    // Eight outputs side by side.
+    using Lanes = float __attribute__ ((vector_size (32)));
+
+    // The 32-byte vectors stay inside the function below, so GCC's note that their calling
+    // convention depends on AVX does not apply.
+    #pragma GCC diagnostic ignored "-Wpsabi"
+
     // Pairs of side taps summed into acc: acc[i] += tap[t] * (a[i - t] + b[i + t]) for t = 0 .. h,
-    // evaluated tap by tap over a tile of outputs so that the inner loop runs over contiguous
-    // samples and vectorises.
+    // in that order for every output. Eight outputs stay in a register over all taps, so a
+    // short block costs no more per output than a long one; the outputs past the last eight
+    // take the same sums one at a time.
     // Built for AVX2 as well, chosen at load time where the processor has it; the arithmetic is
     // the same in both.
     __attribute__ ((target_clones ("avx2", "default"))) void
         symmetricTaps (float* acc, const float* newest, const float* oldest, const float* taps, int half, int n) noexcept
     {
-        constexpr int tile = 256;
+        constexpr int lanes = 8;
+        int i = 0;
 
-        for (int start = 0; start < n; start += tile)
+        for (; i + lanes <= n; i += lanes)
         {
-            const int count = std::min (tile, n - start);
-            float* out = acc + start;
+            Lanes sum, a, b;
+            std::memcpy (&sum, acc + i, sizeof (sum));
 
             for (int t = 0; t <= half; ++t)
             {
-                const float tap = taps[t];
-                const float* a = newest + start - t;
-                const float* b = oldest + start + t;
-
-                for (int i = 0; i < count; ++i)
-                    out[i] += tap * (a[i] + b[i]);
+                std::memcpy (&a, newest + i - t, sizeof (a));
+                std::memcpy (&b, oldest + i + t, sizeof (b));
+                sum += taps[t] * (a + b);
             }
+
+            std::memcpy (acc + i, &sum, sizeof (sum));
+        }
+
+        for (; i < n; ++i)
+        {
+            float sum = acc[i];
+
+            for (int t = 0; t <= half; ++t)
+                sum += taps[t] * (newest[i - t] + oldest[i + t]);
+
+            acc[i] = sum;
         }
     }
 } // namespace

@@ -89,23 +89,93 @@ namespace
         return best;
     }
 
+    using Quad = float __attribute__ ((vector_size (16)));
+
+    // The estimate of one sample with the phases side by side instead of the samples: each
+    // phase's sum runs over the same taps in the same order as in the lanes above, so both
+    // give the same value. Blocks shorter than the lanes, and the samples after the last full
+    // group of a block, cost one sample's work instead of eight.
+    inline __attribute__ ((always_inline)) float estimateOne (const GuardDetectors& d, const float* h) noexcept
+    {
+        Lanes wide {};
+
+        for (int r = 0; r < 64; ++r)
+            wide += load (d.kaiser8x64[r]) * splat (h[r]);
+
+        Quad narrow {}, standard {};
+
+        for (int r = 0; r < 16; ++r)
+        {
+            Quad row;
+            std::memcpy (&row, d.kaiser4x16[r], sizeof (row));
+            narrow += row * h[24 + r];
+        }
+
+        for (int r = 0; r < 12; ++r)
+        {
+            Quad row;
+            std::memcpy (&row, d.bs1770[11 - r], sizeof (row));
+            standard += row * h[26 + r];
+        }
+
+        // Phase 0 of the Kaiser sets is the sample itself.
+        float best = std::abs (h[31]);
+
+        for (int p = 1; p < 8; ++p)
+            best = std::max (best, std::abs (wide[p]));
+
+        for (int p = 1; p < 4; ++p)
+            best = std::max (best, std::abs (narrow[p]));
+
+        for (int p = 0; p < 4; ++p)
+            best = std::max (best, std::abs (standard[p]));
+
+        return best;
+    }
+
     // The estimates of n samples (out[2i]) over the history h. Built for AVX2 as well, chosen
     // at load time where the processor has it; the arithmetic is the same in both.
-    __attribute__ ((target_clones ("avx2", "default"))) void estimate (const GuardDetectors::LaneTaps& taps,
-                                                                     const float* h, float* out, int n) noexcept
+    // A group of eight whose windows cannot reach the threshold gets zeros: its estimates would
+    // ask the limiters for no reduction either.
+    __attribute__ ((target_clones ("avx2", "default"))) void estimate (const GuardDetectors& d, const float* h, float* out,
+                                                                     int n, double threshold) noexcept
     {
-        for (int i = 0; i < n; i += lanes)
+        const auto& taps = d.getLaneTaps();
+        int i = 0;
+
+        for (; i + lanes <= n; i += lanes)
         {
+            // The group's windows span h[i] to h[i + 70]; nine loads cover them (and one more sample).
+            Lanes reach = magnitude (load (h + i));
+
+            for (int k = 1; k < 9; ++k)
+                reach = larger (reach, magnitude (load (h + i + lanes * k)));
+
+            float groupPeak = 0.0f;
+
+            for (int lane = 0; lane < lanes; ++lane)
+                groupPeak = std::max (groupPeak, reach[lane]);
+
+            if (threshold > (double) groupPeak * d.maxGain)
+            {
+                for (int lane = 0; lane < lanes; ++lane)
+                    out[2 * (i + lane)] = 0.0f;
+
+                continue;
+            }
+
             // Phase 0 of the Kaiser sets is the sample itself.
             Lanes best = magnitude (load (h + i + 31));
             best = largestEstimate (taps.wide, h + i, best);          // positions i + 31 + p/8
             best = largestEstimate (taps.narrow, h + i + 24, best);   // positions i + 31 + p/4
             best = largestEstimate (taps.standard, h + i + 26, best); // between i + 31 and i + 32
 
-            // Lanes past the block read the padding; they are not stored.
-            for (int lane = 0; lane < lanes && i + lane < n; ++lane)
+            for (int lane = 0; lane < lanes; ++lane)
                 out[2 * (i + lane)] = best[lane];
         }
+
+        for (; i < n; ++i)
+            out[2 * i] = estimateOne (d, h + i);
     }
 } // namespace
 
@@ -192,7 +262,7 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
         return;
     }
 
-    estimate (laneTaps, h, out, n);
+    estimate (*this, h, out, n, (double) threshold);
 }
 
 void GuardDetectors::shiftHistory (int channel, int n) noexcept

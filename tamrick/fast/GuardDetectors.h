@@ -73,6 +73,9 @@ public:
         Lanes standard[12][4]; // bs1770 with its rows reversed: row r multiplies h[i + 26 + r]
     };
 
+    /** The coefficients once per lane. */
+    const LaneTaps& getLaneTaps() const noexcept { return laneTaps; }
+
 private:
     LaneTaps laneTaps;
     int maxBlock = 0;

@@ -14,8 +14,7 @@ namespace
 void RunningAverage::prepare (int maximumLength)
 {
     ring.assign ((size_t) powerOfTwoAbove (maximumLength), 1.0f);
-    length = std::min (length, (int) ring.size() - 1);
-    length = std::max (length, 1);
+    setLength (std::max (std::min (length, (int) ring.size() - 1), 1));
     fill (1.0f);
 }
 
@@ -23,16 +22,14 @@ void RunningAverage::fill (float v) noexcept
 {
     std::fill (ring.begin(), ring.end(), v);
     sum = (double) length * (double) v;
-    cachedSum = std::numeric_limits<double>::quiet_NaN();
 }
 
 void RunningAverage::copyStateFrom (const RunningAverage& other) noexcept
 {
     std::copy_n (other.ring.begin(), std::min (ring.size(), other.ring.size()), ring.begin());
     sum = other.sum;
-    length = other.length;
+    setLength (other.length);
     write = other.write;
-    cachedSum = std::numeric_limits<double>::quiet_NaN();
 }
 
 //==============================================================================
@@ -107,8 +104,8 @@ void Limiter::setLookahead (int attackSamples, int delaySamples)
     attack = a;
 
     // a / 2 rounds down, so the lengths add up to a + 1 and the two averages span a samples.
-    boxA.length = std::min (boxA.getRingSize() - 1, a / 2);
-    boxB.length = std::min (boxB.getRingSize() - 1, a - a / 2 + 1);
+    boxA.setLength (std::min (boxA.getRingSize() - 1, a / 2));
+    boxB.setLength (std::min (boxB.getRingSize() - 1, a - a / 2 + 1));
 
     // Targets that a shorter wait would never read are folded into the next one.
     const int newOffset = std::min (pendingMask, d - a);
@@ -163,7 +160,8 @@ void Limiter::copyGainStateFrom (const Limiter& other) noexcept
 void Limiter::setRate (double newRate) noexcept
 {
     rate = newRate;
-    depthCoefficient = std::exp ((float) (-1.0 / rate));
+    rateDepthCoefficient = std::exp ((float) (-1.0 / rate));
+    depthCoefficient = rateDepthCoefficient;
     clearCaches();
     releaseGroupLeft = 0;
 }
@@ -176,7 +174,7 @@ void Limiter::setRelease (float milliseconds, float adaptiveAmount) noexcept
 
     releaseMs = milliseconds;
     adaptive = adaptiveAmount;
-    depthCoefficient = std::exp ((float) (-1.0 / rate));
+    depthCoefficient = rateDepthCoefficient; // set again on every call: no exponential per call
 }
 
 void Limiter::clearCaches() noexcept

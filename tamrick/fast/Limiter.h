@@ -15,16 +15,16 @@ namespace tamrick::fast
 {
 /**
     Running average over the last `length` values pushed, on a power-of-two ring. The sum is
-    kept in double and updated by differences; the division is skipped while the sum stands still.
+    kept in double and updated by differences; it is scaled by the length's reciprocal, since a
+    division would sit in the limiter's per-sample chain of dependent steps.
 */
 struct RunningAverage
 {
     std::vector<float> ring { 1.0f };
     double sum = 1.0;
     int length = 1;
+    double inverseLength = 1.0;
     std::int64_t write = 0; // unwrapped: 64 bits never wrap in practice
-    double cachedSum = std::numeric_limits<double>::quiet_NaN();
-    float cachedAverage = 1.0f;
 
     /** Sizes the ring to the smallest power of two above maximumLength. Allocates. */
     void prepare (int maximumLength);
@@ -35,6 +35,13 @@ struct RunningAverage
     /** Copies another average's contents and counters (rings sized alike). */
     void copyStateFrom (const RunningAverage& other) noexcept;
 
+    /** Averages over the last n values from now on (1 .. ring size - 1). */
+    void setLength (int n) noexcept
+    {
+        length = n;
+        inverseLength = 1.0 / n;
+    }
+
     int getRingSize() const noexcept { return (int) ring.size(); }
 
     /** Adds v and returns the average of the last `length` values. */
@@ -44,14 +51,7 @@ struct RunningAverage
         sum += (double) (float) (v - ring[(size_t) ((write - length) & mask)]);
         ring[(size_t) (write & mask)] = v;
         ++write;
-
-        if (sum != cachedSum)
-        {
-            cachedSum = sum;
-            cachedAverage = (float) (sum / length);
-        }
-
-        return cachedAverage;
+        return (float) (sum * inverseLength);
     }
 };
 
@@ -142,6 +142,13 @@ public:
             gains[j] = gainFor (peak);
         }
 
+        if (numChannels > 0)
+            delay.processBlock (channels, numChannels, n, gains);
+    }
+
+    /** n frames through the delay line alone, frame j times gains[j] (no gains: unity). */
+    void delayBlock (float* const* channels, int numChannels, int n, const float* gains) noexcept
+    {
         if (numChannels > 0)
             delay.processBlock (channels, numChannels, n, gains);
     }
@@ -270,6 +277,7 @@ private:
     float pendingMin = 1.0f;
     int windowRestore = 0;
     double rate = 44100.0;
+    float rateDepthCoefficient = std::exp ((float) (-1.0 / 44100.0)); // the depth smoother's one second at rate
     int attack = 0;
     int maxLookahead = 2;
     double gain = 1.0;

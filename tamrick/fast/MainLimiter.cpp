@@ -21,6 +21,11 @@ void MainLimiter::prepare (const juce::dsp::ProcessSpec& base)
     }
 
     frameGains.assign (highestBlock, 1.0f);
+    frameLinks.assign (highestBlock, 1.0f);
+
+    for (auto& g : channelGains)
+        g.assign (highestBlock, 1.0f);
+
     autoRelease.prepare (baseRate);
     channelLimitersActive = false;
     linkSmoother.reset ((int) std::floor (0.05 * baseRate)); // 50 ms
@@ -95,70 +100,99 @@ void MainLimiter::process (float* const* channels, int numChannels, int n, bool 
     // logarithm of the product of the gains). Automatic release may change the release time
     // after any base-rate sample, so the frames then go through one base-rate sample at a time.
     const int factor = 1 << stage;
+    const int total = n * factor;
     float* gains = frameGains.data();
 
     if (! channelLimitersActive && ! automatic)
-        limiter.processLinked (channels, numChannels, n * factor, gains);
+        limiter.processLinked (channels, numChannels, total, gains);
 
-    for (int i = 0; i < n; ++i)
+    if (channelLimitersActive)
     {
-        const int first = i * factor;
+        // The link moves once per base-rate sample.
+        for (int i = 0; i < n; ++i)
+            std::fill_n (frameLinks.data() + i * factor, factor, linkSmoother.getNextValue());
+    }
 
-        if (! channelLimitersActive && automatic)
+    const int segment = automatic ? factor : total;
+
+    for (int first = 0; first < total; first += segment)
+    {
+        if (channelLimitersActive)
+            limitPerChannel (channels, numChannels, first, segment);
+        else if (automatic)
         {
             float* frames[2] = { numChannels > 0 ? channels[0] + first : nullptr,
                                  numChannels > 1 ? channels[1] + first : nullptr };
             limiter.processLinked (frames, numChannels, factor, gains + first);
         }
-        else if (channelLimitersActive)
+
+        for (int i = first / factor; i < (first + segment) / factor; ++i)
         {
-            // The link moves once per base-rate sample.
-            const float link = linkSmoother.getNextValue();
+            float smallest = 1.0f;
+            double product = 1.0;
 
-            for (int j = first; j < first + factor; ++j)
-                gains[j] = limitPerChannel (channels, numChannels, j, link);
+            for (int j = i * factor; j < (i + 1) * factor; ++j)
+            {
+                smallest = std::min (smallest, gains[j]);
+
+                if (automatic)
+                    product *= gains[j] > 1.0e-6f ? (double) gains[j] : 1.0e-6; // the readouts stop at -120 dB
+            }
+
+            sampleGain[i] = smallest;
+
+            if (automatic && autoRelease.pushSum (20.0 * std::log10 (product), factor, factor))
+                applyAutomaticRelease (releaseScale);
         }
+    }
 
-        float smallest = 1.0f;
-        double product = 1.0;
+    // Under a partial link both channels go through the linked limiter's delay line with their own gains.
+    if (channelLimitersActive && numChannels > 0)
+    {
+        limiter.delayBlock (channels, numChannels, total, nullptr);
 
-        for (int j = first; j < first + factor; ++j)
-        {
-            smallest = std::min (smallest, gains[j]);
-
-            if (automatic)
-                product *= gains[j] > 1.0e-6f ? (double) gains[j] : 1.0e-6; // the readouts stop at -120 dB
-        }
-
-        sampleGain[i] = smallest;
-
-        if (automatic && autoRelease.pushSum (20.0 * std::log10 (product), factor, factor))
-            applyAutomaticRelease (releaseScale);
+        for (int c = 0; c < numChannels; ++c)
+            for (int j = 0; j < total; ++j)
+                channels[c][j] *= channelGains[c][(size_t) j];
     }
 }
 
-float MainLimiter::limitPerChannel (float* const* channels, int numChannels, int j, float link) noexcept
+void MainLimiter::limitPerChannel (float* const* channels, int numChannels, int first, int count) noexcept
 {
+    float* gains = frameGains.data();
+
     if (numChannels < 1)
     {
-        limiter.gainFor (0.0f);
-        return 1.0f;
+        for (int j = first; j < first + count; ++j)
+        {
+            limiter.gainFor (0.0f);
+            gains[j] = 1.0f;
+        }
+
+        return;
     }
 
-    // Each channel's gain between the linked one and its own; both through the linked
-    // limiter's delay line.
-    float frame[2] { channels[0][j], numChannels > 1 ? channels[1][j] : 0.0f };
-    const float linked = limiter.gainFor (std::max (std::abs (frame[0]), std::abs (frame[numChannels - 1])));
-    float channelGains[2];
+    // Each limiter's gains for the frames in a loop of its own (their states are independent),
+    // then each channel's gain between the linked one and its own.
+    const float* last = channels[numChannels - 1];
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        channelGains[ch] = blendLinkedGain (linked, channelLimiters[(size_t) ch].gainFor (std::abs (frame[ch])), link);
+    for (int j = first; j < first + count; ++j)
+        gains[j] = limiter.gainFor (std::max (std::abs (channels[0][j]), std::abs (last[j])));
 
-    limiter.applyDelayed (frame, numChannels, channelGains);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& channelLimiter = channelLimiters[(size_t) c];
+        float* own = channelGains[c].data();
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        channels[ch][j] = frame[ch];
+        for (int j = first; j < first + count; ++j)
+            own[j] = channelLimiter.gainFor (std::abs (channels[c][j]));
 
-    return numChannels > 1 ? std::min (channelGains[0], channelGains[1]) : channelGains[0];
+        blendLinkedGains (gains + first, own + first, frameLinks.data() + first, own + first, count);
+    }
+
+    // The readouts take the smaller of the channels' gains.
+    for (int j = first; j < first + count; ++j)
+        gains[j] = numChannels > 1 ? std::min (channelGains[0][(size_t) j], channelGains[1][(size_t) j])
+                                   : channelGains[0][(size_t) j];
 }
 } // namespace tamrick::fast

@@ -70,8 +70,11 @@ public:
     int getLatency() const noexcept { return limiter.getLatency(); }
 
 private:
-    /** One oversampled frame j with the per-channel limiters under a partial link; returns the smaller gain. */
-    float limitPerChannel (float* const* channels, int numChannels, int j, float link) noexcept;
+    /**
+        The gains of frames first .. first + count - 1 under a partial link: each channel's in
+        channelGains, the smaller one in frameGains. The delay line runs afterwards.
+    */
+    void limitPerChannel (float* const* channels, int numChannels, int first, int count) noexcept;
 
     Limiter limiter;                                  // linked, both channels through its delay line
     std::array<Limiter, maxChannels> channelLimiters; // gain state only, for a link below 100 %
@@ -80,6 +83,8 @@ private:
     AutoRelease autoRelease;
     double baseRate = 44100.0;
     int stage = 0;
-    std::vector<float> frameGains; // the gain per oversampled frame of a block
+    std::vector<float> frameGains;                  // the gain per oversampled frame of a block
+    std::vector<float> frameLinks;                  // the link per oversampled frame
+    std::vector<float> channelGains[maxChannels];   // each channel's gain per frame under a partial link
 };
 } // namespace tamrick::fast

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tamrick::fast
 {
@@ -102,21 +103,8 @@ juce::dsp::AudioBlock<float> Oversampler::processUp (juce::dsp::AudioBlock<float
 
         if (p > 0)
         {
-            int write = alignWrite;
-
             for (int c = 0; c < channels; ++c)
-            {
-                float* ring = alignRing[c];
-                float* y = outputs[c];
-                write = alignWrite;
-
-                for (int i = 0; i < length; ++i)
-                {
-                    ring[write] = y[i];
-                    y[i] = ring[(write - p) & 15];
-                    write = (write + 1) & 15;
-                }
-            }
+                delayAligned (alignRing[c], outputs[c], length, p);
 
             alignWrite = (alignWrite + length) & 15;
         }
@@ -141,6 +129,35 @@ void Oversampler::processDown (juce::dsp::AudioBlock<float> block) noexcept
 
         stages[0].down (c, block.getChannelPointer ((size_t) c), n);
     }
+}
+
+void Oversampler::delayAligned (float* ring, float* y, int length, int p) noexcept
+{
+    // The ring holds the last 16 inputs at their write positions.
+    if (length < 16)
+    {
+        for (int i = 0, write = alignWrite; i < length; ++i, write = (write + 1) & 15)
+        {
+            ring[write] = y[i];
+            y[i] = ring[(write - p) & 15];
+        }
+
+        return;
+    }
+
+    // A block at least as long as the ring: the block moves p samples on in place, the
+    // ring's last p samples come in front, and the block's last 16 take the ring's places.
+    float earlier[16], last[16];
+
+    for (int i = 0; i < p; ++i)
+        earlier[i] = ring[(alignWrite - p + i) & 15];
+
+    std::copy (y + length - 16, y + length, last);
+    std::memmove (y + p, y, sizeof (float) * (size_t) (length - p));
+    std::copy (earlier, earlier + p, y);
+
+    for (int k = 0; k < 16; ++k)
+        ring[(alignWrite + length - 16 + k) & 15] = last[k];
 }
 
 float Oversampler::getFractionalLatency (int forStage) const noexcept

@@ -69,6 +69,9 @@ private:
     std::vector<std::array<FirStage, maxStage>> cascades; // cascade i serves factor 2^(i + 1)
     float latency[maxStage] {};
     int alignDelay[maxStage] {};
+    /** One channel's oversampled block delayed by p samples through its alignment ring (alignWrite not advanced). */
+    void delayAligned (float* ring, float* y, int length, int p) noexcept;
+
     float alignRing[maxChannels][16] {};
     int alignWrite = 0;
     float* upPointers[maxChannels] {}; // channel pointers of the block processUp returns

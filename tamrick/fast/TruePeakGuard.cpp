@@ -19,6 +19,15 @@ void TruePeakGuard::prepare (const juce::dsp::ProcessSpec& spec)
         l->setLookahead (lookahead, lookahead);
         l->setRelease (25.0f, 0.0f);
     }
+
+    const auto block = (size_t) detectors.getMaxBlockSize();
+    linkedGains.assign (block, 1.0f);
+    links.assign (block, 1.0f);
+
+    for (auto& g : ownGains)
+        g.assign (block, 1.0f);
+
+    channelLimitersActive = false;
 }
 
 void TruePeakGuard::reset()
@@ -28,6 +37,8 @@ void TruePeakGuard::reset()
 
     for (auto& l : channelLimiters)
         l.reset();
+
+    channelLimitersActive = false;
 }
 
 void TruePeakGuard::setThreshold (float linearThreshold) noexcept
@@ -64,37 +75,73 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
     for (int c = 0; c < numChannels; ++c)
         detectors.process (c, channels[c] + offset, n, threshold);
 
+    // The per-channel limiters matter only while the link is below 1; they join from the
+    // linked limiter's gain state.
     const float l = std::clamp (link, 0.0f, 1.0f);
+    const bool perChannel = l < 1.0f;
+
+    if (perChannel && ! channelLimitersActive)
+        for (auto& cl : channelLimiters)
+            cl.copyGainStateFrom (limiter);
+
+    channelLimitersActive = perChannel;
+
     const float* peaks = detectors.peaks.data();
+    float* linked = linkedGains.data();
 
     for (int i = 0; i < n; ++i)
     {
-        float frame[maxChannels], gains[maxChannels];
-        float linkedPeak = 0.0f;
+        const float linkedPeak = numChannels > 1 ? std::max (peaks[2 * i], peaks[2 * i + 1]) : peaks[2 * i];
+        linked[i] = limiter.gainFor (std::max (linkedPeak, 0.0f));
+    }
+
+    // The detectors look at the sample 32 behind the newest input: that sample goes on into
+    // the linked limiter's delay line.
+    float* out[maxChannels] {};
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        out[c] = channels[c] + offset;
+        const float* delayed = detectors.history[c].data() + detectionOffset - 1;
+        std::copy (delayed, delayed + n, out[c]);
+    }
+
+    if (! perChannel)
+    {
+        limiter.delayBlock (out, numChannels, n, linked);
+
+        for (int i = 0; i < n; ++i)
+            gainsOut[offset + i] *= linked[i];
+    }
+    else
+    {
+        std::fill_n (links.data(), n, l);
 
         for (int c = 0; c < numChannels; ++c)
         {
-            frame[c] = detectors.history[c][(size_t) (i + detectionOffset - 1)];
-            linkedPeak = std::max (linkedPeak, peaks[2 * i + c]);
+            float* own = ownGains[c].data();
+            auto& channelLimiter = channelLimiters[(size_t) c];
+
+            for (int i = 0; i < n; ++i)
+                own[i] = channelLimiter.gainFor (peaks[2 * i + c]);
+
+            blendLinkedGains (linked, own, links.data(), own, n);
         }
 
-        const float gL = limiter.gainFor (linkedPeak);
-        float smallest = 1.0f;
+        limiter.delayBlock (out, numChannels, n, nullptr);
 
-        for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < n; ++i)
         {
-            // The per-channel limiters always run, so their state is current when the link moves.
-            const float gc = channelLimiters[(size_t) c].gainFor (peaks[2 * i + c]);
-            gains[c] = blendLinkedGain (gL, gc, l);
-            smallest = c == 0 ? gains[c] : std::min (smallest, gains[c]);
+            float smallest = ownGains[0][(size_t) i];
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                out[c][i] *= ownGains[c][(size_t) i];
+                smallest = std::min (smallest, ownGains[c][(size_t) i]);
+            }
+
+            gainsOut[offset + i] *= smallest;
         }
-
-        limiter.applyDelayed (frame, numChannels, gains);
-
-        for (int c = 0; c < numChannels; ++c)
-            channels[c][offset + i] = frame[c];
-
-        gainsOut[offset + i] *= smallest;
     }
 
     for (int c = 0; c < numChannels; ++c)

@@ -4,6 +4,7 @@
 #include "Limiter.h"
 
 #include <array>
+#include <vector>
 
 namespace tamrick::fast
 {
@@ -44,9 +45,12 @@ public:
 
     GuardDetectors detectors;
     Limiter limiter;                         // linked, both channels through its delay line
-    std::array<Limiter, maxChannels> channelLimiters; // gain state only
+    std::array<Limiter, maxChannels> channelLimiters; // gain state only, while the link is below 1
 
 private:
     void processBlock (float* const* channels, int numChannels, int offset, int n, float link, float* gains) noexcept;
+
+    bool channelLimitersActive = false;
+    std::vector<float> linkedGains, ownGains[maxChannels], links; // per sample of a block
 };
 } // namespace tamrick::fast

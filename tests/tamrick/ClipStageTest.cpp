@@ -259,28 +259,32 @@ TEST (ClipStage, StereoChannelsAreIndependent)
 
 TEST (ClipStage, BlockSizeDoesNotChangeTheResult)
 {
-    // Blocks longer than the scratch are run piece by piece with the same result.
-    for (auto [fs, stageIndex] : { std::pair { 48000.0, 0 }, { 48000.0, 2 }, { 32000.0, 1 }, { 96000.0, 4 } })
+    // Blocks longer than the scratch are run piece by piece with the same result; outside Loud
+    // the delay-matched dry path alone moves long blocks at once and short ones sample by sample.
+    for (bool loud : { true, false })
     {
-        SCOPED_TRACE (testing::Message() << fs << " stage " << stageIndex);
-        ClipStage whole, pieces;
-        whole.prepare ({ fs, 6, 2 });     // 96 oversampled samples of scratch
-        pieces.prepare ({ fs, 256, 2 });  // 4096
-        for (auto* s : { &whole, &pieces })
-            s->setOversampling (stageIndex);
-
-        const auto x = noise (3000, 2.5f, stageIndex + 7);
-        auto a = x, b = x;
-        float* one[] = { a.data() };
-        whole.process (one, 1, 3000, true, true);
-
-        for (size_t pos = 0; pos < b.size(); pos += 37)
+        for (auto [fs, stageIndex] : { std::pair { 48000.0, 0 }, { 48000.0, 2 }, { 32000.0, 1 }, { 96000.0, 4 } })
         {
-            float* piece[] = { b.data() + pos };
-            pieces.process (piece, 1, (int) std::min ((size_t) 37, b.size() - pos), true, pos == 0);
-        }
+            SCOPED_TRACE (testing::Message() << fs << " stage " << stageIndex << (loud ? " Loud" : " Transparent"));
+            ClipStage whole, pieces;
+            whole.prepare ({ fs, 6, 2 });     // 96 oversampled samples of scratch
+            pieces.prepare ({ fs, 256, 2 });  // 4096
+            for (auto* s : { &whole, &pieces })
+                s->setOversampling (stageIndex);
 
-        EXPECT_EQ (a, b);
+            const auto x = noise (3000, 2.5f, stageIndex + 7);
+            auto a = x, b = x;
+            float* one[] = { a.data() };
+            whole.process (one, 1, 3000, loud, true);
+
+            for (size_t pos = 0; pos < b.size(); pos += 37)
+            {
+                float* piece[] = { b.data() + pos };
+                pieces.process (piece, 1, (int) std::min ((size_t) 37, b.size() - pos), loud, pos == 0);
+            }
+
+            EXPECT_EQ (a, b);
+        }
     }
 }
 

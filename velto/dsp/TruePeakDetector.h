@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace velto
@@ -78,12 +79,25 @@ public:
     {
         jassert (channel >= 0 && channel < numChannels);
         using Lanes = float __attribute__ ((vector_size (4 * lanes)));
+        using LaneBits = std::int32_t __attribute__ ((vector_size (4 * lanes)));
+
+        // Fewer samples than lanes: one at a time is cheaper than a padded group, and the same.
+        if (n < lanes)
+        {
+            float peak = 0.0f;
+
+            for (int i = 0; i < n; ++i)
+                peak = std::max (peak, process (channel, input[i]));
+
+            return peak;
+        }
 
         auto& h = history[channel];
-        float peak = 0.0f;
+        Lanes largest {};
 
-        // The window of the first new sample starts with the T - 1 newest samples held.
-        float window[piece + T + lanes] {};
+        // The window of the first new sample starts with the T - 1 newest samples held; the
+        // lanes past a piece's end read zeros and are not counted.
+        float window[piece + T + lanes];
         const float* held = h.samples + h.write;
         std::copy (held + 1, held + T, window);
 
@@ -91,33 +105,39 @@ public:
         {
             const int count = std::min (piece, n - start);
             std::copy (input + start, input + start + count, window + T - 1);
+            std::fill (window + T - 1 + count, window + T - 1 + count + lanes, 0.0f);
 
             for (int i = 0; i < count; i += lanes)
             {
-                Lanes largest {};
+                Lanes sums[P] {};
+
+                for (int k = 0; k < T; ++k)
+                {
+                    Lanes w;
+                    std::memcpy (&w, window + i + k, sizeof (w));
+
+                    for (int p = 0; p < P; ++p)
+                        sums[p] += coefficients[p][k] * w;
+                }
+
+                // Magnitudes by their sign bits; lanes past the piece are zeroed.
+                const LaneBits valid = LaneBits { 0, 1, 2, 3, 4, 5, 6, 7 } < (count - i);
 
                 for (int p = 0; p < P; ++p)
                 {
-                    Lanes sum {};
-
-                    for (int k = 0; k < T; ++k)
-                    {
-                        Lanes w;
-                        std::memcpy (&w, window + i + k, sizeof (w));
-                        sum += coefficients[p][k] * w;
-                    }
-
-                    for (int lane = 0; lane < lanes; ++lane)
-                        largest[lane] = std::max (largest[lane], std::abs (sum[lane]));
+                    const Lanes magnitude = (Lanes) ((LaneBits) sums[p] & 0x7fffffff & valid);
+                    largest = magnitude > largest ? magnitude : largest;
                 }
-
-                for (int lane = 0; lane < lanes && i + lane < count; ++lane)
-                    peak = std::max (peak, largest[lane]);
             }
 
             // The last T - 1 samples start the next piece's windows.
             std::copy (window + count, window + count + T - 1, window);
         }
+
+        float peak = 0.0f;
+
+        for (int lane = 0; lane < lanes; ++lane)
+            peak = std::max (peak, largest[lane]);
 
         for (int i = std::max (0, n - T); i < n; ++i)
         {

@@ -117,35 +117,37 @@ public:
             return;
         }
 
+        // Each piece is written into the ring whole and then read back from `delay` samples
+        // earlier: contiguous copies instead of a masked step per sample. A piece is at most
+        // capacity - delay long, so its writes never reach a sample it still has to read.
         const int mask = capacity - 1;
+        const int piece = juce::jmax (1, capacity - delay);
 
-        for (int c = 0; c < numChannels; ++c)
+        for (int start = 0; start < n; start += piece)
         {
-            float* line = ring.getWritePointer (c, 0);
-            float* x = channels[c];
-            int position = writePosition;
+            const int m = juce::jmin (piece, n - start);
+            const int readPosition = (writePosition - delay) & mask;
 
-            if (gains != nullptr)
+            for (int c = 0; c < numChannels; ++c)
             {
-                for (int i = 0; i < n; ++i)
-                {
-                    line[position] = x[i];
-                    x[i] = line[(position - delay) & mask] * gains[i];
-                    position = (position + 1) & mask;
-                }
+                float* line = ring.getWritePointer (c, 0);
+                float* x = channels[c] + start;
+
+                const int toEnd = juce::jmin (m, capacity - writePosition);
+                std::copy (x, x + toEnd, line + writePosition);
+                std::copy (x + toEnd, x + m, line);
+
+                const int fromEnd = juce::jmin (m, capacity - readPosition);
+                std::copy (line + readPosition, line + readPosition + fromEnd, x);
+                std::copy (line, line + (m - fromEnd), x + fromEnd);
+
+                if (gains != nullptr)
+                    for (int i = 0; i < m; ++i)
+                        x[i] *= gains[start + i];
             }
-            else
-            {
-                for (int i = 0; i < n; ++i)
-                {
-                    line[position] = x[i];
-                    x[i] = line[(position - delay) & mask];
-                    position = (position + 1) & mask;
-                }
-            }
+
+            writePosition = (writePosition + m) & mask;
         }
-
-        writePosition = (writePosition + n) & mask;
     }
 
     /** Single-channel form of pushFrame for owners that loop over channels themselves. */
