@@ -24,11 +24,12 @@ namespace
 
     struct Figure
     {
-        double realTime = 0.0;         // seconds of audio per second of CPU
+        double realTime = 0.0; // seconds of audio per second of CPU
         float averageReductionDb = 0.0f;
     };
 
-    Figure measure (const juce::AudioBuffer<float>& material, double rate, int stage, float link, const Options& options)
+    Figure measure (const juce::AudioBuffer<float>& material, double rate, int stage, float link,
+                    const Options& options)
     {
         tamrick::TamrickProcessor processor;
         set (processor, "gain", driveDb);
@@ -45,8 +46,7 @@ namespace
         double reductionSum = 0.0;
         int blocks = 0;
 
-        const double cpu = bestCpuSeconds (options.repeats, [&]
-        {
+        const double cpu = bestCpuSeconds (options.repeats, [&] {
             reductionSum = 0.0;
             blocks = 0;
 

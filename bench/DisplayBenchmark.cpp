@@ -31,15 +31,13 @@ void runDisplayBenchmark (const Options& options)
         velto::SpectrumAnalyzer::Trace trace (fifo.get());
         const auto feel = velto::AnalyzerSettings::feel (velto::AnalyzerSettings::Speed::medium);
 
-        const auto seconds = bestCpuSeconds (options.repeats,
-                                             [&]
-                                             {
-                                                 for (int f = 0; f < frames; ++f)
-                                                 {
-                                                     fifo->push (block);
-                                                     trace.update (20.0f, 20000.0f, points, dt, feel);
-                                                 }
-                                             });
+        const auto seconds = bestCpuSeconds (options.repeats, [&] {
+            for (int f = 0; f < frames; ++f)
+            {
+                fifo->push (block);
+                trace.update (20.0f, 20000.0f, points, dt, feel);
+            }
+        });
 
         const auto perFrameSeconds = seconds / frames;
         std::printf ("%8d  %14.1f  %12.2f\n", points, perFrameSeconds * 1.0e6, perFrameSeconds * 60.0 * 100.0);

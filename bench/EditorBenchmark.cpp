@@ -11,50 +11,57 @@ namespace bench
 {
 namespace
 {
-// Drum-like hits over noise, limited by the processor so the screen has moving traces.
-void play (tamrick::TamrickProcessor& processor, double seconds, double& phase)
-{
-    juce::AudioBuffer<float> block (2, 480);
-    juce::MidiBuffer midi;
-    juce::Random random (7);
-
-    for (int b = 0; b < (int) (seconds * 100.0); ++b)
+    // Drum-like hits over noise, limited by the processor so the screen has moving traces.
+    void play (tamrick::TamrickProcessor& processor, double seconds, double& phase)
     {
-        for (int i = 0; i < block.getNumSamples(); ++i, phase += 1.0)
-        {
-            const auto t = std::fmod (phase / 48000.0, 0.5);
-            const auto hit = (float) (std::exp (-t * 18.0) * std::sin (2.0 * juce::MathConstants<double>::pi * 60.0 * t));
-            const auto x = 0.9f * hit + 0.1f * (random.nextFloat() - 0.5f);
-            block.setSample (0, i, x);
-            block.setSample (1, i, x);
-        }
-        processor.processBlock (block, midi);
-    }
-}
+        juce::AudioBuffer<float> block (2, 480);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
 
-/** The screen's and the strip's repaint of one vertical blank, as the window would paint it. */
-juce::RectangleList<int> dirtyArea (tamrick::TamrickEditor& editor)
-{
-    auto& screen = editor.getScreen();
-    juce::RectangleList<int> area (screen.getBounds());
-    for (auto r : screen.occluders)
-        area.subtract (r + screen.getPosition());
-    const auto& strip = editor.getOutputStrip();
-    area.add (strip.getMeterArea().getUnion (strip.getReadoutArea()).expanded (4.0f).withTop (0.0f)
-                  .getSmallestIntegerContainer() + strip.getPosition());
-    return area;
-}
+        for (int b = 0; b < (int) (seconds * 100.0); ++b)
+        {
+            for (int i = 0; i < block.getNumSamples(); ++i, phase += 1.0)
+            {
+                const auto t = std::fmod (phase / 48000.0, 0.5);
+                const auto hit =
+                    (float) (std::exp (-t * 18.0) * std::sin (2.0 * juce::MathConstants<double>::pi * 60.0 * t));
+                const auto x = 0.9f * hit + 0.1f * (random.nextFloat() - 0.5f);
+                block.setSample (0, i, x);
+                block.setSample (1, i, x);
+            }
+            processor.processBlock (block, midi);
+        }
+    }
+
+    /** The screen's and the strip's repaint of one vertical blank, as the window would paint it. */
+    juce::RectangleList<int> dirtyArea (tamrick::TamrickEditor& editor)
+    {
+        auto& screen = editor.getScreen();
+        juce::RectangleList<int> area (screen.getBounds());
+        for (auto r : screen.occluders)
+            area.subtract (r + screen.getPosition());
+        const auto& strip = editor.getOutputStrip();
+        area.add (strip.getMeterArea()
+                      .getUnion (strip.getReadoutArea())
+                      .expanded (4.0f)
+                      .withTop (0.0f)
+                      .getSmallestIntegerContainer()
+                  + strip.getPosition());
+        return area;
+    }
 } // namespace
 
 void runEditorBenchmark (const Options& options)
 {
-    std::printf ("\nGUI: limiter editor, CPU ms of the message thread per display frame (best of %d)\n", options.repeats);
+    std::printf ("\nGUI: limiter editor, CPU ms of the message thread per display frame (best of %d)\n",
+                 options.repeats);
     std::printf ("  %-34s %10s %10s\n", "", "scale 1", "scale 2");
 
     tamrick::TamrickProcessor processor;
     processor.setPlayConfigDetails (2, 2, 48000.0, 480);
     processor.prepareToPlay (48000.0, 480);
-    processor.apvts.getParameter ("gain")->setValueNotifyingHost (processor.apvts.getParameter ("gain")->convertTo0to1 (6.0f));
+    processor.apvts.getParameter ("gain")->setValueNotifyingHost (
+        processor.apvts.getParameter ("gain")->convertTo0to1 (6.0f));
 
     std::unique_ptr<tamrick::TamrickEditor> editor (dynamic_cast<tamrick::TamrickEditor*> (processor.createEditor()));
     double phase = 0.0, now = 1.0;
@@ -80,11 +87,12 @@ void runEditorBenchmark (const Options& options)
         frame();
 
         constexpr int frames = 60;
-        perFrame[s - 1] = bestCpuSeconds (options.repeats, [&] {
-                              for (int i = 0; i < frames; ++i)
-                                  frame();
-                          })
-                          / frames;
+        perFrame[s - 1] = bestCpuSeconds (options.repeats,
+                                          [&] {
+                                              for (int i = 0; i < frames; ++i)
+                                                  frame();
+                                          })
+            / frames;
     }
 
     // The audio of a frame (1/60 s) runs inside the measured time; take it out.
@@ -93,7 +101,9 @@ void runEditorBenchmark (const Options& options)
         f = std::max (0.0, f - audio);
 
     std::printf ("  %-34s %10.2f %10.2f\n", "screen and strip, one frame", 1000.0 * perFrame[0], 1000.0 * perFrame[1]);
-    std::printf ("  %-34s %9.1f%% %9.1f%%\n", "share of one core at 60 frames/s", 6000.0 * perFrame[0], 6000.0 * perFrame[1]);
-    std::printf ("  %-34s %9.1f%% %9.1f%%\n", "share of one core at 100 frames/s", 10000.0 * perFrame[0], 10000.0 * perFrame[1]);
+    std::printf ("  %-34s %9.1f%% %9.1f%%\n", "share of one core at 60 frames/s", 6000.0 * perFrame[0],
+                 6000.0 * perFrame[1]);
+    std::printf ("  %-34s %9.1f%% %9.1f%%\n", "share of one core at 100 frames/s", 10000.0 * perFrame[0],
+                 10000.0 * perFrame[1]);
 }
 } // namespace bench

@@ -9,26 +9,27 @@ namespace bench
 {
 namespace
 {
-struct PlateCase
-{
-    const char* name;
-    juce::Point<int> size;
-    int variant;
-};
+    struct PlateCase
+    {
+        const char* name;
+        juce::Point<int> size;
+        int variant;
+    };
 
-// The limiter's control plate and the output strip at the editor's design size.
-const PlateCase plates[] = { { "control plate 536 x 133", { 536, 133 }, 23 }, { "output strip 76 x 496", { 76, 496 }, 37 } };
+    // The limiter's control plate and the output strip at the editor's design size.
+    const PlateCase plates[] = { { "control plate 536 x 133", { 536, 133 }, 23 },
+                                 { "output strip 76 x 496", { 76, 496 }, 37 } };
 
-juce::Image render (const PlateCase& plate, float scale)
-{
-    return velto::onyx::renderPlate (plate.size, scale, velto::onyx::Finish::purple, plate.variant,
-                                     { 0.3f * (float) plate.size.x, 6.4f }, plate.size.x < 120 ? 12.0f : 18.0f);
-}
+    juce::Image render (const PlateCase& plate, float scale)
+    {
+        return velto::onyx::renderPlate (plate.size, scale, velto::onyx::Finish::purple, plate.variant,
+                                         { 0.3f * (float) plate.size.x, 6.4f }, plate.size.x < 120 ? 12.0f : 18.0f);
+    }
 
-double milliseconds (double seconds)
-{
-    return 1000.0 * seconds;
-}
+    double milliseconds (double seconds)
+    {
+        return 1000.0 * seconds;
+    }
 } // namespace
 
 void runGuiBenchmark (const Options& options)

@@ -22,13 +22,14 @@ juce::AudioBuffer<float> makeProgramme (double sampleRate, double seconds)
         const double inEighth = std::fmod (t, beat / 2);
 
         const double kick = 0.8 * std::sin (twoPi * (48.0 * inBeat + 1.6 * (1.0 - std::exp (-inBeat * 35.0))))
-                            * std::exp (-inBeat * 7.0);
+            * std::exp (-inBeat * 7.0);
         const double snare = beatIndex % 2 == 1
-                                 ? (0.5 * (2.0 * random.nextDouble() - 1.0) + 0.2 * std::sin (twoPi * 185.0 * inBeat))
-                                       * std::exp (-inBeat * 16.0)
-                                 : 0.0;
+            ? (0.5 * (2.0 * random.nextDouble() - 1.0) + 0.2 * std::sin (twoPi * 185.0 * inBeat))
+                * std::exp (-inBeat * 16.0)
+            : 0.0;
         const double hat = 0.15 * (2.0 * random.nextDouble() - 1.0) * std::exp (-inEighth * 70.0);
-        const double bass = 0.35 * std::sin (twoPi * bassNotes[(beatIndex / 4) % 4] * t) * (0.6 + 0.4 * std::exp (-inBeat * 4.0));
+        const double bass =
+            0.35 * std::sin (twoPi * bassNotes[(beatIndex / 4) % 4] * t) * (0.6 + 0.4 * std::exp (-inBeat * 4.0));
 
         double pad = 0.0;
         for (double hz : chord)

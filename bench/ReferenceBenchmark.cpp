@@ -2,8 +2,8 @@
 // at 48 kHz stereo. Every configuration runs once per round and the rounds alternate, so that a
 // busy machine disturbs all of them alike; each figure is the best of its rounds.
 
-#include "Material.h"
 #include "ReferenceBenchmark.h"
+#include "Material.h"
 #include "ReferenceLibrary.h"
 
 #include "tamrick/TamrickProcessor.h"
@@ -50,7 +50,8 @@ namespace
         juce::MidiBuffer midi;
         Transport transport;
 
-        Chain (int stage, float link, int blockSize, int style) : processor (std::make_unique<tamrick::TamrickProcessor>())
+        Chain (int stage, float link, int blockSize, int style)
+            : processor (std::make_unique<tamrick::TamrickProcessor>())
         {
             processor->setPlayHead (&transport);
             set ("gain", driveDb);
@@ -104,23 +105,26 @@ void runReferenceBenchmark (const Options& options)
     const double seconds = material.getNumSamples() / rate;
     const char* const styles[] = { "Transparent", "Punchy", "Loud", "Safe" };
 
-    std::printf ("Against x42-dpl (LV2 through JUCE's hosting; True Peak on, input gain +%.0f dB, threshold %.0f dB) and\n"
-                 "the whole processor (gain +%.0f dB, ceiling %.0f dB, %s), 48 kHz stereo, programme material,\n"
-                 "real-time factor: best of %d interleaved runs of %.0f s, CPU time of the processing thread\n\n",
-                 (double) driveDb, (double) ceilingDb, (double) driveDb, (double) ceilingDb, styles[options.style],
-                 options.repeats, seconds);
+    std::printf (
+        "Against x42-dpl (LV2 through JUCE's hosting; True Peak on, input gain +%.0f dB, threshold %.0f dB) and\n"
+        "the whole processor (gain +%.0f dB, ceiling %.0f dB, %s), 48 kHz stereo, programme material,\n"
+        "real-time factor: best of %d interleaved runs of %.0f s, CPU time of the processing thread\n\n",
+        (double) driveDb, (double) ceilingDb, (double) driveDb, (double) ceilingDb, styles[options.style],
+        options.repeats, seconds);
 
     ReferenceLibrary x42 (rate, 512);
     std::vector<Contender> contenders;
 
     if (x42.isLoaded())
     {
-        const bool allSet = x42.set ("Input Gain", driveDb) && x42.set ("Threshold", ceilingDb) && x42.set ("True Peak", 1.0f);
+        const bool allSet =
+            x42.set ("Input Gain", driveDb) && x42.set ("Threshold", ceilingDb) && x42.set ("True Peak", 1.0f);
 
         if (! allSet)
             std::printf ("  (x42-dpl: a parameter was not found by name; its figure uses its defaults)\n");
 
-        contenders.push_back ({ "x42-dpl, 512-sample blocks", 512, [&x42] (float* const* ch, int n) { x42.process (ch, n); } });
+        contenders.push_back (
+            { "x42-dpl, 512-sample blocks", 512, [&x42] (float* const* ch, int n) { x42.process (ch, n); } });
     }
     else
     {
@@ -144,8 +148,8 @@ void runReferenceBenchmark (const Options& options)
         chains.push_back (std::make_unique<Chain> (s.stage, s.link, s.blockSize, options.style));
         auto* chain = chains.back().get();
         char name[96];
-        std::snprintf (name, sizeof (name), "Nubray %s, link %.0f %%, %d-sample blocks", factors[s.stage], (double) s.link,
-                       s.blockSize);
+        std::snprintf (name, sizeof (name), "Nubray %s, link %.0f %%, %d-sample blocks", factors[s.stage],
+                       (double) s.link, s.blockSize);
         contenders.push_back ({ name, s.blockSize, [chain] (float* const* ch, int n) { chain->process (ch, n); } });
     }
 

@@ -6,8 +6,7 @@ namespace bench
 {
 namespace
 {
-    template <typename Function>
-    Function find (void* handle, const char* name)
+    template <typename Function> Function find (void* handle, const char* name)
     {
         return reinterpret_cast<Function> (dlsym (handle, name));
     }
@@ -21,7 +20,8 @@ ReferenceLibrary::ReferenceLibrary (double sampleRate, int blockSize)
     if (handle == nullptr)
     {
         const char* reason = dlerror();
-        error = std::string ("reference library not loaded: ") + (reason != nullptr ? reason : NUBRAY_REFERENCE_LIBRARY);
+        error =
+            std::string ("reference library not loaded: ") + (reason != nullptr ? reason : NUBRAY_REFERENCE_LIBRARY);
         return;
     }
 
@@ -33,8 +33,8 @@ ReferenceLibrary::ReferenceLibrary (double sampleRate, int blockSize)
     idleFunction = find<ReferenceLimiterIdle> (handle, REFERENCE_LIMITER_IDLE);
     destroyFunction = find<ReferenceLimiterDestroy> (handle, REFERENCE_LIMITER_DESTROY);
 
-    if (create == nullptr || setFunction == nullptr || getFunction == nullptr || processFunction == nullptr || latencyFunction == nullptr
-        || idleFunction == nullptr || destroyFunction == nullptr)
+    if (create == nullptr || setFunction == nullptr || getFunction == nullptr || processFunction == nullptr
+        || latencyFunction == nullptr || idleFunction == nullptr || destroyFunction == nullptr)
     {
         error = "reference library lacks its functions";
         return;

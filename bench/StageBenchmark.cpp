@@ -2,8 +2,8 @@
 // with what they see in the chain: the driven programme normalised to the ceiling, raised by
 // the oversampler for the oversampled stages.
 
-#include "Material.h"
 #include "StageBenchmark.h"
+#include "Material.h"
 
 #include "tamrick/ClipStage.h"
 #include "tamrick/fast/Limiter.h"
@@ -73,8 +73,7 @@ void runStageBenchmark (const Options& options)
         oversampler.prepare (spec);
         oversampler.setStage (stage);
 
-        const double cpu = bestCpuSeconds (options.repeats, [&]
-        {
+        const double cpu = bestCpuSeconds (options.repeats, [&] {
             for (int b = 0; b < blocks; ++b)
             {
                 for (int c = 0; c < 2; ++c)
@@ -106,8 +105,7 @@ void runStageBenchmark (const Options& options)
 
         std::vector<float> gains ((size_t) (blockSize * factor));
 
-        const double limiterCpu = bestCpuSeconds (options.repeats, [&]
-        {
+        const double limiterCpu = bestCpuSeconds (options.repeats, [&] {
             std::copy (input[0].begin(), input[0].end(), left.begin());
             std::copy (input[1].begin(), input[1].end(), right.begin());
 
@@ -127,8 +125,7 @@ void runStageBenchmark (const Options& options)
             clip.setOversampling (stage);
             const int chunk = blockSize * factor;
 
-            const double clipCpu = bestCpuSeconds (options.repeats, [&]
-            {
+            const double clipCpu = bestCpuSeconds (options.repeats, [&] {
                 std::copy (input[0].begin(), input[0].end(), left.begin());
                 std::copy (input[1].begin(), input[1].end(), right.begin());
 
@@ -159,8 +156,7 @@ void runStageBenchmark (const Options& options)
     guard.setThreshold (std::pow (10.0f, -0.008f));
     std::vector<float> gainDb ((size_t) blockSize);
 
-    const double guardCpu = bestCpuSeconds (options.repeats, [&]
-    {
+    const double guardCpu = bestCpuSeconds (options.repeats, [&] {
         std::vector<float> l (left), r (right);
 
         for (int b = 0; b < blocks; ++b)
@@ -175,8 +171,7 @@ void runStageBenchmark (const Options& options)
     velto::LoudnessMeter meter;
     meter.prepare (rate);
 
-    const double meterCpu = bestCpuSeconds (options.repeats, [&]
-    {
+    const double meterCpu = bestCpuSeconds (options.repeats, [&] {
         for (int b = 0; b < blocks; ++b)
         {
             float* channels[2] = { left.data() + b * blockSize, right.data() + b * blockSize };

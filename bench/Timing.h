@@ -15,8 +15,7 @@ inline double threadCpuSeconds()
 }
 
 /** The shortest CPU time of several runs of work(): the run least disturbed by the rest of the machine. */
-template <typename Work>
-double bestCpuSeconds (int repeats, Work&& work)
+template <typename Work> double bestCpuSeconds (int repeats, Work&& work)
 {
     double best = std::numeric_limits<double>::max();
 

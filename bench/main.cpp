@@ -5,9 +5,9 @@
 //                [--rate R] [--true-peak K] [--link L]
 //
 // Without a topic all are run. --reference measures x42-dpl (Debian's x42-plugins) and the
-// processor in one interleaved run and prints their ratio. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row or
-// column of the chain table, for profiling. Figures are CPU time of the measuring thread; on a shared
-// machine run it while the machine is quiet and take the best of several runs.
+// processor in one interleaved run and prints their ratio. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row
+// or column of the chain table, for profiling. Figures are CPU time of the measuring thread; on a shared machine run it
+// while the machine is quiet and take the best of several runs.
 
 #include "ChainBenchmark.h"
 #include "DisplayBenchmark.h"
@@ -56,8 +56,10 @@ int main (int argc, char** argv)
             options.onlyLink = (float) std::atof (argv[++i]);
         else
         {
-            std::fprintf (stderr, "usage: nubray-bench [--reference] [--chain] [--stages] [--gui] [--displays] [--seconds S] [--repeat N] [--style 0..3] "
-                                  "[--rate R] [--true-peak 0..4] [--link PERCENT]\n");
+            std::fprintf (stderr,
+                          "usage: nubray-bench [--reference] [--chain] [--stages] [--gui] [--displays] [--seconds S] "
+                          "[--repeat N] [--style 0..3] "
+                          "[--rate R] [--true-peak 0..4] [--link PERCENT]\n");
             return 2;
         }
     }

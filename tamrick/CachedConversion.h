@@ -9,13 +9,11 @@ namespace tamrick
     changes: the chain reads its parameters on every call, and a host that sends short blocks
     would otherwise pay a power or a logarithm per call for a value that stands still.
 */
-template <typename Result>
-class CachedConversion
+template <typename Result> class CachedConversion
 {
 public:
     /** convert (value), from the cache when value equals the last one. */
-    template <typename Convert>
-    Result get (float value, Convert&& convert)
+    template <typename Convert> Result get (float value, Convert&& convert)
     {
         if (! (value == key))
         {

@@ -12,7 +12,10 @@ namespace
     using Pair = double __attribute__ ((vector_size (16)));
     using FloatPair = float __attribute__ ((vector_size (8)));
 
-    Pair splat (double x) noexcept { return Pair { x, x }; }
+    Pair splat (double x) noexcept
+    {
+        return Pair { x, x };
+    }
 } // namespace
 
 ClipLowPass::Design ClipLowPass::design (double baseRate, int stage) noexcept
@@ -90,12 +93,11 @@ void ClipLowPass::process (float* left, float* right, int numChannels, int numSa
     }
 
     // One section's step on its next sample; the output is rounded to float before the next section.
-    const auto step = [&] (int s, Pair in) noexcept
-    {
+    const auto step = [&] (int s, Pair in) noexcept {
         const Pair out = b0[s] * in + s1[s];
         s1[s] = b1[s] * in - a1[s] * out + s2[s];
         s2[s] = b2[s] * in - a2[s] * out;
-        return __builtin_convertvector (__builtin_convertvector (out, FloatPair), Pair);
+        return __builtin_convertvector(__builtin_convertvector(out, FloatPair), Pair);
     };
 
     // Pipelined: at step t section s works on sample t - s, so the four sections' recursions
@@ -104,8 +106,7 @@ void ClipLowPass::process (float* left, float* right, int numChannels, int numSa
     Pair between[numSections] {}; // between[s]: the input waiting for section s
     const int steps = numSamples + numSections - 1;
 
-    const auto pipelineStep = [&] (int t, bool checked) noexcept
-    {
+    const auto pipelineStep = [&] (int t, bool checked) noexcept {
         for (int s = numSections - 1; s >= 0; --s)
         {
             const int j = t - s;

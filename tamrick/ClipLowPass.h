@@ -26,10 +26,10 @@ public:
     {
         bool enabled = false;
         std::array<Section, numSections> sections {};
-        double delay = 0.0;            // the sections' delay at DC, oversampled samples (Z)
-        int wholeDelay = 0;            // the clip path's delay with the allpass (N), oversampled samples
+        double delay = 0.0; // the sections' delay at DC, oversampled samples (Z)
+        int wholeDelay = 0; // the clip path's delay with the allpass (N), oversampled samples
         float allpassCoefficient = 0.0f;
-        int delayBase = 0;             // N in base-rate samples, rounded up
+        int delayBase = 0; // N in base-rate samples, rounded up
     };
 
     /** The low pass for a base rate at oversampling stage k (factor 2^k); off below 40 kHz. No allocation. */

@@ -272,8 +272,8 @@ void ClipStage::rebuildWetPath (int numChannels) noexcept
                 if (adaaEnabled)
                 {
                     // The dry input is the previous clipper input; the newest input is clipDryDelay.
-                    const float input = age + 1 < ringSize ? ring[(dryRingIndex + age + 1) & (ringSize - 1)]
-                                                           : clipDryDelay[ch];
+                    const float input =
+                        age + 1 < ringSize ? ring[(dryRingIndex + age + 1) & (ringSize - 1)] : clipDryDelay[ch];
                     wet[j] = shaper.process (ch, input) + dryInput;
                 }
                 else

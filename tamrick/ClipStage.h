@@ -36,7 +36,8 @@ public:
     /** Whether the clip is anti-aliased at stage k: at factors 1 and 2 only. */
     static bool isAntiAliasedAt (int stage) noexcept { return stage < 2; }
 
-    /** What the stage delays by at stage k with a low-pass design: N, plus one with anti-aliasing (oversampled samples). */
+    /** What the stage delays by at stage k with a low-pass design: N, plus one with anti-aliasing (oversampled
+     * samples). */
     static int latencyFor (const ClipLowPass::Design& design, int stage) noexcept
     {
         return design.wholeDelay + (isAntiAliasedAt (stage) ? 1 : 0);
@@ -72,8 +73,7 @@ private:
     template <bool antiAliased>
     void processWithLowPass (float* const* channels, int numChannels, int numSamples, float target) noexcept;
 
-    template <bool antiAliased>
-    void processDryPath (float* const* channels, int numChannels, int numSamples) noexcept;
+    template <bool antiAliased> void processDryPath (float* const* channels, int numChannels, int numSamples) noexcept;
 
     void rebuildWetPath (int numChannels) noexcept;
 

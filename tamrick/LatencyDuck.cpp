@@ -30,28 +30,28 @@ float LatencyDuck::nextGain() noexcept
 {
     switch (state)
     {
-        case idle:
-            return 1.0f;
+    case idle:
+        return 1.0f;
 
-        case fadingOut:
-            phase = std::max (0.0f, phase - step);
-            if (phase == 0.0f)
-                state = silent;
-            return fadeGain (phase);
+    case fadingOut:
+        phase = std::max (0.0f, phase - step);
+        if (phase == 0.0f)
+            state = silent;
+        return fadeGain (phase);
 
-        case silent:
-            return 0.0f;
+    case silent:
+        return 0.0f;
 
-        case holding:
-            if (silenceLeft-- <= 1)
-                state = fadingIn;
-            return 0.0f;
+    case holding:
+        if (silenceLeft-- <= 1)
+            state = fadingIn;
+        return 0.0f;
 
-        case fadingIn:
-            phase = std::min (1.0f, phase + step);
-            if (phase == 1.0f)
-                state = idle;
-            return fadeGain (phase);
+    case fadingIn:
+        phase = std::min (1.0f, phase + step);
+        if (phase == 1.0f)
+            state = idle;
+        return fadeGain (phase);
     }
 
     return 1.0f;

@@ -8,8 +8,7 @@ namespace tamrick
     Gives a smoother a new target, or jumps to it (after a reset). A target that equals the
     present one within float tolerance changes nothing, so a ramp in progress is not restarted.
 */
-template <typename Smoother>
-void retarget (Smoother& smoother, float target, bool jump = false) noexcept
+template <typename Smoother> void retarget (Smoother& smoother, float target, bool jump = false) noexcept
 {
     if (jump)
         smoother.setCurrentAndTargetValue (target);

@@ -16,7 +16,8 @@ inline float safeValue (const juce::AudioParameterFloat& parameter) noexcept
     const float value = parameter.get();
 
     if (! std::isfinite (value))
-        return parameter.convertFrom0to1 (static_cast<const juce::AudioProcessorParameter&> (parameter).getDefaultValue());
+        return parameter.convertFrom0to1 (
+            static_cast<const juce::AudioProcessorParameter&> (parameter).getDefaultValue());
 
     return juce::jlimit (parameter.range.start, parameter.range.end, value);
 }

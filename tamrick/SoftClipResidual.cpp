@@ -10,7 +10,10 @@ namespace
     constexpr double ln2 = 0.6931471805599453;
     constexpr double piSquaredOver24 = 0.4112335167120566;
 
-    double signOf (double x) noexcept { return x < 0.0 ? -1.0 : 1.0; }
+    double signOf (double x) noexcept
+    {
+        return x < 0.0 ? -1.0 : 1.0;
+    }
 } // namespace
 
 double SoftClipResidual::clip (double x) noexcept
@@ -55,13 +58,17 @@ double SoftClipResidual::dilogOfNegativeExp (double c) noexcept
     const double w = -std::log1p (std::exp (-2.0 * c));
     const double s = w * w;
     const double odd = 0.027777777777777776
-                       + s * (-0.0002777777777777778
-                       + s * (4.72411186696901e-06
-                       + s * (-9.185773074661964e-08
-                       + s * (1.8978869988971e-09
-                       + s * (-4.0647616451442256e-11
-                       + s * (8.921691020456452e-13
-                       + s * (-1.9939295860721074e-14)))))));
+        + s
+            * (-0.0002777777777777778
+               + s
+                   * (4.72411186696901e-06
+                      + s
+                          * (-9.185773074661964e-08
+                             + s
+                                 * (1.8978869988971e-09
+                                    + s
+                                        * (-4.0647616451442256e-11
+                                           + s * (8.921691020456452e-13 + s * (-1.9939295860721074e-14)))))));
     return w - 0.25 * s + w * s * odd;
 }
 

@@ -18,7 +18,8 @@ struct SoftClipResidual
     /** The static clip curve: odd, continuous in value and slope at the knee. */
     static double clip (double x) noexcept;
 
-    /** The same curve in single precision for the paths without anti-aliasing (inline: it runs per oversampled sample). */
+    /** The same curve in single precision for the paths without anti-aliasing (inline: it runs per oversampled sample).
+     */
     static float clip (float x) noexcept
     {
         constexpr float t = (float) T, k = (float) K, inverseK = (float) (1.0 / K);

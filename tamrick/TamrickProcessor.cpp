@@ -14,12 +14,8 @@ namespace
 } // namespace
 
 TamrickProcessor::TamrickProcessor()
-    : velto::VeltoProcessor (createLayout(), "Tamrick", createPresets()),
-      fastDsp (std::make_unique<FastDsp>()),
-      oversampler (fastDsp->oversampler),
-      mainStage (fastDsp->mainStage),
-      clip (fastDsp->clip),
-      guard (fastDsp->guard)
+    : velto::VeltoProcessor (createLayout(), "Tamrick", createPresets()), fastDsp (std::make_unique<FastDsp>()),
+      oversampler (fastDsp->oversampler), mainStage (fastDsp->mainStage), clip (fastDsp->clip), guard (fastDsp->guard)
 {
     gainParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::gain);
     ceilingParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::ceiling);

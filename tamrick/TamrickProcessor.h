@@ -146,12 +146,13 @@ private:
     LatencyDuck duck;
     std::vector<float> duckGains;
 
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> gainSmoother { 1.0f }, ceilingSmoother { 1.0f };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> gainSmoother { 1.0f },
+        ceilingSmoother { 1.0f };
     CachedConversion<float> gainLinear, ceilingLinear; // the smoothers' targets from "gain" and "ceiling"
-    CachedConversion<bool> automaticRelease;          // "release" at its minimum
-    std::vector<float> ceilingNow;     // smoothed linear ceiling per sample of the chunk
-    std::vector<float> ceilingRing;    // the same, delayed by the latency
-    std::vector<float> ceilingDelayed; // the delayed ceiling per sample of the chunk
+    CachedConversion<bool> automaticRelease;           // "release" at its minimum
+    std::vector<float> ceilingNow;                     // smoothed linear ceiling per sample of the chunk
+    std::vector<float> ceilingRing;                    // the same, delayed by the latency
+    std::vector<float> ceilingDelayed;                 // the delayed ceiling per sample of the chunk
     int ceilingWrite = 0;
     int ceilingDelay = 0;
 

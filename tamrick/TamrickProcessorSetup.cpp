@@ -102,8 +102,8 @@ int TamrickProcessor::mainLimiterDelay (int delay, int stage, int clipLatency, i
 int TamrickProcessor::chainLatency (int oversamplerLatency, int oversampledPath, int stage) noexcept
 {
     jassert (oversampledPath % (1 << stage) == 0);
-    return oversamplerLatency + (oversampledPath >> stage) + fast::TruePeakGuard::getLatency() + LatencyDuck::getLatency()
-           + Dither::getLatency();
+    return oversamplerLatency + (oversampledPath >> stage) + fast::TruePeakGuard::getLatency()
+        + LatencyDuck::getLatency() + Dither::getLatency();
 }
 
 int TamrickProcessor::latencyForCurrentParameters() const
@@ -188,8 +188,9 @@ void TamrickProcessor::configure()
 
 bool TamrickProcessor::releaseIsAutomatic() noexcept
 {
-    return automaticRelease.get (safeValue (*releaseParam), [this] (float ms)
-                                 { return releaseParam->convertTo0to1 (ms) <= velto::state::automaticReleaseLimit; });
+    return automaticRelease.get (safeValue (*releaseParam), [this] (float ms) {
+        return releaseParam->convertTo0to1 (ms) <= velto::state::automaticReleaseLimit;
+    });
 }
 
 void TamrickProcessor::applyRelease (const StyleConfig& style)

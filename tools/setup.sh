@@ -10,7 +10,7 @@ packages=(
     juce-modules-source
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev
-    libgtest-dev
+    libgtest-dev clang-format
     xvfb xauth fonts-dejavu-core
     x42-plugins
 )

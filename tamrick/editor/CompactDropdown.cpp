@@ -17,7 +17,8 @@ void CompactDropdown::paint (juce::Graphics& g)
     const auto chevron = std::min (inner, 8.0f);
 
     velto::icons::draw (g, velto::icons::chevronDown(),
-                        { left + inner - chevron + (chevron - 8.0f) / 2.0f, glass.getY() + (glass.getHeight() - 8.0f) / 2.0f, 8.0f, 8.0f },
+                        { left + inner - chevron + (chevron - 8.0f) / 2.0f,
+                          glass.getY() + (glass.getHeight() - 8.0f) / 2.0f, 8.0f, 8.0f },
                         velto::onyx::colours::pearl.withAlpha (0.8f * alpha), 1.6f);
 
     velto::onyx::paintGlassText (g, { left, glass.getY(), inner - chevron, glass.getHeight() },

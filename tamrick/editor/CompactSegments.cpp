@@ -5,8 +5,7 @@
 namespace tamrick
 {
 CompactSegments::CompactSegments (juce::StringArray labels, const juce::String& title)
-    : velto::onyx::SegmentSwitch (labels, title),
-      shownLabels (std::move (labels))
+    : velto::onyx::SegmentSwitch (labels, title), shownLabels (std::move (labels))
 {
 }
 

@@ -7,13 +7,11 @@ namespace tamrick
 namespace
 {
     const velto::Accent limiterAccent { juce::Colour (0xFFFF5C5C), juce::Colour (0xFFD61F69), juce::Colour (0xFFE8423F),
-                                 juce::Colour (0xFFE2A8B0) };
+                                        juce::Colour (0xFFE2A8B0) };
 } // namespace
 
 TamrickEditor::TamrickEditor (TamrickProcessor& p)
-    : velto::VeltoEditor (p, "Tamrick", limiterAccent, 820, 600),
-      screen (p),
-      plate (p),
+    : velto::VeltoEditor (p, "Tamrick", limiterAccent, 820, 600), screen (p), plate (p),
       outputStrip (p.outputMeter, {}, "True Peak")
 {
     content.addAndMakeVisible (screen);

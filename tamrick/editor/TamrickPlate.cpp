@@ -18,8 +18,7 @@ namespace
         return *p.apvts.getParameter (id);
     }
 
-    template <typename Type>
-    Type& typed (TamrickProcessor& p, const juce::String& id)
+    template <typename Type> Type& typed (TamrickProcessor& p, const juce::String& id)
     {
         return dynamic_cast<Type&> (parameter (p, id));
     }
@@ -31,8 +30,8 @@ namespace
     const juce::StringArray truePeakHelp {
         "True Peak Off: sample peaks only (a short guard still catches peaks between samples)",
         "True Peak 2x: oversampling catches most peaks between samples",
-        "True Peak 4x: oversampling that catches peaks between samples (recommended)",
-        "True Peak 8x: finer, more CPU", "True Peak 16x: finest, most CPU"
+        "True Peak 4x: oversampling that catches peaks between samples (recommended)", "True Peak 8x: finer, more CPU",
+        "True Peak 16x: finest, most CPU"
     };
 
     void setHelp (juce::Component& c, const juce::String& help)
@@ -54,8 +53,10 @@ TamrickPlate::TamrickPlate (TamrickProcessor& p)
       styleAttachment (styleBox, typed<juce::AudioParameterChoice> (p, ids::style), &p.undoManager, styleHelp),
       oversamplingAttachment (truePeakBox, typed<juce::AudioParameterChoice> (p, ids::oversampling), &p.undoManager,
                               truePeakHelp),
-      ditherAttachment (parameter (p, ids::dither), [this] (float) { showDither(); }, &p.undoManager),
-      noiseShapingAttachment (parameter (p, ids::noiseShaping), [this] (float) { showDither(); }, &p.undoManager),
+      ditherAttachment (
+          parameter (p, ids::dither), [this] (float) { showDither(); }, &p.undoManager),
+      noiseShapingAttachment (
+          parameter (p, ids::noiseShaping), [this] (float) { showDither(); }, &p.undoManager),
       ditherParameter (&typed<juce::AudioParameterChoice> (p, ids::dither)),
       noiseShapingParameter (&typed<juce::AudioParameterBool> (p, ids::noiseShaping))
 {
@@ -70,29 +71,33 @@ TamrickPlate::TamrickPlate (TamrickProcessor& p)
     ditherAttachment.sendInitialUpdate();
     noiseShapingAttachment.sendInitialUpdate();
 
-    setHelp (gainKnob, "Gain: drives the signal into the limiter. This is how you add loudness (up to +30 dB). Negative "
-                       "values (down to -12 dB) trim a mix that arrives too hot");
-    setHelp (ceilingKnob, "Ceiling: the output never goes above this level. -1 dBTP is safe for streaming. Drag the "
-                          "dashed line too");
+    setHelp (gainKnob,
+             "Gain: drives the signal into the limiter. This is how you add loudness (up to +30 dB). Negative "
+             "values (down to -12 dB) trim a mix that arrives too hot");
+    setHelp (ceilingKnob,
+             "Ceiling: the output never goes above this level. -1 dBTP is safe for streaming. Drag the "
+             "dashed line too");
     setHelp (releaseKnob,
              "Release: how fast gain reduction recovers. Shorter = louder, may distort. The Style scales it (Punchy "
              "x0.5, Loud x0.4, Safe x2), and under long, deep limiting it slows down by itself (up to x3.4 in "
              "Transparent, x4 in Safe, x2.5 in Loud, x1.9 in Punchy). All the way down = Auto release: about 60 ms "
              "after short peaks, up to about 0.8 s under sustained limiting in Transparent (scaled the same way: "
              "Punchy 30-400 ms, Loud 24-320 ms, Safe 0.12-1.6 s)");
-    setHelp (lookaheadKnob, "Lookahead: longer = smoother, shorter = punchier (adds latency; changed while playing, the "
-                            "sound dips out for a few ms)");
-    setHelp (linkKnob, "Link: 100 % = both channels limited together (the stereo image stays put). Lower = each channel "
-                       "more on its own (a loud side no longer pulls the other down; the image may move)");
-    setHelp (ditherSwitch, "Dither: only for the final bounce. 16-bit for CD, else Off or 24-bit. NS: 16-bit with noise "
-                           "shaping (the noise moved up above 15 kHz, about 18 dB quieter where the ear is most "
-                           "sensitive; 44.1 / 48 kHz)");
+    setHelp (lookaheadKnob,
+             "Lookahead: longer = smoother, shorter = punchier (adds latency; changed while playing, the "
+             "sound dips out for a few ms)");
+    setHelp (linkKnob,
+             "Link: 100 % = both channels limited together (the stereo image stays put). Lower = each channel "
+             "more on its own (a loud side no longer pulls the other down; the image may move)");
+    setHelp (ditherSwitch,
+             "Dither: only for the final bounce. 16-bit for CD, else Off or 24-bit. NS: 16-bit with noise "
+             "shaping (the noise moved up above 15 kHz, about 18 dB quieter where the ear is most "
+             "sensitive; 44.1 / 48 kHz)");
 
     lookaheadKnob.wheelRule = velto::wheel::linear (0.1f);
 
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &styleBox, &gainKnob, &ceilingKnob, &releaseKnob,
-                                                                        &lookaheadKnob, &linkKnob, &truePeakBox,
-                                                                        &ditherSwitch })
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &styleBox, &gainKnob, &ceilingKnob, &releaseKnob, &lookaheadKnob, &linkKnob, &truePeakBox, &ditherSwitch })
         addAndMakeVisible (c);
 }
 

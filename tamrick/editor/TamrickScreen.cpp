@@ -20,8 +20,7 @@ namespace
 } // namespace
 
 TamrickScreen::TamrickScreen (TamrickProcessor& p)
-    : processor (p),
-      ceilingParameter (dynamic_cast<juce::AudioParameterFloat*> (p.apvts.getParameter (ids::ceiling))),
+    : processor (p), ceilingParameter (dynamic_cast<juce::AudioParameterFloat*> (p.apvts.getParameter (ids::ceiling))),
       ceilingAttachment (
           *p.apvts.getParameter (ids::ceiling),
           [this] (float value) {
@@ -179,7 +178,8 @@ void TamrickScreen::stepGainReduction (double dt)
             grHeldDb = std::max (grHeldDb - grFallDbPerSecond * (float) dt, depth);
     }
 
-    const auto text = grHeldDb < 0.05f ? juce::String ("0.0") : velto::onyx::withMinus ("-" + juce::String (grHeldDb, 1));
+    const auto text =
+        grHeldDb < 0.05f ? juce::String ("0.0") : velto::onyx::withMinus ("-" + juce::String (grHeldDb, 1));
     if (text != grText)
     {
         grText = text;
@@ -204,8 +204,7 @@ juce::String TamrickScreen::readoutAt (float x) const
 
     const auto t = k / 120.0f;
     auto text = (t < 0.05f ? juce::String ("NOW") : velto::onyx::withMinus ("-" + juce::String (t, 1)) + " S")
-                + "   IN " + screenText::level (in) + "   OUT " + screenText::level (out) + "   GR "
-                + screenText::decimal (gr);
+        + "   IN " + screenText::level (in) + "   OUT " + screenText::level (out) + "   GR " + screenText::decimal (gr);
 
     if (loudnessLineShown)
         text << "   ST " << screenText::loudness (history.back (back).detDb);

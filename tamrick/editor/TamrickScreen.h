@@ -24,8 +24,7 @@ class TamrickProcessor;
 
     Message thread only.
 */
-class TamrickScreen : public juce::Component,
-                      private juce::ValueTree::Listener
+class TamrickScreen : public juce::Component, private juce::ValueTree::Listener
 {
 public:
     explicit TamrickScreen (TamrickProcessor& processor);

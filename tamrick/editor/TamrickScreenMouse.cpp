@@ -12,13 +12,13 @@ namespace
     constexpr float plotLeft = 44.0f;
     constexpr float fineDrag = 0.15f;
 
-    const char* const ceilingHelp
-        = "Ceiling: drag the line or its bead, wheel = 1 dB, Shift = fine, double-click = default (-1 dBTP)";
+    const char* const ceilingHelp =
+        "Ceiling: drag the line or its bead, wheel = 1 dB, Shift = fine, double-click = default (-1 dBTP)";
     const char* const loudnessHelp = "Loudness (EBU R128): integrated, momentary (0.4 s), short-term (3 s), loudness "
                                      "range. Click to start measuring again";
-    const char* const screenHelp
-        = "Peaks: input grey, output pearl, cut peaks lit, gain reduction from the top, short-term loudness dashed "
-          "(its LUFS scale shows while you hover). GR readout: deepest reduction, held 1.5 s, click to reset";
+    const char* const screenHelp =
+        "Peaks: input grey, output pearl, cut peaks lit, gain reduction from the top, short-term loudness dashed "
+        "(its LUFS scale shows while you hover). GR readout: deepest reduction, held 1.5 s, click to reset";
 } // namespace
 
 bool TamrickScreen::isOverHandle (juce::Point<float> p) const
@@ -29,7 +29,7 @@ bool TamrickScreen::isOverHandle (juce::Point<float> p) const
 bool TamrickScreen::isOverCeiling (juce::Point<float> p) const
 {
     return isOverHandle (p)
-           || (p.x > plotLeft && p.x < plotRight() - 20.0f && std::abs (p.y - yForDb (ceilingDb)) < 6.0f);
+        || (p.x > plotLeft && p.x < plotRight() - 20.0f && std::abs (p.y - yForDb (ceilingDb)) < 6.0f);
 }
 
 bool TamrickScreen::isOverLoudnessStrip (juce::Point<float> p) const
@@ -142,7 +142,6 @@ void TamrickScreen::mouseDown (const juce::MouseEvent& e)
         dragValue = ceilingDb;
         ceilingAttachment.beginGesture();
         updateHelp(); // also for a press that came without a move over the line
-
     }
 }
 

@@ -55,8 +55,9 @@ namespace
         {
             g.setFont (unitFont);
             g.setColour (pearl.withAlpha (0.5f));
-            velto::text::drawSingleLineText (g, unit, (int) std::round ((float) valueX + valueFont.getStringWidthFloat (value) + 4.0f),
-                                             146, juce::Justification::left);
+            velto::text::drawSingleLineText (
+                g, unit, (int) std::round ((float) valueX + valueFont.getStringWidthFloat (value) + 4.0f), 146,
+                juce::Justification::left);
         }
     }
 
@@ -192,7 +193,7 @@ void TamrickScreen::paint (juce::Graphics& g)
 {
     const auto scale = velto::onyx::cacheScale (g, *this, 2.0f, 4.0f);
     const auto key = juce::String (getWidth()) + "x" + juce::String (getHeight()) + "@" + juce::String (scale, 2) + "/"
-                     + juce::String (grRangeDb);
+        + juce::String (grRangeDb);
 
     if (key != backgroundKey)
     {
@@ -205,7 +206,7 @@ void TamrickScreen::paint (juce::Graphics& g)
     paintTraces (g);
 
     const auto stripKey = loudnessTexts[0] + "|" + loudnessTexts[1] + "|" + loudnessTexts[2] + "|" + loudnessTexts[3]
-                          + (overLoudnessStrip ? "|h" : "");
+        + (overLoudnessStrip ? "|h" : "");
     paintCached (g, overlays[0], loudnessStrip(), scale, stripKey, &TamrickScreen::paintLoudnessStrip);
     paintCached (g, overlays[2], grReadoutArea(), scale, grText, &TamrickScreen::paintGrReadout);
 
@@ -284,7 +285,8 @@ void TamrickScreen::paintTraces (juce::Graphics& g)
     const auto h = (float) getHeight();
 
     const juce::Colour areaColour (225, 225, 232);
-    g.setGradientFill ({ areaColour.withAlpha (0.3f), 0.0f, yForDb (0.0f), areaColour.withAlpha (0.05f), 0.0f, h, false });
+    g.setGradientFill (
+        { areaColour.withAlpha (0.3f), 0.0f, yForDb (0.0f), areaColour.withAlpha (0.05f), 0.0f, h, false });
     g.fillPath (traces->outputArea);
 
     g.setColour (juce::Colours::white.withAlpha (0.42f));
@@ -328,8 +330,9 @@ void TamrickScreen::paintCeiling (juce::Graphics& g)
 
     g.setColour (juce::Colours::black.withAlpha (0.8f));
     g.fillRoundedRectangle (48.0f, yc - 27.0f, 142.0f, 22.0f, 4.0f);
-    velto::onyx::paintScreenText (g, "CEILING  " + screenText::decimal (ceilingDb) + " dBTP", { 56.0f, yc - 25.0f, 140.0f, 18.0f },
-                                  active ? 0.95f : 0.85f, 13.0f, juce::Justification::centredLeft, velto::Bold);
+    velto::onyx::paintScreenText (g, "CEILING  " + screenText::decimal (ceilingDb) + " dBTP",
+                                  { 56.0f, yc - 25.0f, 140.0f, 18.0f }, active ? 0.95f : 0.85f, 13.0f,
+                                  juce::Justification::centredLeft, velto::Bold);
 }
 
 //==============================================================================
@@ -357,8 +360,8 @@ void TamrickScreen::renderBackground (float s)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto right = plotRight();
-    background = juce::Image (juce::Image::RGB, std::max (1, (int) std::round (w * s)), std::max (1, (int) std::round (h * s)),
-                              false);
+    background = juce::Image (juce::Image::RGB, std::max (1, (int) std::round (w * s)),
+                              std::max (1, (int) std::round (h * s)), false);
     juce::Graphics g (background);
     g.addTransform (juce::AffineTransform::scale (s));
 
@@ -378,8 +381,9 @@ void TamrickScreen::renderBackground (float s)
     }
 
     for (auto d : levels)
-        velto::onyx::paintScreenText (g, velto::onyx::withMinus (juce::String ((int) d)), { 6.0f, yForDb (d) - 9.0f, 34.0f, 18.0f },
-                                      0.55f, 14.0f, juce::Justification::centredLeft, velto::SemiBold);
+        velto::onyx::paintScreenText (g, velto::onyx::withMinus (juce::String ((int) d)),
+                                      { 6.0f, yForDb (d) - 9.0f, 34.0f, 18.0f }, 0.55f, 14.0f,
+                                      juce::Justification::centredLeft, velto::SemiBold);
     velto::onyx::paintScreenText (g, "dBFS", { 8.0f, 154.0f, 40.0f, 16.0f }, 0.45f, 12.0f,
                                   juce::Justification::centredLeft, velto::SemiBold);
 
@@ -429,7 +433,8 @@ void TamrickScreen::paintLoudnessScale (juce::Graphics& g) const
 {
     const auto right = plotRight();
     g.setColour (juce::Colours::black.withAlpha (0.8f));
-    g.fillRoundedRectangle (right - 42.0f, yForDb (-8.0f) - 30.0f, 40.0f, yForDb (-16.0f) - yForDb (-8.0f) + 40.0f, 4.0f);
+    g.fillRoundedRectangle (right - 42.0f, yForDb (-8.0f) - 30.0f, 40.0f, yForDb (-16.0f) - yForDb (-8.0f) + 40.0f,
+                            4.0f);
 
     const std::pair<int, float> marks[] = { { -10, -8.0f }, { -14, -12.0f }, { -18, -16.0f } };
     for (const auto& [lufs, position] : marks)
@@ -437,8 +442,9 @@ void TamrickScreen::paintLoudnessScale (juce::Graphics& g) const
         const auto y = yForDb (position);
         g.setColour (pearl.withAlpha (0.6f));
         g.fillRect (right - 8.0f, y, 6.0f, 1.0f);
-        velto::onyx::paintScreenText (g, velto::onyx::withMinus (juce::String (lufs)), { right - 44.0f, y - 7.0f, 32.0f, 16.0f },
-                                      0.7f, 11.5f, juce::Justification::centredRight, velto::SemiBold);
+        velto::onyx::paintScreenText (g, velto::onyx::withMinus (juce::String (lufs)),
+                                      { right - 44.0f, y - 7.0f, 32.0f, 16.0f }, 0.7f, 11.5f,
+                                      juce::Justification::centredRight, velto::SemiBold);
     }
 
     velto::onyx::paintScreenText (g, "LUFS", { right - 44.0f, yForDb (-8.0f) - 26.0f, 37.0f, 14.0f }, 0.6f, 11.0f,
@@ -462,7 +468,7 @@ void TamrickScreen::paintGrReadout (juce::Graphics& g) const
 
     g.setFont (velto::Theme::font (11.0f, velto::SemiBold));
     g.setColour (pearl.withAlpha (0.5f));
-    velto::text::drawSingleLineText (g, "dB", valueX + (int) std::round (valueFont.getStringWidthFloat (grText)) + 4, 146,
-                                     juce::Justification::left);
+    velto::text::drawSingleLineText (g, "dB", valueX + (int) std::round (valueFont.getStringWidthFloat (grText)) + 4,
+                                     146, juce::Justification::left);
 }
 } // namespace tamrick

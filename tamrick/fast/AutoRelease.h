@@ -51,8 +51,8 @@ private:
     double rate = 44100.0;
     int interval = intervalSamples (44100.0);
 
-    float depthDb = 0.0f;      // smoothed depth, positive dB
-    double accumulator = 0.0;  // depth summed over the running interval
-    int count = 0;             // oversampled samples in the running interval
+    float depthDb = 0.0f;     // smoothed depth, positive dB
+    double accumulator = 0.0; // depth summed over the running interval
+    int count = 0;            // oversampled samples in the running interval
 };
 } // namespace tamrick::fast

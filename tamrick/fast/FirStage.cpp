@@ -13,8 +13,8 @@ namespace
     std::vector<float> designHalfBand (float transitionWidth)
     {
         // 90 dB of stop-band attenuation.
-        auto coefficients = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth,
-                                                                                                     -90.0f);
+        auto coefficients =
+            juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth, -90.0f);
         const auto* raw = coefficients->getRawCoefficients();
         return std::vector<float> (raw, raw + coefficients->getFilterOrder() + 1);
     }
@@ -34,9 +34,9 @@ namespace
     // Eight outputs side by side.
     using Lanes = float __attribute__ ((vector_size (32)));
 
-    // The 32-byte vectors stay inside the function below, so GCC's note that their calling
-    // convention depends on AVX does not apply.
-    #pragma GCC diagnostic ignored "-Wpsabi"
+// The 32-byte vectors stay inside the function below, so GCC's note that their calling
+// convention depends on AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
     // Pairs of side taps summed into acc: acc[i] += tap[t] * (a[i - t] + b[i + t]) for t = 0 .. h,
     // in that order for every output. Eight outputs stay in a register over all taps, so a
@@ -44,8 +44,9 @@ namespace
     // take the same sums one at a time.
     // Built for AVX2 as well, chosen at load time where the processor has it; the arithmetic is
     // the same in both.
-    __attribute__ ((target_clones ("avx2", "default"))) void
-        symmetricTaps (float* acc, const float* newest, const float* oldest, const float* taps, int half, int n) noexcept
+    __attribute__ ((target_clones ("avx2", "default"))) void symmetricTaps (float* acc, const float* newest,
+                                                                            const float* oldest, const float* taps,
+                                                                            int half, int n) noexcept
     {
         constexpr int lanes = 8;
         int i = 0;

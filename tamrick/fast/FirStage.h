@@ -13,8 +13,8 @@ struct FirStage
 {
     static constexpr int maxChannels = 2;
 
-    int upOrder = 0, downOrder = 0;   // taps - 1, of the form 4h + 2
-    int upHalf = 0, downHalf = 0;     // h
+    int upOrder = 0, downOrder = 0; // taps - 1, of the form 4h + 2
+    int upHalf = 0, downHalf = 0;   // h
     std::vector<float> upKernel, downKernel;
     std::vector<float> upSideTaps, downSideTaps; // taps 0, 2, ..., 2h
     float upCentre = 0.5f, downCentre = 0.5f;    // tap 2h + 1

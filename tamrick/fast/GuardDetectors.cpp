@@ -26,8 +26,7 @@ namespace
           0.1373291015625, -0.0594482421875, 0.0332031250000, -0.0196533203125, 0.0109863281250, 0.0017089843750 },
     };
 
-    template <int P, int T>
-    double largestAbsoluteSum (const float (&coefficients)[T][P])
+    template <int P, int T> double largestAbsoluteSum (const float (&coefficients)[T][P])
     {
         double largest = 0.0;
 
@@ -42,9 +41,9 @@ namespace
         return largest;
     }
 
-    // The 32-byte vectors pass between the helpers below only inside inlined code, so GCC's
-    // note that their calling convention depends on AVX does not apply.
-    #pragma GCC diagnostic ignored "-Wpsabi"
+// The 32-byte vectors pass between the helpers below only inside inlined code, so GCC's
+// note that their calling convention depends on AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
     // Eight neighbouring samples side by side: every estimate is a plain sum of products per
     // lane, so the lanes give exactly what one sample at a time would.
@@ -59,9 +58,15 @@ namespace
         return v;
     }
 
-    Lanes splat (float x) noexcept { return Lanes { x, x, x, x, x, x, x, x }; }
+    Lanes splat (float x) noexcept
+    {
+        return Lanes { x, x, x, x, x, x, x, x };
+    }
 
-    Lanes magnitude (Lanes v) noexcept { return (Lanes) ((LaneBits) v & 0x7fffffff); }
+    Lanes magnitude (Lanes v) noexcept
+    {
+        return (Lanes) ((LaneBits) v & 0x7fffffff);
+    }
 
     Lanes larger (Lanes a, Lanes b) noexcept
     {
@@ -137,8 +142,8 @@ namespace
     // at load time where the processor has it; the arithmetic is the same in both.
     // A group of eight whose windows cannot reach the threshold gets zeros: its estimates would
     // ask the limiters for no reduction either.
-    __attribute__ ((target_clones ("avx2", "default"))) void estimate (const GuardDetectors& d, const float* h, float* out,
-                                                                     int n, double threshold) noexcept
+    __attribute__ ((target_clones ("avx2", "default"))) void estimate (const GuardDetectors& d, const float* h,
+                                                                       float* out, int n, double threshold) noexcept
     {
         const auto& taps = d.getLaneTaps();
         int i = 0;
@@ -181,18 +186,20 @@ namespace
 
 const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
 {
-    static const Coefficients shared = []
-    {
+    static const Coefficients shared = [] {
         Coefficients c {};
-        velto::designKaiserPhases<8, 64> ([&] (int phase, int reversedTap, float v) { c.kaiser8x64[reversedTap][phase] = v; });
-        velto::designKaiserPhases<4, 16> ([&] (int phase, int reversedTap, float v) { c.kaiser4x16[reversedTap][phase] = v; });
+        velto::designKaiserPhases<8, 64> (
+            [&] (int phase, int reversedTap, float v) { c.kaiser8x64[reversedTap][phase] = v; });
+        velto::designKaiserPhases<4, 16> (
+            [&] (int phase, int reversedTap, float v) { c.kaiser4x16[reversedTap][phase] = v; });
 
         for (int m = 0; m < 12; ++m)
             for (int p = 0; p < 4; ++p)
                 c.bs1770[m][p] = (float) bs1770Published[p][m];
 
-        c.maxGain = 1.001 * std::max ({ largestAbsoluteSum (c.kaiser8x64), largestAbsoluteSum (c.kaiser4x16),
-                                        largestAbsoluteSum (c.bs1770) });
+        c.maxGain = 1.001
+            * std::max ({ largestAbsoluteSum (c.kaiser8x64), largestAbsoluteSum (c.kaiser4x16),
+                          largestAbsoluteSum (c.bs1770) });
         return c;
     }();
 

@@ -24,8 +24,8 @@ public:
     {
         float kaiser8x64[64][8]; // row = tap (reversed), column = phase
         float kaiser4x16[16][4];
-        float bs1770[12][4];     // row = tap, column = phase
-        double maxGain;          // bound on any estimate relative to the window's sample peak
+        float bs1770[12][4]; // row = tap, column = phase
+        double maxGain;      // bound on any estimate relative to the window's sample peak
 
         static const Coefficients& get();
     };

@@ -220,7 +220,8 @@ private:
 
             // The mean reduction of the group in dB, from one logarithm of the product of its gains.
             const double meanDb = 20.0 * std::log10 (releaseProduct) / releaseCount;
-            const double k = releaseCount == releaseGroup ? groupPower : std::pow ((double) depthCoefficient, releaseCount);
+            const double k =
+                releaseCount == releaseGroup ? groupPower : std::pow ((double) depthCoefficient, releaseCount);
             depthDb = (float) (k * depthDb - (1.0 - k) * meanDb);
             releaseProduct = 1.0;
             releaseCount = 0;
@@ -263,7 +264,6 @@ public:
     }
 
 private:
-
     void clearCaches() noexcept;
 
     velto::MovingMinimum minimum;
@@ -282,10 +282,10 @@ private:
     int maxLookahead = 2;
     double gain = 1.0;
     float depthDb = 0.0f;
-    double coefficient = 0.0;    // release coefficient of the current group
-    double releaseProduct = 1.0; // product of the releasing samples' previous gains not yet in depthDb
-    int releaseCount = 0;        // how many gains the product holds
-    int releaseGroupLeft = 0;    // releasing samples until the next refresh
+    double coefficient = 0.0;                   // release coefficient of the current group
+    double releaseProduct = 1.0;                // product of the releasing samples' previous gains not yet in depthDb
+    int releaseCount = 0;                       // how many gains the product holds
+    int releaseGroupLeft = 0;                   // releasing samples until the next refresh
     static constexpr float gainFloor = 1.0e-6f; // -120 dB, where the gain readouts stop
     float powersKey = std::numeric_limits<float>::quiet_NaN(); // depthCoefficient the powers below belong to
     double groupPower = 1.0, halfGroupPower = 1.0;             // depthCoefficient^32 and ^16

@@ -8,9 +8,9 @@ namespace tamrick::fast
 {
 namespace
 {
-    // The 32-byte vectors pass between the helpers below only inside inlined code, so GCC's
-    // note that their calling convention depends on AVX does not apply.
-    #pragma GCC diagnostic ignored "-Wpsabi"
+// The 32-byte vectors pass between the helpers below only inside inlined code, so GCC's
+// note that their calling convention depends on AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
     using Lanes = float __attribute__ ((vector_size (32)));
     using LaneBits = std::int32_t __attribute__ ((vector_size (32)));
@@ -35,14 +35,21 @@ namespace
         // log2 m = 2 atanh (s) / ln 2 with s = (m - 1) / (m + 1), |s| < 0.172: the series to s^9.
         const Lanes s = (m - 1.0f) / (m + 1.0f), s2 = s * s;
         const Lanes series = s * (1.0f + s2 * (1.0f / 3 + s2 * (1.0f / 5 + s2 * (1.0f / 7 + s2 * (1.0f / 9)))));
-        const Lanes y = e * (__builtin_convertvector (k, Lanes) + series * 2.88539008f); // 2 / ln 2
+        const Lanes y = e * (__builtin_convertvector(k, Lanes) + series * 2.88539008f); // 2 / ln 2
 
         // 2^y = 2^n e^(f ln 2) with n the nearest whole number and |f| <= 1/2: the series to x^7.
         constexpr float round = 12582912.0f; // 1.5 x 2^23
         const Lanes n = (y + round) - round;
         const Lanes x = (y - n) * 0.693147181f;
-        const Lanes p = 1.0f + x * (1.0f + x * (1.0f / 2 + x * (1.0f / 6 + x * (1.0f / 24 + x * (1.0f / 120 + x * (1.0f / 720 + x * (1.0f / 5040)))))));
-        const Lanes scale = (Lanes) ((__builtin_convertvector (n, LaneBits) + 127) << 23);
+        const Lanes p = 1.0f
+            + x
+                * (1.0f
+                   + x
+                       * (1.0f / 2
+                          + x
+                              * (1.0f / 6
+                                 + x * (1.0f / 24 + x * (1.0f / 120 + x * (1.0f / 720 + x * (1.0f / 5040)))))));
+        const Lanes scale = (Lanes) ((__builtin_convertvector(n, LaneBits) + 127) << 23);
         return p * scale;
     }
 

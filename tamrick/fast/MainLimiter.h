@@ -83,8 +83,8 @@ private:
     AutoRelease autoRelease;
     double baseRate = 44100.0;
     int stage = 0;
-    std::vector<float> frameGains;                  // the gain per oversampled frame of a block
-    std::vector<float> frameLinks;                  // the link per oversampled frame
-    std::vector<float> channelGains[maxChannels];   // each channel's gain per frame under a partial link
+    std::vector<float> frameGains;                // the gain per oversampled frame of a block
+    std::vector<float> frameLinks;                // the link per oversampled frame
+    std::vector<float> channelGains[maxChannels]; // each channel's gain per frame under a partial link
 };
 } // namespace tamrick::fast

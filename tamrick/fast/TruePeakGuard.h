@@ -44,7 +44,7 @@ public:
     void process (float* const* channels, int numChannels, int numSamples, float link, float* gains) noexcept;
 
     GuardDetectors detectors;
-    Limiter limiter;                         // linked, both channels through its delay line
+    Limiter limiter;                                  // linked, both channels through its delay line
     std::array<Limiter, maxChannels> channelLimiters; // gain state only, while the link is below 1
 
 private:

@@ -1,9 +1,9 @@
 #pragma once
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    #define VELTO_TEST_COUNTS_MALLOC 0
+#define VELTO_TEST_COUNTS_MALLOC 0
 #else
-    #define VELTO_TEST_COUNTS_MALLOC 1
+#define VELTO_TEST_COUNTS_MALLOC 1
 #endif
 
 namespace velto::test

@@ -33,8 +33,8 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount",
-                                                                 0.0f, 1.0f, 0.5f));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount", 0.0f,
+                                                                 1.0f, 0.5f));
         return layout;
     }
 
@@ -73,31 +73,31 @@ public:
 
         switch (kind)
         {
-            case Kind::delay:
-                for (int i = 0; i < n; ++i)
+        case Kind::delay:
+            for (int i = 0; i < n; ++i)
+            {
+                for (int c = 0; c < juce::jmin (2, main.getNumChannels()); ++c)
                 {
-                    for (int c = 0; c < juce::jmin (2, main.getNumChannels()); ++c)
-                    {
-                        auto* line = ring.getWritePointer (c);
-                        line[ringPosition] = main.getSample (c, i);
-                        main.setSample (c, i, line[(ringPosition - latency) & (ringSize - 1)]);
-                    }
-                    ringPosition = (ringPosition + 1) & (ringSize - 1);
+                    auto* line = ring.getWritePointer (c);
+                    line[ringPosition] = main.getSample (c, i);
+                    main.setSample (c, i, line[(ringPosition - latency) & (ringSize - 1)]);
                 }
-                break;
+                ringPosition = (ringPosition + 1) & (ringSize - 1);
+            }
+            break;
 
-            case Kind::zeros:
-                main.clear();
-                break;
+        case Kind::zeros:
+            main.clear();
+            break;
 
-            case Kind::gain:
-                main.applyGain (gain);
-                break;
+        case Kind::gain:
+            main.applyGain (gain);
+            break;
 
-            case Kind::constant:
-                for (int c = 0; c < main.getNumChannels(); ++c)
-                    juce::FloatVectorOperations::fill (main.getWritePointer (c), level, n);
-                break;
+        case Kind::constant:
+            for (int c = 0; c < main.getNumChannels(); ++c)
+                juce::FloatVectorOperations::fill (main.getWritePointer (c), level, n);
+            break;
         }
     }
 
@@ -157,9 +157,9 @@ class BlockRunner
 {
 public:
     BlockRunner (VeltoProcessor& processorToUse, double sampleRate, int preparedBlockSize)
-        : processor (processorToUse), buffer (juce::jmax (2, processor.getTotalNumInputChannels(),
-                                                          processor.getTotalNumOutputChannels()),
-                                               preparedBlockSize * 8)
+        : processor (processorToUse),
+          buffer (juce::jmax (2, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()),
+                  preparedBlockSize * 8)
     {
         processor.setPlayHead (&playHead);
         processor.setRateAndBufferSizeDetails (sampleRate, preparedBlockSize);
@@ -202,7 +202,8 @@ public:
             processBlock (n);
 
             for (int c = 0; c < numOutputs; ++c)
-                std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + n, output[(size_t) c].begin() + start);
+                std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + n,
+                           output[(size_t) c].begin() + start);
         }
 
         return output;

@@ -10,10 +10,7 @@ namespace velto::test
 class PassThroughProduct : public VeltoProcessor
 {
 public:
-    explicit PassThroughProduct (Options options = {})
-        : VeltoProcessor (makeLayout(), "TestProduct", {}, options)
-    {
-    }
+    explicit PassThroughProduct (Options options = {}) : VeltoProcessor (makeLayout(), "TestProduct", {}, options) {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
     {

@@ -79,8 +79,11 @@ TEST_P (CeilingGrid, OutputStaysUnderTheCeiling)
     {
         SCOPED_TRACE (stress.name);
 
-        Rig rig (rate, 512, { { "style", (float) style }, { "oversampling", (float) stage }, { "gain", stress.gainDb },
-                              { "ceiling", ceilingDb } });
+        Rig rig (rate, 512,
+                 { { "style", (float) style },
+                   { "oversampling", (float) stage },
+                   { "gain", stress.gainDb },
+                   { "ceiling", ceilingDb } });
         const auto output = rig.run (stress.make(), 512);
 
         EXPECT_LE (samplePeak (output), ceiling);
@@ -110,11 +113,10 @@ TEST_P (CeilingGrid, OutputStaysUnderTheCeiling)
     std::cout << line.str();
 }
 
-INSTANTIATE_TEST_SUITE_P (StylesAndTruePeak, CeilingGrid, testing::Combine (testing::Range (0, 4), testing::Range (0, 5)),
-                          [] (const auto& info)
-                          {
+INSTANTIATE_TEST_SUITE_P (StylesAndTruePeak, CeilingGrid,
+                          testing::Combine (testing::Range (0, 4), testing::Range (0, 5)), [] (const auto& info) {
                               return std::string (styleNames[std::get<0> (info.param)]) + "_"
-                                     + stageNames[std::get<1> (info.param)];
+                                  + stageNames[std::get<1> (info.param)];
                           });
 
 TEST (ReferencePeakMeter, ReadsTheAnalyticPeakOfSines)

@@ -71,7 +71,11 @@ TEST_P (SixteenBit, ErrorSpectrumAndResolution)
     const auto [rate, shaping] = GetParam();
     const int length = (int) rate;
     const auto input = sine (rate, 1000.0, 0.01f, length);
-    Rig rig (rate, 512, { { "oversampling", 0.0f }, { "ceiling", 0.0f }, { "dither", 2.0f }, { "noiseShaping", shaping ? 1.0f : 0.0f } });
+    Rig rig (rate, 512,
+             { { "oversampling", 0.0f },
+               { "ceiling", 0.0f },
+               { "dither", 2.0f },
+               { "noiseShaping", shaping ? 1.0f : 0.0f } });
     const auto output = rig.run (input);
     const int latency = rig.processor.getLatencySamples();
     const bool shaped = shaping && rate < 50000.0;
@@ -102,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P (RatesAndShaping, SixteenBit,
                           testing::Values (ShapingCase { 44100.0, true }, ShapingCase { 48000.0, true },
                                            ShapingCase { 44100.0, false }, ShapingCase { 96000.0, true },
                                            ShapingCase { 96000.0, false }),
-                          [] (const auto& info)
-                          {
-                              return std::to_string ((int) info.param.rate) + (info.param.shaping ? "_shaped" : "_plain");
+                          [] (const auto& info) {
+                              return std::to_string ((int) info.param.rate)
+                                  + (info.param.shaping ? "_shaped" : "_plain");
                           });
 
 TEST (Dither, PlainDitherIsOneStepTriangular)

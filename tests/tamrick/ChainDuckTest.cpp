@@ -34,8 +34,9 @@ bool silentAt (const Signal& s, size_t i)
 }
 
 /** The first sample index in [from, to) where out differs from in delayed by latency times gain(i), or -1. */
-int firstMisaligned (const Signal& out, const Signal& in, int latency, int from, int to,
-                     const std::function<float (int)>& gain = [] (int) { return 1.0f; })
+int firstMisaligned (
+    const Signal& out, const Signal& in, int latency, int from, int to,
+    const std::function<float (int)>& gain = [] (int) { return 1.0f; })
 {
     for (int i = from; i < to; ++i)
         for (size_t c = 0; c < 2; ++c)
@@ -68,8 +69,7 @@ TEST_P (LatencyDuck, FadesOutHoldsSilenceForTheNewLatencyAndFadesIn)
 
         Rig rig (rate, 512, param.before);
         const int before = rig.processor.getLatencySamples();
-        const auto output = rig.run (input, blockSize, [&] (int start)
-        {
+        const auto output = rig.run (input, blockSize, [&] (int start) {
             if (start == changeAt)
                 apply (rig.processor, param.after);
         });
@@ -88,8 +88,9 @@ TEST_P (LatencyDuck, FadesOutHoldsSilenceForTheNewLatencyAndFadesIn)
         EXPECT_GE (silenceStart - changeAt, fadeSamples - 1);
         EXPECT_LE (silenceStart - changeAt, fadeSamples);
 
-        const auto fadeOut = [&] (int i)
-        { return 0.5f - 0.5f * std::cos (3.1415927f * (1.0f - (float) (i - changeAt + 1) / fadeSamples)); };
+        const auto fadeOut = [&] (int i) {
+            return 0.5f - 0.5f * std::cos (3.1415927f * (1.0f - (float) (i - changeAt + 1) / fadeSamples));
+        };
         EXPECT_EQ (firstMisaligned (output, input, before, changeAt, silenceStart - 1, fadeOut), -1);
 
         // Silence for the new latency (plus the sample where the fade reached zero).
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P (
                      DuckCase { "LookaheadShorter", { { "lookahead", 4.0f } }, { { "lookahead", 0.5f } } },
                      DuckCase { "TruePeak", { { "oversampling", 2.0f } }, { { "oversampling", 4.0f } } },
                      DuckCase { "TruePeakOff", { { "oversampling", 3.0f } }, { { "oversampling", 0.0f } } },
-                     DuckCase { "Both", { { "oversampling", 1.0f }, { "lookahead", 2.0f } },
+                     DuckCase { "Both",
+                                { { "oversampling", 1.0f }, { "lookahead", 2.0f } },
                                 { { "oversampling", 2.0f }, { "lookahead", 1.0f } } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
@@ -133,8 +135,7 @@ TEST (ChainDuck, ChangeTakenBackDuringTheFadeOutFadesBackIn)
     Rig rig (rate, 512);
     const int latency = rig.processor.getLatencySamples();
 
-    const auto output = rig.run (input, 64, [&] (int start)
-    {
+    const auto output = rig.run (input, 64, [&] (int start) {
         if (start == changeAt)
             setParameter (rig.processor, "oversampling", 3.0f);
         if (start == changeAt + 128)
@@ -170,8 +171,7 @@ TEST_P (NoLatencyChange, KeepsTheLatencyAndNeverDucks)
     Rig rig (changeRate, 512);
     const int latency = rig.processor.getLatencySamples();
 
-    const auto output = rig.run (input, 512, [&] (int start)
-    {
+    const auto output = rig.run (input, 512, [&] (int start) {
         if (start == changeAt)
             apply (rig.processor, change.settings);
     });
@@ -184,23 +184,19 @@ TEST_P (NoLatencyChange, KeepsTheLatencyAndNeverDucks)
 }
 
 const OtherChange otherChanges[] = {
-    { "Gain", { { "gain", 6.0f } } },
-    { "Ceiling", { { "ceiling", -3.0f } } },
-    { "Release", { { "release", 300.0f } } },
-    { "AutoRelease", { { "release", 1.0f }, { "autoRelease", 1.0f } } },
-    { "Punchy", { { "style", 1.0f } } },
-    { "Loud", { { "style", 2.0f } } },
-    { "Safe", { { "style", 3.0f } } },
-    { "Dither", { { "dither", 2.0f }, { "noiseShaping", 1.0f } } },
+    { "Gain", { { "gain", 6.0f } } },         { "Ceiling", { { "ceiling", -3.0f } } },
+    { "Release", { { "release", 300.0f } } }, { "AutoRelease", { { "release", 1.0f }, { "autoRelease", 1.0f } } },
+    { "Punchy", { { "style", 1.0f } } },      { "Loud", { { "style", 2.0f } } },
+    { "Safe", { { "style", 3.0f } } },        { "Dither", { { "dither", 2.0f }, { "noiseShaping", 1.0f } } },
     { "Link", { { "link", 30.0f } } },
 };
 
 INSTANTIATE_TEST_SUITE_P (Parameters, NoLatencyChange,
-                          testing::Combine (testing::Values (32000.0, 44100.0, 48000.0), testing::ValuesIn (otherChanges)),
-                          [] (const auto& info)
-                          {
+                          testing::Combine (testing::Values (32000.0, 44100.0, 48000.0),
+                                            testing::ValuesIn (otherChanges)),
+                          [] (const auto& info) {
                               return std::string (std::get<1> (info.param).name) + "_"
-                                     + std::to_string ((int) std::get<0> (info.param));
+                                  + std::to_string ((int) std::get<0> (info.param));
                           });
 
 //==============================================================================
@@ -215,8 +211,7 @@ TEST (ChainDuck, ChangeWhileBypassedAppliesAtOnce)
     const int bypassAt = 2048, changeAt2 = 8192, resumeAt = 16384;
     int latencyAtChange = -1;
 
-    const auto output = rig.run (input, 512, [&] (int start)
-    {
+    const auto output = rig.run (input, 512, [&] (int start) {
         if (start == bypassAt)
             rig.runner->setBypass (true);
 

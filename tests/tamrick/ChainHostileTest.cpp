@@ -63,7 +63,8 @@ TEST (ChainHostile, NonFiniteParameterValuesNeverReachTheOutput)
 {
     // Each parameter the chain reads, at a value the chain must survive, set before preparing
     // and while running; the ceiling the output must stay within for that case.
-    const char* ids[] = { "gain", "ceiling", "release", "lookahead", "style", "oversampling", "dither", "noiseShaping", "link" };
+    const char* ids[] = { "gain",         "ceiling", "release",      "lookahead", "style",
+                          "oversampling", "dither",  "noiseShaping", "link" };
     constexpr double rate = 48000.0;
 
     for (const char* id : ids)

@@ -105,14 +105,15 @@ TEST (ChainLatency, ShortestLookaheadAtLowRates)
     };
 
     const Case cases[] = {
-        { 8000.0, 0.1f, 0, 91 }, { 16000.0, 0.1f, 0, 91 }, { 16000.0, 0.1f, 1, 144 },
+        { 8000.0, 0.1f, 0, 91 },  { 16000.0, 0.1f, 0, 91 }, { 16000.0, 0.1f, 1, 144 },
         { 22050.0, 0.1f, 0, 91 }, { 8000.0, 0.5f, 0, 94 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::to_string (c.rate) + " Hz, stage " + std::to_string (c.stage));
-        Rig rig (c.rate, 256, { { "lookahead", c.lookahead }, { "oversampling", (float) c.stage }, { "ceiling", 0.0f } });
+        Rig rig (c.rate, 256,
+                 { { "lookahead", c.lookahead }, { "oversampling", (float) c.stage }, { "ceiling", 0.0f } });
         EXPECT_EQ (rig.processor.getLatencySamples(), c.latency);
         EXPECT_EQ (rig.processor.latencyForCurrentParameters(), c.latency);
 

@@ -58,11 +58,14 @@ TEST_P (HostBlockSizes, OutputDoesNotDependOnWhereBlocksFall)
 
 INSTANTIATE_TEST_SUITE_P (
     Settings, HostBlockSizes,
-    testing::Values (BlockCase { "Transparent4x", { { "gain", 12.0f } } },
-                     BlockCase { "LoudAutoRelease2x",
-                                 { { "gain", 12.0f }, { "style", 2.0f }, { "oversampling", 1.0f }, { "release", 1.0f } } },
-                     BlockCase { "PunchyLink0_16x", { { "gain", 12.0f }, { "style", 1.0f }, { "oversampling", 4.0f }, { "link", 0.0f } } },
-                     BlockCase { "SafeLink60Off", { { "gain", 12.0f }, { "style", 3.0f }, { "oversampling", 0.0f }, { "link", 60.0f } } }),
+    testing::Values (
+        BlockCase { "Transparent4x", { { "gain", 12.0f } } },
+        BlockCase { "LoudAutoRelease2x",
+                    { { "gain", 12.0f }, { "style", 2.0f }, { "oversampling", 1.0f }, { "release", 1.0f } } },
+        BlockCase { "PunchyLink0_16x",
+                    { { "gain", 12.0f }, { "style", 1.0f }, { "oversampling", 4.0f }, { "link", 0.0f } } },
+        BlockCase { "SafeLink60Off",
+                    { { "gain", 12.0f }, { "style", 3.0f }, { "oversampling", 0.0f }, { "link", 60.0f } } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
@@ -168,8 +171,7 @@ TEST (ChainProcessing, CeilingChangeMeetsTheAudioLimitedAgainstIt)
     const auto input = sine (rate, 1000.0, 0.05f, length);
     Rig rig (rate, 512, { { "ceiling", -1.0f } });
 
-    const auto output = rig.run (input, 512, [&] (int start)
-    {
+    const auto output = rig.run (input, 512, [&] (int start) {
         if (start == 8192)
             setParameter (rig.processor, "ceiling", -12.0f);
     });
@@ -187,8 +189,7 @@ TEST (ChainProcessing, CeilingDropHoldsTheDelayedCeilingAtEverySample)
     constexpr double rate = 48000.0;
     const int length = 24000, changeAt = 8192;
     Rig rig (rate, 512, { { "gain", 12.0f }, { "ceiling", -1.0f } });
-    const auto output = rig.run (noise (length, 0.5f), 512, [&] (int start)
-    {
+    const auto output = rig.run (noise (length, 0.5f), 512, [&] (int start) {
         if (start == changeAt)
             setParameter (rig.processor, "ceiling", -7.0f);
     });

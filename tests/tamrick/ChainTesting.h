@@ -148,9 +148,9 @@ inline Signal drums (double rate, int length, juce::int64 seed = 11)
         const double inBeat = std::fmod (t, beat);
         const int beatIndex = (int) (t / beat);
         const double kick = 0.9 * std::sin (2.0 * pi * (45.0 * inBeat + 2.0 * (1.0 - std::exp (-inBeat * 40.0))))
-                            * std::exp (-inBeat * 10.0);
-        const double snare = beatIndex % 2 == 1 ? (0.7 * (2.0 * random.nextDouble() - 1.0)) * std::exp (-inBeat * 25.0)
-                                                : 0.0;
+            * std::exp (-inBeat * 10.0);
+        const double snare =
+            beatIndex % 2 == 1 ? (0.7 * (2.0 * random.nextDouble() - 1.0)) * std::exp (-inBeat * 25.0) : 0.0;
         const double hat = 0.3 * (2.0 * random.nextDouble() - 1.0) * std::exp (-std::fmod (t, beat / 2) * 80.0);
         const double bed = 0.02 * (2.0 * random.nextDouble() - 1.0);
 

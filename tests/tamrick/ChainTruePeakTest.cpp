@@ -195,8 +195,7 @@ TEST (SpectralPeak, ReadsTheAnalyticPeakUpToNyquist)
     };
 
     constexpr int length = 1 << 15;
-    auto sine = [] (double hz, float amplitude, double phase)
-    {
+    auto sine = [] (double hz, float amplitude, double phase) {
         const double periods = std::round (hz * length / rate);
         return tamrick::test::sine (rate, periods * rate / length, amplitude, length, phase);
     };
@@ -255,8 +254,11 @@ TEST_P (ChainTruePeak, ProgrammeWithItsTopOctave)
 
         for (const Signal* input : { (const Signal*) &full, &limited })
         {
-            Rig rig (rate, 512, { { "style", (float) style }, { "oversampling", (float) stage }, { "gain", 12.0f },
-                                  { "ceiling", ceilingDb } });
+            Rig rig (rate, 512,
+                     { { "style", (float) style },
+                       { "oversampling", (float) stage },
+                       { "gain", 12.0f },
+                       { "ceiling", ceilingDb } });
             const auto output = rig.run (*input, 512);
             const double overshootDb = toDb (spectralPeak (output)) - ceilingDb;
             const float meterDb = rig.processor.loudnessMeter.truePeakMax.load();

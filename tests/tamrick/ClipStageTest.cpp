@@ -53,7 +53,13 @@ TEST (ClipStage, LowPassDesignAndItsDelays)
     EXPECT_NEAR ((1.0 - d.allpassCoefficient) / (1.0 + d.allpassCoefficient), 1.45, 0.005);
     EXPECT_EQ (d.delayBase, 3);
 
-    struct Case { double fs; int stage; bool enabled; int wholeDelay, delayBase; };
+    struct Case
+    {
+        double fs;
+        int stage;
+        bool enabled;
+        int wholeDelay, delayBase;
+    };
     const Case cases[] = {
         { 32000.0, 0, false, 0, 0 }, { 32000.0, 4, false, 0, 0 }, { 39999.0, 2, false, 0, 0 },
         { 44100.0, 0, true, 1, 1 },  { 48000.0, 2, true, 9, 3 },
@@ -84,10 +90,19 @@ TEST (ClipStage, LowPassDesignAndItsDelays)
 TEST (ClipStage, WithoutTheClipTheSignalIsOnlyDelayed)
 {
     // Any style but Loud: the output is the input delayed by N, plus one sample with anti-aliasing.
-    struct Case { double fs; int stage, delay; };
+    struct Case
+    {
+        double fs;
+        int stage, delay;
+    };
     const Case cases[] = {
-        { 32000.0, 0, 1 }, { 32000.0, 1, 1 }, { 32000.0, 2, 0 }, { 32000.0, 4, 0 },
-        { 44100.0, 0, 2 }, { 48000.0, 2, 9 }, { 48000.0, 1, ClipLowPass::design (48000.0, 1).wholeDelay + 1 },
+        { 32000.0, 0, 1 },
+        { 32000.0, 1, 1 },
+        { 32000.0, 2, 0 },
+        { 32000.0, 4, 0 },
+        { 44100.0, 0, 2 },
+        { 48000.0, 2, 9 },
+        { 48000.0, 1, ClipLowPass::design (48000.0, 1).wholeDelay + 1 },
         { 96000.0, 4, ClipLowPass::design (96000.0, 4).wholeDelay },
     };
 
@@ -137,9 +152,17 @@ TEST (ClipStage, PostClipLowPassCutsAboveTheAudioBand)
     // A digital 8th-order Butterworth: |H|^2 = 1 / (1 + (tan(pi f / R) / tan(pi fc / R))^16), so
     // -3 dB at the cut-off (20 kHz up to 50 kHz, 23.5 kHz above) and flat below. The level stays
     // under the knee: no clipping.
-    struct Case { double fs; int stage; double cutoff; };
-    const Case cases[] = { { 44100.0, 0, 20000.0 }, { 48000.0, 2, 20000.0 }, { 50000.0, 1, 20000.0 },
-                           { 96000.0, 1, 23500.0 }, { 96000.0, 4, 23500.0 } };
+    struct Case
+    {
+        double fs;
+        int stage;
+        double cutoff;
+    };
+    const Case cases[] = { { 44100.0, 0, 20000.0 },
+                           { 48000.0, 2, 20000.0 },
+                           { 50000.0, 1, 20000.0 },
+                           { 96000.0, 1, 23500.0 },
+                           { 96000.0, 4, 23500.0 } };
 
     for (const auto& c : cases)
     {
@@ -186,8 +209,8 @@ TEST (ClipStage, ClippedAndDryPathsStayAligned)
 
 TEST (ClipStage, LoudSteadyInputSettlesOnTheClipCurve)
 {
-    for (auto [fs, stageIndex] : { std::pair { 32000.0, 0 }, { 32000.0, 3 }, { 44100.0, 0 }, { 48000.0, 2 },
-                                   { 96000.0, 4 } })
+    for (auto [fs, stageIndex] :
+         { std::pair { 32000.0, 0 }, { 32000.0, 3 }, { 44100.0, 0 }, { 48000.0, 2 }, { 96000.0, 4 } })
     {
         for (float level : { 0.5f, 1.0f, 3.0f, -6.0f })
         {
@@ -267,8 +290,8 @@ TEST (ClipStage, BlockSizeDoesNotChangeTheResult)
         {
             SCOPED_TRACE (testing::Message() << fs << " stage " << stageIndex << (loud ? " Loud" : " Transparent"));
             ClipStage whole, pieces;
-            whole.prepare ({ fs, 6, 2 });     // 96 oversampled samples of scratch
-            pieces.prepare ({ fs, 256, 2 });  // 4096
+            whole.prepare ({ fs, 6, 2 });    // 96 oversampled samples of scratch
+            pieces.prepare ({ fs, 256, 2 }); // 4096
             for (auto* s : { &whole, &pieces })
                 s->setOversampling (stageIndex);
 

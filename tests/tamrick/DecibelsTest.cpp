@@ -35,8 +35,9 @@ TEST (Decibels, UnityIsExactlyZeroAndTheFloorIsMinus120)
 
 TEST (Decibels, GainReadouts)
 {
-    const std::pair<float, float> cases[] = { { 1.0f, 0.0f }, { 0.5f, -6.0206f }, { 0.0f, -120.0f },
-                                              { 1e-9f, -120.0f }, { -1.0f, -120.0f } };
+    const std::pair<float, float> cases[] = {
+        { 1.0f, 0.0f }, { 0.5f, -6.0206f }, { 0.0f, -120.0f }, { 1e-9f, -120.0f }, { -1.0f, -120.0f }
+    };
     for (auto [g, expected] : cases)
         EXPECT_NEAR (tamrick::decibels (g), expected, 1e-4f) << g;
 }

@@ -38,18 +38,30 @@ TEST (LatencyDuckStates, StatesFollowTheOwnersRequests)
 
     const Case cases[] = {
         { "a whole change",
-          { { Step::request, 0, S::fadingOut }, { Step::run, toSilence, S::silent }, { Step::request, 0, S::silent },
-            { Step::apply, 100, S::holding }, { Step::run, 99, S::holding }, { Step::run, 1, S::fadingIn },
+          { { Step::request, 0, S::fadingOut },
+            { Step::run, toSilence, S::silent },
+            { Step::request, 0, S::silent },
+            { Step::apply, 100, S::holding },
+            { Step::run, 99, S::holding },
+            { Step::run, 1, S::fadingIn },
             { Step::run, fade + 2, S::idle } } },
         { "back before it was applied",
-          { { Step::request, 0, S::fadingOut }, { Step::run, 100, S::fadingOut }, { Step::cancel, 0, S::fadingIn },
+          { { Step::request, 0, S::fadingOut },
+            { Step::run, 100, S::fadingOut },
+            { Step::cancel, 0, S::fadingIn },
             { Step::run, 100, S::idle } } },
         { "back while silent",
-          { { Step::request, 0, S::fadingOut }, { Step::run, toSilence, S::silent }, { Step::cancel, 0, S::fadingIn },
+          { { Step::request, 0, S::fadingOut },
+            { Step::run, toSilence, S::silent },
+            { Step::cancel, 0, S::fadingIn },
             { Step::run, fade + 2, S::idle } } },
         { "another change while fading in",
-          { { Step::request, 0, S::fadingOut }, { Step::run, toSilence, S::silent }, { Step::apply, 10, S::holding },
-            { Step::run, 10, S::fadingIn }, { Step::run, 50, S::fadingIn }, { Step::request, 0, S::fadingOut },
+          { { Step::request, 0, S::fadingOut },
+            { Step::run, toSilence, S::silent },
+            { Step::apply, 10, S::holding },
+            { Step::run, 10, S::fadingIn },
+            { Step::run, 50, S::fadingIn },
+            { Step::request, 0, S::fadingOut },
             { Step::run, toSilence, S::silent } } },
         { "nothing to take back or apply while idle",
           { { Step::cancel, 0, S::idle }, { Step::apply, 100, S::idle }, { Step::run, 10, S::idle } } },
@@ -68,18 +80,18 @@ TEST (LatencyDuckStates, StatesFollowTheOwnersRequests)
 
             switch (step.kind)
             {
-                case Step::request:
-                    EXPECT_EQ (duck.requestChange(), duck.isSilent()) << "step " << s;
-                    break;
-                case Step::run:
-                    duck.process (gains.data(), step.amount == toSilence ? duck.samplesToSilence() : step.amount);
-                    break;
-                case Step::apply:
-                    duck.changeApplied (step.amount);
-                    break;
-                case Step::cancel:
-                    duck.cancelChange();
-                    break;
+            case Step::request:
+                EXPECT_EQ (duck.requestChange(), duck.isSilent()) << "step " << s;
+                break;
+            case Step::run:
+                duck.process (gains.data(), step.amount == toSilence ? duck.samplesToSilence() : step.amount);
+                break;
+            case Step::apply:
+                duck.changeApplied (step.amount);
+                break;
+            case Step::cancel:
+                duck.cancelChange();
+                break;
             }
 
             EXPECT_EQ (duck.getState(), step.expected) << "step " << s;

@@ -17,11 +17,13 @@ constexpr double pi = 3.14159265358979323846;
 TEST (SoftClipResidual, StaticCurve)
 {
     // Identity up to the knee, then bending towards +2 dB above the ceiling.
-    struct Case { double x, expected, tolerance; };
+    struct Case
+    {
+        double x, expected, tolerance;
+    };
     const Case cases[] = {
-        { 0.0, 0.0, 0.0 },          { 0.5, 0.5, 0.0 },          { 0.8812478, 0.8812478, 0.0 },
-        { -0.8812477, -0.8812477, 0.0 }, { 10.0, A, 1e-12 },    { -10.0, -A, 1e-12 },
-        { 1000.0, A, 1e-15 },
+        { 0.0, 0.0, 0.0 },  { 0.5, 0.5, 0.0 },    { 0.8812478, 0.8812478, 0.0 }, { -0.8812477, -0.8812477, 0.0 },
+        { 10.0, A, 1e-12 }, { -10.0, -A, 1e-12 }, { 1000.0, A, 1e-15 },
     };
 
     for (const auto& c : cases)
@@ -44,8 +46,7 @@ TEST (SoftClipResidual, StaticCurve)
 }
 
 // Simpson's rule of f over [a, b].
-template <typename F>
-double integrate (F f, double a, double b, int steps = 2000)
+template <typename F> double integrate (F f, double a, double b, int steps = 2000)
 {
     const double h = (b - a) / steps;
     double sum = f (a) + f (b);
@@ -66,8 +67,8 @@ TEST (SoftClipResidual, AntiderivativesIntegrateTheResidual)
         EXPECT_NEAR (SoftClipResidual::F2 (x), f2, 1e-9 * std::max (1.0, std::abs (f2)));
 
         const double h = 1e-5;
-        EXPECT_NEAR ((SoftClipResidual::r (x + h) - SoftClipResidual::r (x - h)) / (2 * h), SoftClipResidual::rPrime (x),
-                     1e-7);
+        EXPECT_NEAR ((SoftClipResidual::r (x + h) - SoftClipResidual::r (x - h)) / (2 * h),
+                     SoftClipResidual::rPrime (x), 1e-7);
     }
 
     EXPECT_EQ (SoftClipResidual::F1 (0.8), 0.0);
@@ -160,8 +161,7 @@ TEST (SoftClipResidual, AntiAliasingLowersTheAliasesOfALoudSine)
     }
 
     const std::vector<int> harmonics { bin1, bin3 };
-    auto minusReference = [&] (std::vector<double> y)
-    {
+    auto minusReference = [&] (std::vector<double> y) {
         for (size_t i = 0; i < y.size(); ++i)
             y[i] -= reference[i];
         return y;

@@ -14,16 +14,16 @@
 
 namespace
 {
-template <typename Stage, typename = void>
-struct HasStageContract : std::false_type
+template <typename Stage, typename = void> struct HasStageContract : std::false_type
 {
 };
 
 template <typename Stage>
-struct HasStageContract<Stage, std::void_t<decltype (std::declval<Stage&>().prepare (std::declval<const juce::dsp::ProcessSpec&>())),
-                                           decltype (std::declval<Stage&>().reset()),
-                                           decltype (int { std::declval<const Stage&>().getLatency() })>>
-    : std::true_type
+struct HasStageContract<
+    Stage,
+    std::void_t<decltype (std::declval<Stage&>().prepare (std::declval<const juce::dsp::ProcessSpec&>())),
+                decltype (std::declval<Stage&>().reset()),
+                decltype (int { std::declval<const Stage&>().getLatency() })>> : std::true_type
 {
 };
 
@@ -63,6 +63,7 @@ TEST (StageContract, LatenciesAtTheDefaultsAddUpToTheReportedFigure)
     EXPECT_EQ (clip.getLatency(), 9);
     EXPECT_EQ ((clip.getLatency() + limiter.getLatency()) / factor, 111);
     EXPECT_EQ (guard.getLatency(), 88);
-    EXPECT_EQ (oversampler.getLatency() + (clip.getLatency() + limiter.getLatency()) / factor + guard.getLatency(), 267);
+    EXPECT_EQ (oversampler.getLatency() + (clip.getLatency() + limiter.getLatency()) / factor + guard.getLatency(),
+               267);
 }
 } // namespace

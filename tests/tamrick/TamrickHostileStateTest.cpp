@@ -122,7 +122,8 @@ TEST (TamrickHostileState, DuplicateAndBrokenChildrenNeverOverrideACleanValue)
         { "not a number, then clean", R"(<PARAM id="ceiling" value="nan"/><PARAM id="ceiling" value="-4"/>)", -4.0f },
         { "two clean values: the first", R"(<PARAM id="ceiling" value="-5"/><PARAM id="ceiling" value="-6"/>)", -5.0f },
         { "only broken values", R"(<PARAM id="ceiling" value="inf"/><PARAM id="ceiling" value="x"/>)", -1.0f },
-        { "another element with the ID", R"(<PARAM id="ceiling" value="-7"/><OTHER id="ceiling" value="nan"/>)", -7.0f },
+        { "another element with the ID", R"(<PARAM id="ceiling" value="-7"/><OTHER id="ceiling" value="nan"/>)",
+          -7.0f },
         { "another element first", R"(<OTHER id="ceiling" value="-2"/><PARAM id="ceiling" value="-8"/>)", -8.0f },
     };
 
@@ -142,10 +143,9 @@ TEST (TamrickHostileState, DuplicateAndBrokenChildrenNeverOverrideACleanValue)
 TEST (TamrickHostileState, DeeplyNestedStatesAreRefusedQuickly)
 {
     const auto param = juce::String (R"(<PARAM id="gain" value="12"/>)");
-    const auto nested = [&param] (int depth)
-    {
+    const auto nested = [&param] (int depth) {
         return "<VELTO_STATE>" + juce::String::repeatedString ("<AB_COMPARE>", depth) + param
-               + juce::String::repeatedString ("</AB_COMPARE>", depth) + "</VELTO_STATE>";
+            + juce::String::repeatedString ("</AB_COMPARE>", depth) + "</VELTO_STATE>";
     };
 
     const std::pair<const char*, juce::String> cases[] = {
@@ -197,8 +197,9 @@ TEST (TamrickHostileState, SnapshotsTakeTheFirstCleanValueOfEachParameter)
     TamrickProcessor processor;
     juce::ValueTree snapshot ("SNAPSHOT");
     const std::pair<const char*, juce::var> children[] = {
-        { "ceiling", "nan" }, { "ceiling", -3.0 }, { "ceiling", -9.0 }, { "gain", "inf" }, { "gain", "loud" },
-        { "release", std::numeric_limits<double>::quiet_NaN() }, { "release", 200.0 },
+        { "ceiling", "nan" }, { "ceiling", -3.0 }, { "ceiling", -9.0 },
+        { "gain", "inf" },    { "gain", "loud" },  { "release", std::numeric_limits<double>::quiet_NaN() },
+        { "release", 200.0 },
     };
 
     for (const auto& [id, value] : children)

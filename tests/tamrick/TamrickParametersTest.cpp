@@ -87,8 +87,9 @@ TEST (TamrickParameters, TypedLookaheadIsParsedAndClamped)
     TamrickProcessor processor;
     auto* lookahead = processor.apvts.getParameter ("lookahead");
 
-    const auto msFor = [&] (const char* text)
-    { return lookahead->convertFrom0to1 (lookahead->getValueForText (text)); };
+    const auto msFor = [&] (const char* text) {
+        return lookahead->convertFrom0to1 (lookahead->getValueForText (text));
+    };
 
     EXPECT_FLOAT_EQ (msFor ("2 s"), 5.0f);
     EXPECT_NEAR (msFor ("2.5 ms"), 2.5f, 1e-5f);
@@ -122,9 +123,9 @@ TEST (TamrickParameters, FactoryPresetsAsData)
     ASSERT_EQ (presets.size(), 9u);
 
     const std::pair<const char*, const char*> namesAndCategories[] = {
-        { "Streaming Safe", "Mastering" }, { "Streaming +4 dB", "Mastering" }, { "Loud Master", "Mastering" },
-        { "CD 16-bit Master", "Mastering" }, { "Podcast Voice", "Vocals" }, { "Vocal Safety", "Vocals" },
-        { "Punchy Drums", "Drums" }, { "Drum Bus Catch", "Drums" }, { "Gentle Catch", "Mix" },
+        { "Streaming Safe", "Mastering" },   { "Streaming +4 dB", "Mastering" }, { "Loud Master", "Mastering" },
+        { "CD 16-bit Master", "Mastering" }, { "Podcast Voice", "Vocals" },      { "Vocal Safety", "Vocals" },
+        { "Punchy Drums", "Drums" },         { "Drum Bus Catch", "Drums" },      { "Gentle Catch", "Mix" },
     };
 
     TamrickProcessor processor;

@@ -36,7 +36,8 @@ protected:
         const auto folder = productFolder().getChildFile ("Presets");
         folder.createDirectory();
         folder.getChildFile ("Drum Room.veltopreset")
-            .replaceWithText (velto::test::presetText ({ { "gain", 3.0 }, { "style", 1.0 } }, "Room mics, soft and wide"));
+            .replaceWithText (
+                velto::test::presetText ({ { "gain", 3.0 }, { "style", 1.0 } }, "Room mics, soft and wide"));
         folder.getChildFile ("Bright Vocal.veltopreset")
             .replaceWithText (velto::test::presetText ({ { "gain", 1.0 } }, "Soft clip on the vocal bus"));
     }
@@ -156,8 +157,10 @@ TEST_F (TamrickPresets, FactoryPresetsSetWhatTheyNameAndDefaultTheRest)
 TEST_F (TamrickPresets, NewInstanceStartsFromTheUsersDefault)
 {
     productFolder().createDirectory();
-    productFolder().getChildFile ("Default.veltopreset")
-        .replaceWithText (velto::test::presetText ({ { "gain", 5.0 }, { "ceiling", -2.0 }, { "release", 1.0 }, { "autoRelease", 1.0 } }));
+    productFolder()
+        .getChildFile ("Default.veltopreset")
+        .replaceWithText (velto::test::presetText (
+            { { "gain", 5.0 }, { "ceiling", -2.0 }, { "release", 1.0 }, { "autoRelease", 1.0 } }));
 
     TamrickProcessor processor;
     const auto real = [&] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };

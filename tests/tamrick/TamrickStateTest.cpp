@@ -10,13 +10,13 @@
 
 namespace
 {
-using velto::test::real;
-using velto::test::setReal;
-using velto::test::randomise;
-using velto::test::restore;
-using velto::test::save;
 using tamrick::TamrickProcessor;
 using velto::ParameterSnapshot;
+using velto::test::randomise;
+using velto::test::real;
+using velto::test::restore;
+using velto::test::save;
+using velto::test::setReal;
 
 void setNormalised (TamrickProcessor& processor, const char* id, float value)
 {
@@ -63,8 +63,8 @@ TEST (TamrickState, SavedAutoReleaseMirrorsReleaseAtItsMinimum)
     };
 
     const Case cases[] = {
-        { 0.0f, false, 1 },     { 0.00009f, false, 1 }, { 0.00012f, false, 0 },
-        { 0.00012f, true, 0 },  { 0.5f, true, 0 },      { 0.0f, true, 1 },
+        { 0.0f, false, 1 },    { 0.00009f, false, 1 }, { 0.00012f, false, 0 },
+        { 0.00012f, true, 0 }, { 0.5f, true, 0 },      { 0.0f, true, 1 },
     };
 
     for (const auto& c : cases)
@@ -105,7 +105,8 @@ TEST (TamrickState, StoredAutoReleasePutsReleaseAtItsMinimum)
         EXPECT_NEAR (real (restored, "release"), c.expectedRelease, 1e-3f);
 
         juce::ValueTree snapshot ("SNAPSHOT");
-        for (const auto& [id, value] : { std::pair { "autoRelease", c.autoRelease }, std::pair { "release", c.release } })
+        for (const auto& [id, value] :
+             { std::pair { "autoRelease", c.autoRelease }, std::pair { "release", c.release } })
             snapshot.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
 
         TamrickProcessor applied;

@@ -13,8 +13,8 @@ using velto::Theme;
 juce::MouseEvent pointerOver (juce::Component& c, juce::Point<float> p)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &c, &c, now, p, now, 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
+                             &c, now, p, now, 1, false);
 }
 
 void paintAt (juce::Graphics& g, juce::Component& c, juce::Point<int> at)

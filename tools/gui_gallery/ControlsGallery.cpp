@@ -39,9 +39,10 @@ public:
         l.add (velto::params::fixedToggle ("autoRelease", "Auto Release", false));
         l.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "delta", 1 }, "Delta", true));
         l.add (std::make_unique<juce::AudioParameterChoice> (
-            juce::ParameterID { "style", 1 }, "Style", juce::StringArray { "Transparent", "Punchy", "Loud", "Safe" }, 1));
-        l.add (std::make_unique<juce::AudioParameterChoice> (
-            juce::ParameterID { "dither", 1 }, "Dither", juce::StringArray { "Off", "24-bit", "16-bit" }, 1));
+            juce::ParameterID { "style", 1 }, "Style", juce::StringArray { "Transparent", "Punchy", "Loud", "Safe" },
+            1));
+        l.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "dither", 1 }, "Dither",
+                                                             juce::StringArray { "Off", "24-bit", "16-bit" }, 1));
         return l;
     }
 
@@ -63,10 +64,14 @@ const char* stateName (State s)
 {
     switch (s)
     {
-        case State::normal: return "Normal";
-        case State::hovered: return "Hovered";
-        case State::disabled: return "Disabled";
-        case State::focused: return "Focused";
+    case State::normal:
+        return "Normal";
+    case State::hovered:
+        return "Hovered";
+    case State::disabled:
+        return "Disabled";
+    case State::focused:
+        return "Focused";
     }
     return "";
 }
@@ -75,8 +80,8 @@ juce::MouseEvent pointerAt (juce::Component& c)
 {
     const auto now = juce::Time::getCurrentTime();
     const auto p = c.getLocalBounds().getCentre().toFloat();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &c, &c, now, p, now, 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
+                             &c, now, p, now, 1, false);
 }
 
 /** Every control once, bound to the sample product's parameters. */
@@ -89,15 +94,11 @@ struct Controls
           bare (p.param ("gain"), &p.undoManager, "Gain", velto::Knob::Style::unipolar),
           link (release, p.param ("release"), dynamic_cast<juce::AudioParameterBool&> (p.param ("autoRelease")),
                 &p.undoManager),
-          chipOff ("Bypass", nullptr, nullptr),
-          chipOn ("Delta", &p.param ("delta"), &p.undoManager),
-          undo (velto::icons::undo(), "Undo: the last change"),
-          redo (velto::icons::redo(), "Redo"),
-          segments ({ "OFF", "24-BIT", "16-BIT" }, "Dither"),
-          single ({ "AUTO" }, "Auto"),
+          chipOff ("Bypass", nullptr, nullptr), chipOn ("Delta", &p.param ("delta"), &p.undoManager),
+          undo (velto::icons::undo(), "Undo: the last change"), redo (velto::icons::redo(), "Redo"),
+          segments ({ "OFF", "24-BIT", "16-BIT" }, "Dither"), single ({ "AUTO" }, "Auto"),
           offOn ({ "OFF", "ON" }, "Delta"),
-          styleAttachment (dropdown, dynamic_cast<juce::AudioParameterChoice&> (p.param ("style")), &p.undoManager,
-                           {}),
+          styleAttachment (dropdown, dynamic_cast<juce::AudioParameterChoice&> (p.param ("style")), &p.undoManager, {}),
           switchAttachment (offOn, p.param ("delta"), &p.undoManager)
     {
         const bool onyx = Theme::get().skin == velto::Skin::onyx;
@@ -265,9 +266,9 @@ bool writeControlsGallery (const juce::File& folder)
             }
 
             const auto file = folder.getChildFile (juce::String ("controls-")
-                                                   + (skin == velto::Skin::onyx   ? "onyx"
-                                                      : skin == velto::Skin::dark ? "dark"
-                                                                                  : "instrument")
+                                                   + (skin == velto::Skin::onyx       ? "onyx"
+                                                          : skin == velto::Skin::dark ? "dark"
+                                                                                      : "instrument")
                                                    + "-x" + juce::String ((int) scale) + ".png");
             file.deleteFile();
             juce::FileOutputStream out (file);

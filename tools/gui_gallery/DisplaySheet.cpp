@@ -55,7 +55,8 @@ struct Signal
         const auto env = 0.55 + 0.45 * std::sin (twoPi * 0.7 * t);
         pink = 0.97f * pink + 0.03f * (random.nextFloat() * 2.0f - 1.0f);
         const auto bass = 0.35 * std::sin (twoPi * 82.4 * t);
-        const auto chord = 0.12 * (std::sin (twoPi * 440.0 * t) + std::sin (twoPi * 554.4 * t) + std::sin (twoPi * 3300.0 * t));
+        const auto chord =
+            0.12 * (std::sin (twoPi * 440.0 * t) + std::sin (twoPi * 554.4 * t) + std::sin (twoPi * 3300.0 * t));
         const auto mid = env * (bass + chord) + 0.5 * pink;
         const auto side = 0.03 * std::sin (twoPi * 1250.0 * t) + 0.15 * pink;
         return { (float) (mid + side), (float) (mid - side) };
@@ -183,10 +184,12 @@ juce::Image renderDisplaySheet (float scale)
     const auto x440 = (float) spectrum.getWidth() * std::log (440.0f / 20.0f) / std::log (1000.0f);
     spectrum.analyzer.setHoverX (x440);
     graph.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 250.0f, 150.0f }, {}, 1.0f,
-                                       0.0f, 0.0f, 0.0f, 0.0f, &graph, &graph, juce::Time(), {}, juce::Time(), 1, false));
+                                       0.0f, 0.0f, 0.0f, 0.0f, &graph, &graph, juce::Time(), {}, juce::Time(), 1,
+                                       false));
     FrameDriver::frame (graph, t += 1.0 / 60.0);
 
-    juce::Image image (juce::Image::ARGB, (int) std::ceil (sheetWidth * scale), (int) std::ceil (sheetHeight * scale), true);
+    juce::Image image (juce::Image::ARGB, (int) std::ceil (sheetWidth * scale), (int) std::ceil (sheetHeight * scale),
+                       true);
     juce::Graphics g (image);
     g.fillAll (ui.skin == Skin::onyx ? onyx::colours::stone : ui.window);
     g.addTransform (juce::AffineTransform::scale (scale));

@@ -22,15 +22,15 @@ using juce::Rectangle;
 /** A plate as the editor shows it: on the dark screen, its shadow margin included. */
 bool writePlate (const juce::File& folder, const char* name, Point<int> size, int variant, Finish finish, float scale)
 {
-    const auto plate = renderPlate (size, scale, finish, variant, { 0.3f * (float) size.x, 6.4f },
-                                    size.x < 120 ? 12.0f : 18.0f);
+    const auto plate =
+        renderPlate (size, scale, finish, variant, { 0.3f * (float) size.x, 6.4f }, size.x < 120 ? 12.0f : 18.0f);
     juce::Image sheet (juce::Image::ARGB, plate.getWidth(), plate.getHeight(), true);
     juce::Graphics g (sheet);
     g.fillAll (colours::stone.brighter (0.15f));
     g.drawImageAt (plate, 0, 0);
-    const auto file = folder.getChildFile (juce::String ("onyx-plate-") + name + "-"
-                                           + (finish == Finish::purple ? "purple" : "black") + "-x"
-                                           + juce::String ((int) scale) + ".png");
+    const auto file =
+        folder.getChildFile (juce::String ("onyx-plate-") + name + "-" + (finish == Finish::purple ? "purple" : "black")
+                             + "-x" + juce::String ((int) scale) + ".png");
     return writePng (sheet, file);
 }
 
@@ -46,9 +46,9 @@ bool writeSheet (const juce::File& folder, const char* name, int width, int heig
         g.addTransform (juce::AffineTransform::scale (scale));
         paintStone (g, { (float) width, (float) height });
         paint (g);
-        ok = writePng (image, folder.getChildFile (juce::String ("onyx-") + name + "-x" + juce::String ((int) scale)
-                                                   + ".png"))
-             && ok;
+        ok = writePng (image,
+                       folder.getChildFile (juce::String ("onyx-") + name + "-x" + juce::String ((int) scale) + ".png"))
+            && ok;
     }
     return ok;
 }
@@ -161,7 +161,8 @@ void screenSheet (juce::Graphics& g)
     juce::Path trace;
     for (int x = 0; x <= 300; x += 4)
     {
-        const juce::Point<float> p (20.0f + (float) x, 110.0f - 30.0f * std::sin ((float) x * 0.03f) * std::exp (-(float) x * 0.004f));
+        const juce::Point<float> p (20.0f + (float) x,
+                                    110.0f - 30.0f * std::sin ((float) x * 0.03f) * std::exp (-(float) x * 0.004f));
         if (x == 0)
             trace.startNewSubPath (p);
         else
@@ -225,11 +226,16 @@ bool writeOnyxGallery (const juce::File& folder)
         int width, height;
         Painter paint;
     } sheets[] = {
-        { "glass", 300, 180, glassSheet },     { "legends", 340, 90, legendSheet },
-        { "pearl-knobs", 440, 180, knobSheet }, { "pearl-keys", 230, 70, keySheet },
-        { "lamps", 270, 60, lampSheet },       { "nacre", 300, 100, nacreSheet },
-        { "handles", 260, 60, handleSheet },   { "screen", 340, 160, screenSheet },
-        { "badges", 380, 140, badgeSheet },    { "ornaments", 360, 190, ornamentSheet },
+        { "glass", 300, 180, glassSheet },
+        { "legends", 340, 90, legendSheet },
+        { "pearl-knobs", 440, 180, knobSheet },
+        { "pearl-keys", 230, 70, keySheet },
+        { "lamps", 270, 60, lampSheet },
+        { "nacre", 300, 100, nacreSheet },
+        { "handles", 260, 60, handleSheet },
+        { "screen", 340, 160, screenSheet },
+        { "badges", 380, 140, badgeSheet },
+        { "ornaments", 360, 190, ornamentSheet },
         { "range-switch", 260, 60, rangeSwitchSheet },
     };
     for (const auto& sheet : sheets)

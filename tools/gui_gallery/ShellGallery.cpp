@@ -81,15 +81,15 @@ bool writeShellGallery (const juce::File& folder)
 
             const auto name = juce::String ("shell-") + skinName (skin) + "-x" + juce::String ((int) scale);
             ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
-                             folder.getChildFile (name + ".png"))
-                 && ok;
+                           folder.getChildFile (name + ".png"))
+                && ok;
 
             editor.getHeader().showPresetBrowser ({});
             if (auto* browser = editor.getHeader().getBrowser())
                 browser->moveHighlight (1);
             ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
-                             folder.getChildFile (name + "-browser.png"))
-                 && ok;
+                           folder.getChildFile (name + "-browser.png"))
+                && ok;
 
             if (auto* browser = editor.getHeader().getBrowser())
             {
@@ -97,8 +97,8 @@ bool writeShellGallery (const juce::File& folder)
                 browser->rebuild();
             }
             ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
-                             folder.getChildFile (name + "-search.png"))
-                 && ok;
+                           folder.getChildFile (name + "-search.png"))
+                && ok;
 
             // The save prompt over the editor, and the question before another preset is replaced;
             // JUCE builds alert windows only where there is a display.
@@ -110,12 +110,12 @@ bool writeShellGallery (const juce::File& folder)
             editor.getHeader().showSaveDialog();
             ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
                            folder.getChildFile (name + "-save.png"))
-                 && ok;
-            editor.getHeader().showQuestion ("Replace preset", "A user preset named \"Streaming\" already exists. Replace it?",
-                                             "Replace", {});
+                && ok;
+            editor.getHeader().showQuestion (
+                "Replace preset", "A user preset named \"Streaming\" already exists. Replace it?", "Replace", {});
             ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
                            folder.getChildFile (name + "-replace.png"))
-                 && ok;
+                && ok;
         }
     }
 

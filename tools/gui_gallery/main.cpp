@@ -1,7 +1,7 @@
 // Writes pictures of the GUI toolkit in each skin: a popup menu, tooltips, buttons and text
 // fields, a sheet of the font roles, fitted text and icons, every meter and analyzer fed with
-// live signals, and the choice controls and pearl keys (at scale 2, and at scale 1 as "-1x"). An artefact to look at, not a
-// reference any test compares against. Usage: velto-gui-gallery OUTPUT_FOLDER
+// live signals, and the choice controls and pearl keys (at scale 2, and at scale 1 as "-1x"). An artefact to look at,
+// not a reference any test compares against. Usage: velto-gui-gallery OUTPUT_FOLDER
 
 #include "ChoiceSheet.h"
 #include "ControlsGallery.h"
@@ -30,9 +30,12 @@ const char* skinName (velto::Skin skin)
 {
     switch (skin)
     {
-        case velto::Skin::instrument: return "instrument";
-        case velto::Skin::dark: return "dark";
-        case velto::Skin::onyx: return "onyx";
+    case velto::Skin::instrument:
+        return "instrument";
+    case velto::Skin::dark:
+        return "dark";
+    case velto::Skin::onyx:
+        return "onyx";
     }
     return "unknown";
 }
@@ -115,7 +118,8 @@ void drawMenu (velto::LookAndFeel& lnf, juce::Graphics& g, juce::Point<int> orig
 void drawTooltips (velto::LookAndFeel& lnf, juce::Graphics& g, juce::Point<int> origin)
 {
     int y = origin.y;
-    for (const char* tip : { "Ceiling", "Output ceiling in dBTP: the output never passes it, inter-sample peaks included" })
+    for (const char* tip :
+         { "Ceiling", "Output ceiling in dBTP: the output never passes it, inter-sample peaks included" })
     {
         const auto bounds = lnf.getTooltipBounds (tip, { 0, 0 }, { 0, 0, 1000, 1000 });
         juce::Graphics::ScopedSaveState state (g);
@@ -227,7 +231,7 @@ int main (int argc, char** argv)
 
     // As a standalone application JUCE installs its X error handlers, so that a window on a bare
     // Xvfb (no window manager) does not end the process; the focused row needs one.
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     if (! folder.createDirectory())

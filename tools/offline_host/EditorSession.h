@@ -7,8 +7,8 @@ namespace offline_host
 /** What an editor session measured. */
 struct EditorReport
 {
-    int width = 0, height = 0;   // the editor's size in the host's window, in screen pixels
-    double cpuOutsideAudio = 0;  // share of one core the process spent outside the audio thread
+    int width = 0, height = 0;  // the editor's size in the host's window, in screen pixels
+    double cpuOutsideAudio = 0; // share of one core the process spent outside the audio thread
 };
 
 /**

@@ -18,7 +18,9 @@ namespace
     {
         juce::String text;
         for (int i = 0; i < size; ++i)
-            text += juce::isPositiveAndBelow ((int) (unsigned char) bytes[i] - 32, 95) ? juce::String::charToString (bytes[i]) : ".";
+            text += juce::isPositiveAndBelow ((int) (unsigned char) bytes[i] - 32, 95)
+                ? juce::String::charToString (bytes[i])
+                : ".";
         return text;
     }
 } // namespace

@@ -13,7 +13,7 @@ struct FactoryInfo
     {
         juce::String category;
         juce::String name;
-        juce::String classId; // 32 hex digits
+        juce::String classId;      // 32 hex digits
         juce::String fourCharTail; // the last eight bytes as text
     };
 

@@ -36,7 +36,9 @@ namespace
             if (*q == '+' || *q == '-')
                 ++q;
             if (q.isDigit())
-                for (p = q; p.isDigit(); ++p) {}
+                for (p = q; p.isDigit(); ++p)
+                {
+                }
         }
 
         reading.number = juce::String (start, p).getDoubleValue();
@@ -103,14 +105,13 @@ juce::String acceptedForms (juce::AudioProcessorParameter& parameter)
         return "a number";
 
     return "a number from " + parameter.getText (0.0f, 256) + " to " + parameter.getText (1.0f, 256)
-           + (range.units.isEmpty() ? juce::String() : ", the unit (" + range.units.joinIntoString (", ") + ") optional");
+        + (range.units.isEmpty() ? juce::String() : ", the unit (" + range.units.joinIntoString (", ") + ") optional");
 }
 
 bool normalisedFromText (juce::AudioProcessorParameter& parameter, const juce::String& text, float& normalised,
                          juce::String& error)
 {
-    const auto refuse = [&]
-    {
+    const auto refuse = [&] {
         error = "\"" + parameter.getName (256) + "\" cannot be \"" + text + "\": it takes " + acceptedForms (parameter);
         return false;
     };

@@ -16,8 +16,9 @@ namespace
     {
         void logMessage (const juce::String& message) override
         {
-            const bool restartFromPluginThread = message.startsWith ("JUCE Assertion failure in juce_VST3PluginFormat.cpp")
-                                                 && ! juce::MessageManager::existsAndIsCurrentThread();
+            const bool restartFromPluginThread =
+                message.startsWith ("JUCE Assertion failure in juce_VST3PluginFormat.cpp")
+                && ! juce::MessageManager::existsAndIsCurrentThread();
 
             if (! restartFromPluginThread)
                 juce::Logger::outputDebugString (message);
@@ -27,8 +28,7 @@ namespace
     void installRestartFilter()
     {
         // Lives for the whole process: JUCE asserts when a logger still in use is deleted.
-        static juce::Logger* const filter = []
-        {
+        static juce::Logger* const filter = [] {
             auto* logger = new ForeignThreadRestartFilter();
 
             if (juce::Logger::getCurrentLogger() == nullptr)

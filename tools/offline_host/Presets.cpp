@@ -87,8 +87,7 @@ const Preset* findPreset (const std::vector<Preset>& presets, const juce::String
     return nullptr;
 }
 
-bool readPresetValues (const Preset& preset, velto::PresetFile::Values& values,
-                       juce::String& error)
+bool readPresetValues (const Preset& preset, velto::PresetFile::Values& values, juce::String& error)
 {
     values.clear();
 

@@ -28,8 +28,7 @@ const Preset* findPreset (const std::vector<Preset>& presets, const juce::String
 
 /** The values a preset sets, (parameter ID, value in real units); for a user preset read from
     its file, which must be a regular file of at most 1 MiB without a DOCTYPE. */
-bool readPresetValues (const Preset& preset, velto::PresetFile::Values& values,
-                       juce::String& error);
+bool readPresetValues (const Preset& preset, velto::PresetFile::Values& values, juce::String& error);
 
 /** Loads a preset into the hosted plug-in as the plug-in itself would: every parameter but
     bypass to its default, then the preset's values through the plug-in's own value parsers

@@ -122,7 +122,7 @@ juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds)
         // Snare: noise and a tone on beats two and four.
         if (beatIndex % 2 == 1)
             left += (0.6 * (random.nextFloat() * 2.0 - 1.0) + 0.3 * std::sin (twoPi * 190.0 * inBeat))
-                    * std::exp (-inBeat * 18.0);
+                * std::exp (-inBeat * 18.0);
 
         // Hats on eighths, a quiet noise bed underneath.
         const double hat = 0.25 * (random.nextFloat() * 2.0 - 1.0) * std::exp (-inEighth * 60.0);

@@ -22,7 +22,6 @@ bool prepare (juce::AudioPluginInstance& plugin, int channels, double sampleRate
 /** A few seconds of drum-like hits over noise, peaking at 0 dBFS (stereo). */
 juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds);
 
-
 /** Largest absolute sample value over all channels. */
 float samplePeak (const juce::AudioBuffer<float>& buffer);
 } // namespace offline_host

@@ -18,7 +18,7 @@ namespace
     {
         juce::StringArray accepted;
         const std::pair<const char*, juce::AudioChannelSet> sets[] = { { "mono", juce::AudioChannelSet::mono() },
-                                                                        { "stereo", juce::AudioChannelSet::stereo() } };
+                                                                       { "stereo", juce::AudioChannelSet::stereo() } };
         for (auto& [inName, in] : sets)
             for (auto& [outName, out] : sets)
             {
@@ -51,7 +51,8 @@ juce::String describePlugin (const PluginHost& host, const FactoryInfo& factory)
     out << "inputs: " << busesText (plugin, true) << "\n"
         << "outputs: " << busesText (plugin, false) << "\n"
         << "layouts: " << layoutsText (plugin) << "\n"
-        << "midi: in " << (plugin.acceptsMidi() ? "yes" : "no") << ", out " << (plugin.producesMidi() ? "yes" : "no") << "\n";
+        << "midi: in " << (plugin.acceptsMidi() ? "yes" : "no") << ", out " << (plugin.producesMidi() ? "yes" : "no")
+        << "\n";
 
     const auto& parameters = plugin.getParameters();
     out << "parameters: " << parameters.size() << "\n";
@@ -61,12 +62,12 @@ juce::String describePlugin (const PluginHost& host, const FactoryInfo& factory)
         auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
         const float defaultValue = parameter->getDefaultValue();
 
-        out << "param " << parameter->getParameterIndex() << ": id " << (hosted != nullptr ? hosted->getParameterID() : "?")
-            << " | " << parameter->getName (256)
-            << " | min " << parameter->getText (0.0f, 256) << " | max " << parameter->getText (1.0f, 256)
-            << " | steps " << parameter->getNumSteps()
-            << " | default " << juce::String (defaultValue, 4) << " = " << parameter->getText (defaultValue, 256)
-            << " | " << (parameter->isAutomatable() ? "automatable" : "not automatable")
+        out << "param " << parameter->getParameterIndex() << ": id "
+            << (hosted != nullptr ? hosted->getParameterID() : "?") << " | " << parameter->getName (256) << " | min "
+            << parameter->getText (0.0f, 256) << " | max " << parameter->getText (1.0f, 256) << " | steps "
+            << parameter->getNumSteps() << " | default " << juce::String (defaultValue, 4) << " = "
+            << parameter->getText (defaultValue, 256) << " | "
+            << (parameter->isAutomatable() ? "automatable" : "not automatable")
             << (parameter == plugin.getBypassParameter() ? " | bypass" : "") << "\n";
     }
 

@@ -53,10 +53,10 @@ juce::Image grabScreenArea (juce::Rectangle<int> area, juce::String& error)
 
     // XDestroyImage is a macro, so it is wrapped.
     const auto destroy = [] (XImage* image) { XDestroyImage (image); };
-    std::unique_ptr<XImage, decltype (destroy)> shot (
-        XGetImage (display.get(), root, area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(),
-                   AllPlanes, ZPixmap),
-        destroy);
+    std::unique_ptr<XImage, decltype (destroy)> shot (XGetImage (display.get(), root, area.getX(), area.getY(),
+                                                                 (unsigned) area.getWidth(),
+                                                                 (unsigned) area.getHeight(), AllPlanes, ZPixmap),
+                                                      destroy);
 
     if (shot == nullptr)
     {
@@ -72,8 +72,9 @@ juce::Image grabScreenArea (juce::Rectangle<int> area, juce::String& error)
         for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto p = XGetPixel (shot.get(), x, y);
-            pixels.setPixelColour (x, y, juce::Colour (channel (p, shot->red_mask), channel (p, shot->green_mask),
-                                                       channel (p, shot->blue_mask)));
+            pixels.setPixelColour (x, y,
+                                   juce::Colour (channel (p, shot->red_mask), channel (p, shot->green_mask),
+                                                 channel (p, shot->blue_mask)));
         }
     }
 

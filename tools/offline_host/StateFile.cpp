@@ -45,7 +45,7 @@ bool loadState (juce::AudioPluginInstance& plugin, const juce::File& file, juce:
     if (! velto::UntrustedFile::readData (file, state))
     {
         error = "cannot read " + file.getFullPathName() + " (a missing or special file, or larger than "
-                + juce::String (velto::UntrustedFile::maxBytes / 1024) + " KiB)";
+            + juce::String (velto::UntrustedFile::maxBytes / 1024) + " KiB)";
         return false;
     }
 
@@ -59,7 +59,8 @@ bool loadState (juce::AudioPluginInstance& plugin, const juce::File& file, juce:
 
     for (const char* part : { "IComponent", "IEditController" })
     {
-        if (auto* element = xml->getChildByName (part); element != nullptr && ! partSizeIsSound (element->getAllSubText()))
+        if (auto* element = xml->getChildByName (part);
+            element != nullptr && ! partSizeIsSound (element->getAllSubText()))
         {
             error = file.getFullPathName() + ": its " + part + " part declares more bytes than it holds";
             return false;

@@ -19,12 +19,17 @@ namespace
     {
         switch (format)
         {
-            case SampleFormat::pcm8: return 1;
-            case SampleFormat::pcm16: return 2;
-            case SampleFormat::pcm24: return 3;
-            case SampleFormat::pcm32:
-            case SampleFormat::float32: return 4;
-            case SampleFormat::float64: return 8;
+        case SampleFormat::pcm8:
+            return 1;
+        case SampleFormat::pcm16:
+            return 2;
+        case SampleFormat::pcm24:
+            return 3;
+        case SampleFormat::pcm32:
+        case SampleFormat::float32:
+            return 4;
+        case SampleFormat::float64:
+            return 8;
         }
         return 4;
     }
@@ -37,7 +42,10 @@ namespace
     bool formatFor (int tag, int bits, SampleFormat& format)
     {
         if (tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
-            format = bits == 8 ? SampleFormat::pcm8 : bits == 16 ? SampleFormat::pcm16 : bits == 24 ? SampleFormat::pcm24 : SampleFormat::pcm32;
+            format = bits == 8 ? SampleFormat::pcm8
+                : bits == 16   ? SampleFormat::pcm16
+                : bits == 24   ? SampleFormat::pcm24
+                               : SampleFormat::pcm32;
         else if (tag == 3 && (bits == 32 || bits == 64))
             format = bits == 32 ? SampleFormat::float32 : SampleFormat::float64;
         else
@@ -49,24 +57,28 @@ namespace
     {
         switch (format)
         {
-            case SampleFormat::pcm8: return ((int) p[0] - 128) / 128.0f;
-            case SampleFormat::pcm16: return (float) (juce::int16) juce::ByteOrder::littleEndianShort (p) / 32768.0f;
-            case SampleFormat::pcm24: return (float) juce::ByteOrder::littleEndian24Bit (p) / 8388608.0f;
-            case SampleFormat::pcm32: return (float) ((double) (juce::int32) juce::ByteOrder::littleEndianInt (p) / 2147483648.0);
-            case SampleFormat::float32:
-            {
-                const auto bits = juce::ByteOrder::littleEndianInt (p);
-                float value;
-                std::memcpy (&value, &bits, 4);
-                return value;
-            }
-            case SampleFormat::float64:
-            {
-                const auto bits = juce::ByteOrder::littleEndianInt64 (p);
-                double value;
-                std::memcpy (&value, &bits, 8);
-                return (float) value;
-            }
+        case SampleFormat::pcm8:
+            return ((int) p[0] - 128) / 128.0f;
+        case SampleFormat::pcm16:
+            return (float) (juce::int16) juce::ByteOrder::littleEndianShort (p) / 32768.0f;
+        case SampleFormat::pcm24:
+            return (float) juce::ByteOrder::littleEndian24Bit (p) / 8388608.0f;
+        case SampleFormat::pcm32:
+            return (float) ((double) (juce::int32) juce::ByteOrder::littleEndianInt (p) / 2147483648.0);
+        case SampleFormat::float32:
+        {
+            const auto bits = juce::ByteOrder::littleEndianInt (p);
+            float value;
+            std::memcpy (&value, &bits, 4);
+            return value;
+        }
+        case SampleFormat::float64:
+        {
+            const auto bits = juce::ByteOrder::littleEndianInt64 (p);
+            double value;
+            std::memcpy (&value, &bits, 8);
+            return (float) value;
+        }
         }
         return 0.0f;
     }
@@ -74,8 +86,10 @@ namespace
     // Rounded to the format's grid and clipped to its range; bytes little-endian.
     void encode (float sample, SampleFormat format, juce::uint8* p)
     {
-        const auto integer = [sample] (double scale)
-        { return (juce::uint32) (juce::int32) juce::jlimit (-scale, scale - 1.0, std::round ((double) sample * scale)); };
+        const auto integer = [sample] (double scale) {
+            return (juce::uint32) (juce::int32) juce::jlimit (-scale, scale - 1.0,
+                                                              std::round ((double) sample * scale));
+        };
 
         juce::uint32 bits = 0;
         int bytes = 4;
@@ -104,7 +118,8 @@ namespace
     {
         char riff[4], wave[4];
         if (in.read (riff, 4) != 4 || (in.readInt(), in.read (wave, 4) != 4)
-            || (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0) || std::memcmp (wave, "WAVE", 4) != 0)
+            || (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0)
+            || std::memcmp (wave, "WAVE", 4) != 0)
         {
             error = "is not a WAV file";
             return false;
@@ -171,12 +186,18 @@ juce::String describe (SampleFormat format)
 {
     switch (format)
     {
-        case SampleFormat::pcm8: return "8-bit PCM";
-        case SampleFormat::pcm16: return "16-bit PCM";
-        case SampleFormat::pcm24: return "24-bit PCM";
-        case SampleFormat::pcm32: return "32-bit PCM";
-        case SampleFormat::float32: return "32-bit float";
-        case SampleFormat::float64: return "64-bit float";
+    case SampleFormat::pcm8:
+        return "8-bit PCM";
+    case SampleFormat::pcm16:
+        return "16-bit PCM";
+    case SampleFormat::pcm24:
+        return "24-bit PCM";
+    case SampleFormat::pcm32:
+        return "32-bit PCM";
+    case SampleFormat::float32:
+        return "32-bit float";
+    case SampleFormat::float64:
+        return "64-bit float";
     }
     return {};
 }
@@ -230,8 +251,8 @@ bool readWav (const juce::File& file, WavContents& contents, juce::String& error
 
     if (! formatFor (header.tag, header.bits, format))
     {
-        error = name + ": unsupported sample format (tag " + juce::String (header.tag) + ", " + juce::String (header.bits)
-                + " bits); 8, 16, 24 and 32-bit PCM and 32 and 64-bit float are read";
+        error = name + ": unsupported sample format (tag " + juce::String (header.tag) + ", "
+            + juce::String (header.bits) + " bits); 8, 16, 24 and 32-bit PCM and 32 and 64-bit float are read";
         return false;
     }
 
@@ -244,7 +265,7 @@ bool readWav (const juce::File& file, WavContents& contents, juce::String& error
     if (header.rate < minRate || header.rate > maxRate)
     {
         error = name + " declares a sample rate of " + juce::String ((juce::int64) header.rate) + " Hz; "
-                + juce::String ((int) minRate) + " to " + juce::String ((int) maxRate) + " Hz are rendered";
+            + juce::String ((int) minRate) + " to " + juce::String ((int) maxRate) + " Hz are rendered";
         return false;
     }
 
@@ -253,7 +274,7 @@ bool readWav (const juce::File& file, WavContents& contents, juce::String& error
     if (header.blockAlign != frameBytes)
     {
         error = name + " declares " + juce::String (header.blockAlign) + " bytes per frame where its format takes "
-                + juce::String (frameBytes);
+            + juce::String (frameBytes);
         return false;
     }
 
@@ -264,15 +285,15 @@ bool readWav (const juce::File& file, WavContents& contents, juce::String& error
     if (frames > maxFrames)
     {
         error = name + " is too long: " + juce::String ((juce::int64) frames) + " frames; at most "
-                + juce::String ((juce::int64) maxFrames) + " are rendered";
+            + juce::String ((juce::int64) maxFrames) + " are rendered";
         return false;
     }
 
     contents.warning = {};
     if (declaredFrames > availableFrames)
         contents.warning = name + " is cut short: its header declares " + juce::String ((juce::int64) declaredFrames)
-                           + " frames, the file holds " + juce::String ((juce::int64) availableFrames)
-                           + "; those " + juce::String ((juce::int64) availableFrames) + " frames are read";
+            + " frames, the file holds " + juce::String ((juce::int64) availableFrames) + "; those "
+            + juce::String ((juce::int64) availableFrames) + " frames are read";
 
     contents.samples.setSize (header.channels, (int) frames);
     contents.sampleRate = header.rate;
@@ -304,8 +325,8 @@ bool readWav (const juce::File& file, WavContents& contents, juce::String& error
     return true;
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
-               SampleFormat format, juce::String& error)
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, SampleFormat format,
+               juce::String& error)
 {
     jassert (format == SampleFormat::pcm16 || format == SampleFormat::pcm24 || format == SampleFormat::float32);
 
@@ -320,8 +341,7 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, 
     const auto headerBytes = (juce::uint64) (12 + 36 + 8 + formatSize + factSize + 8);
     const bool rf64 = headerBytes - 8 + dataBytes + (dataBytes & 1) > 0xffffffffull;
 
-    const auto write = [&] (juce::OutputStream& out)
-    {
+    const auto write = [&] (juce::OutputStream& out) {
         const auto riffBytes = headerBytes - 8 + dataBytes + (dataBytes & 1);
         out.write (rf64 ? "RF64" : "RIFF", 4);
         out.writeInt (rf64 ? (int) unknownSize : (int) riffBytes);

@@ -42,6 +42,6 @@ bool readWav (const juce::File& file, WavContents& contents, juce::String& error
 
 /** Writes a WAV file in the given format (RF64 past 4 GB) through a temporary file, so a failed
     write leaves any old file as it was. */
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
-               SampleFormat format, juce::String& error);
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, SampleFormat format,
+               juce::String& error);
 } // namespace offline_host

@@ -83,7 +83,7 @@ bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::Str
             if (! readWholeNumber (args[++i], 1, maxBlockSize, parsed.blockSize))
             {
                 error = "--block takes a whole number of samples from 1 to " + juce::String (maxBlockSize) + ", not \""
-                        + args[i] + "\"";
+                    + args[i] + "\"";
                 return false;
             }
         }
@@ -121,7 +121,8 @@ bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::Str
                 return false;
             }
             parsed.setOrder.add (assignment.upToFirstOccurrenceOf ("=", false, false));
-            parsed.sets.set (parsed.setOrder[parsed.setOrder.size() - 1], assignment.fromFirstOccurrenceOf ("=", false, false));
+            parsed.sets.set (parsed.setOrder[parsed.setOrder.size() - 1],
+                             assignment.fromFirstOccurrenceOf ("=", false, false));
         }
         else if (arg.startsWith ("--"))
         {
@@ -168,8 +169,8 @@ int runInfo (const Arguments& args)
         return fail (error);
     offline_host::PluginHost::pumpMessages (50);
 
-    std::cout << offline_host::describePlugin (host, factory) << "prepared at: "
-              << juce::String (args.sampleRate, 0) << " Hz, blocks of " << args.blockSize << " samples\n";
+    std::cout << offline_host::describePlugin (host, factory) << "prepared at: " << juce::String (args.sampleRate, 0)
+              << " Hz, blocks of " << args.blockSize << " samples\n";
     plugin.releaseResources();
     return 0;
 }
@@ -236,7 +237,8 @@ int runEditor (const Arguments& args)
     offline_host::EditorReport report;
 
     if (! offline_host::runEditorSession (*host.getInstance(), offline_host::makeDemoSignal (args.sampleRate, 6.0),
-                                          args.sampleRate, args.blockSize, args.scale, args.seconds, png, report, error))
+                                          args.sampleRate, args.blockSize, args.scale, args.seconds, png, report,
+                                          error))
         return fail (error);
 
     std::cout << "editor: " << report.width << " x " << report.height << "\n"
@@ -293,8 +295,8 @@ int runRender (const Arguments& args)
     // What is about to be rendered, before the work starts.
     std::cout << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String())
               << parameterValues (*host.getInstance())
-              << "input: " << (args.positional.size() == 2 ? describe (input.format) : juce::String ("demo signal")) << ", "
-              << input.samples.getNumChannels() << " ch, " << juce::String (input.sampleRate, 0) << " Hz, "
+              << "input: " << (args.positional.size() == 2 ? describe (input.format) : juce::String ("demo signal"))
+              << ", " << input.samples.getNumChannels() << " ch, " << juce::String (input.sampleRate, 0) << " Hz, "
               << input.samples.getNumSamples() << " frames\n"
               << "output: " << describe (format) << ", block " << args.blockSize << "\n"
               << std::flush;
@@ -388,7 +390,7 @@ int main (int argc, char* argv[])
 {
     // As a standalone application JUCE installs its X error handlers, without which a window on
     // a bare Xvfb (no window manager) ends the process.
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray rawArgs;

@@ -13,8 +13,7 @@ namespace velto
     triangle one sample wide on each side, so it is one sample late: owners add the input delayed
     by one sample when r is a residual.
 */
-template <typename Shape>
-class Adaa2Shaper
+template <typename Shape> class Adaa2Shaper
 {
 public:
     static constexpr int numChannels = 2;
@@ -76,9 +75,9 @@ public:
 private:
     struct State
     {
-        double x1 = 0.0; // previous input
-        double x2 = 0.0; // input before that
-        double d1 = 0.0; // previous first divided difference
+        double x1 = 0.0;   // previous input
+        double x2 = 0.0;   // input before that
+        double d1 = 0.0;   // previous first divided difference
         double f2x1 = 0.0; // F2 of x1
     };
 

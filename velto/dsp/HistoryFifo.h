@@ -54,8 +54,7 @@ public:
     }
 
     /** Hands every queued frame, oldest first, to callback (const Frame&) and frees them (reader thread). */
-    template <typename Callback>
-    int pull (Callback&& callback)
+    template <typename Callback> int pull (Callback&& callback)
     {
         const auto scope = fifo.read (fifo.getNumReady());
         scope.forEach ([&] (int index) { callback (std::as_const (frames[(size_t) index])); });

@@ -28,8 +28,7 @@ inline double besselI0 (double x) noexcept
     so that they line up with a history whose oldest sample comes first:
     store (phase, reversedTap, coefficient) with reversedTap = T - 1 - t.
 */
-template <int P, int T, typename Store>
-void designKaiserPhases (Store&& store)
+template <int P, int T, typename Store> void designKaiserPhases (Store&& store)
 {
     constexpr int n = P * T;
     constexpr double beta = 8.0;

@@ -41,8 +41,7 @@ namespace
     };
 
     // Counts and energies of a histogram from one bin to the top.
-    template <typename Counts, typename Sums>
-    BinTotals sumBins (const Counts& counts, const Sums& sums, int firstBin)
+    template <typename Counts, typename Sums> BinTotals sumBins (const Counts& counts, const Sums& sums, int firstBin)
     {
         BinTotals totals;
         for (size_t b = (size_t) firstBin; b < counts.size(); ++b)

@@ -21,10 +21,7 @@ public:
     void prepare (int maximumWindow);
 
     /** Empties the queue; the counters start at startCount (tests start them near a wrap). */
-    void reset (std::int64_t startCount = 0) noexcept
-    {
-        head = tail = now = startCount;
-    }
+    void reset (std::int64_t startCount = 0) noexcept { head = tail = now = startCount; }
 
     /** Sets how many of the most recent pushes the minimum covers (1 .. capacity - 1). */
     void setWindow (int newWindow) noexcept

@@ -18,8 +18,7 @@ namespace velto
     their magnitudes. The filter is a Kaiser-windowed sinc (beta 8) of P x T taps, each
     phase normalised to unit gain at DC.
 */
-template <int P, int T>
-class TruePeakDetectorT
+template <int P, int T> class TruePeakDetectorT
 {
 public:
     static_assert (P >= 1 && T >= 2 && T % 2 == 0, "the interpolator needs an even number of taps per phase");
@@ -34,7 +33,8 @@ public:
     /** Computes the interpolation filter. */
     void design()
     {
-        designKaiserPhases<P, T> ([this] (int phase, int reversedTap, float c) { coefficients[phase][reversedTap] = c; });
+        designKaiserPhases<P, T> (
+            [this] (int phase, int reversedTap, float c) { coefficients[phase][reversedTap] = c; });
     }
 
     /** Forgets the signal of both channels. */

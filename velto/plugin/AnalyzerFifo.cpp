@@ -15,11 +15,10 @@ void AnalyzerFifo::push (const juce::AudioBuffer<float>& block) noexcept
     int start1, size1, start2, size2;
     fifo.prepareToWrite (block.getNumSamples(), start1, size1, start2, size2);
 
-    const auto write = [&] (int destination, int source, int size)
-    {
+    const auto write = [&] (int destination, int source, int size) {
         for (int i = 0; i < size; ++i)
-            buffer[destination + i] = right != nullptr ? (left[source + i] + right[source + i]) / 2.0f
-                                                       : left[source + i];
+            buffer[destination + i] =
+                right != nullptr ? (left[source + i] + right[source + i]) / 2.0f : left[source + i];
     };
 
     write (start1, 0, size1);

@@ -63,10 +63,7 @@ juce::String ratio (float x)
 
 float parseNumber (const juce::String& text)
 {
-    return text.trim()
-        .retainCharacters ("0123456789.,-+eE")
-        .replaceCharacter (',', '.')
-        .getFloatValue();
+    return text.trim().retainCharacters ("0123456789.,-+eE").replaceCharacter (',', '.').getFloatValue();
 }
 
 float parseRatio (const juce::String& text)

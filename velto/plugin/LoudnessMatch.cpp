@@ -69,8 +69,8 @@ void LoudnessMatch::completeBlock() noexcept
     filled = juce::jmin (filled + 1, numBlocks);
 }
 
-void LoudnessMatch::process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& output,
-                             int numChannels, int numSamples, bool enabled) noexcept
+void LoudnessMatch::process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& output, int numChannels,
+                             int numSamples, bool enabled) noexcept
 {
     const int c = juce::jmin (2, numChannels, dry.getNumChannels(), output.getNumChannels());
 

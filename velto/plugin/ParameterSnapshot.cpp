@@ -39,7 +39,8 @@ juce::ValueTree ParameterSnapshot::capture (juce::AudioProcessorValueTreeState& 
         snapshot.appendChild (child, nullptr);
     });
 
-    if (parameters.getParameter (state::releaseId) != nullptr && parameters.getParameter (state::autoReleaseId) != nullptr)
+    if (parameters.getParameter (state::releaseId) != nullptr
+        && parameters.getParameter (state::autoReleaseId) != nullptr)
     {
         const int automatic = state::releaseIsAutomatic (parameters) ? 1 : 0;
 

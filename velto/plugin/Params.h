@@ -9,23 +9,23 @@ namespace velto::params
 {
 namespace ids
 {
-inline const juce::String bypass { "bypass" };
+    inline const juce::String bypass { "bypass" };
 }
 
 /** A range from min to max on which equal travel multiplies the value by an equal factor. */
 juce::NormalisableRange<float> logRange (float min, float max);
 
 /** A linear dB parameter; interval 0 is continuous. */
-std::unique_ptr<juce::AudioParameterFloat> decibels (const juce::String& id, const juce::String& name,
-                                                     float min, float max, float defaultValue, float interval);
+std::unique_ptr<juce::AudioParameterFloat> decibels (const juce::String& id, const juce::String& name, float min,
+                                                     float max, float defaultValue, float interval);
 
 /** A time in ms on a logarithmic range; min must be above 0. */
-std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const juce::String& name,
-                                                   float min, float max, float defaultValue);
+std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const juce::String& name, float min,
+                                                   float max, float defaultValue);
 
 /** A linear percentage. */
-std::unique_ptr<juce::AudioParameterFloat> percent (const juce::String& id, const juce::String& name,
-                                                    float min, float max, float defaultValue);
+std::unique_ptr<juce::AudioParameterFloat> percent (const juce::String& id, const juce::String& name, float min,
+                                                    float max, float defaultValue);
 
 /** A choice the host cannot automate. */
 std::unique_ptr<juce::AudioParameterChoice> fixedChoice (const juce::String& id, const juce::String& name,

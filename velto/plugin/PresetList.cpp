@@ -34,8 +34,8 @@ void PresetList::rescan (const juce::Array<juce::File>& userFiles, const juce::S
     }
 
     for (const auto& file : userFiles)
-        entries.push_back ({ file.getFileNameWithoutExtension(), userCategory, false, -1, file,
-                             PresetFile::readDescription (file) });
+        entries.push_back (
+            { file.getFileNameWithoutExtension(), userCategory, false, -1, file, PresetFile::readDescription (file) });
 
     currentIndex = -1;
 
@@ -139,8 +139,9 @@ std::vector<PresetList::BrowserRow> PresetList::browse (const juce::String& quer
         std::stable_partition (hits.begin(), hits.end(), isFavourite);
 
         const auto count = static_cast<int> (hits.size());
-        rows.push_back ({ true, count == 0 ? juce::String ("No presets match")
-                                           : juce::String (count) + (count == 1 ? " preset" : " presets"),
+        rows.push_back ({ true,
+                          count == 0 ? juce::String ("No presets match")
+                                     : juce::String (count) + (count == 1 ? " preset" : " presets"),
                           -1 });
 
         for (auto i : hits)

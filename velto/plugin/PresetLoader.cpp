@@ -61,8 +61,7 @@ void PresetLoader::applyUserDefault (const juce::File& defaultFile)
         ParameterSnapshot::apply (state, tree);
 }
 
-template <typename Change>
-void PresetLoader::loadAsStep (const juce::String& stepName, Change&& change)
+template <typename Change> void PresetLoader::loadAsStep (const juce::String& stepName, Change&& change)
 {
     const NamedTransaction step (state.undoManager, stepName);
     const StickyParameters sticky (state);

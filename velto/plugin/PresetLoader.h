@@ -43,8 +43,7 @@ public:
 private:
     juce::AudioProcessorValueTreeState& state;
 
-    template <typename Change>
-    void loadAsStep (const juce::String& stepName, Change&& change);
+    template <typename Change> void loadAsStep (const juce::String& stepName, Change&& change);
 
     void applyReleaseRule();
 };

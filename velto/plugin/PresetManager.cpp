@@ -10,14 +10,8 @@ namespace velto
 {
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& stateToUse, const juce::String& name,
                               std::vector<FactoryPreset> presets)
-    : state (stateToUse),
-      folder (name),
-      favourites (folder),
-      list (std::move (presets)),
-      loader (stateToUse),
-      reference (stateToUse, list, folder),
-      entries (list.entries),
-      currentIndex (list.currentIndex)
+    : state (stateToUse), folder (name), favourites (folder), list (std::move (presets)), loader (stateToUse),
+      reference (stateToUse, list, folder), entries (list.entries), currentIndex (list.currentIndex)
 {
     rescan();
     loadFavourites();

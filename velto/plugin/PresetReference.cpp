@@ -115,8 +115,8 @@ bool PresetReference::isModified (const juce::String& currentName)
             continue;
 
         const auto found = reference.find (ranged->paramID);
-        const auto expected = found != reference.end() ? ranged->convertTo0to1 (found->second)
-                                                       : ranged->getDefaultValue();
+        const auto expected =
+            found != reference.end() ? ranged->convertTo0to1 (found->second) : ranged->getDefaultValue();
 
         if (std::abs (expected - ranged->getValue()) > editedTolerance)
             return true;

@@ -47,8 +47,7 @@ StallDetector::Outcome StallDetector::check (juce::int64 samplePos, bool nonReal
     // Whether the transport moved on by about the time that passed: 10 % of it plus 150 ms.
     const double e = elapsed * 0.001 * sampleRate;
     const bool continuity = samplePos >= 0 && expectedSamplePosition >= 0
-                            && std::abs ((double) (samplePos - expectedSamplePosition) - e)
-                                   <= 0.1 * e + 0.15 * sampleRate;
+        && std::abs ((double) (samplePos - expectedSamplePosition) - e) <= 0.1 * e + 0.15 * sampleRate;
 
     return continuity ? Outcome::continuing : Outcome::broken;
 }

@@ -40,6 +40,6 @@ bool releaseIsAutomatic (const juce::AudioProcessorValueTreeState& parameters)
 {
     auto* release = parameters.getParameter (releaseId);
     return release != nullptr && parameters.getParameter (autoReleaseId) != nullptr
-           && release->getValue() <= automaticReleaseLimit;
+        && release->getValue() <= automaticReleaseLimit;
 }
 } // namespace velto::state

@@ -139,7 +139,7 @@ bool Trash::moveToTrash (const juce::File& file)
         return false;
 
     const auto record = juce::String ("[Trash Info]\n") + "Path=" + encodePath (file.getFullPathName()) + "\n"
-                        + "DeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
+        + "DeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
 
     for (int n = 1; n <= 10000; ++n)
     {

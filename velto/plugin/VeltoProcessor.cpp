@@ -14,8 +14,7 @@ VeltoProcessor::VeltoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
                                 Options options)
     : juce::AudioProcessor (makeBuses (options)),
       apvts (*this, &undoManager, "VELTO_STATE", withCommonParameters (std::move (layout))),
-      monoToStereo (options.monoToStereo),
-      presetManager (apvts, shortName, std::move (factoryPresets)),
+      monoToStereo (options.monoToStereo), presetManager (apvts, shortName, std::move (factoryPresets)),
       abCompare (apvts)
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (params::ids::bypass));
@@ -48,8 +47,8 @@ juce::AudioProcessor::BusesProperties VeltoProcessor::makeBuses (const Options& 
     return buses;
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout
-    VeltoProcessor::withCommonParameters (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+juce::AudioProcessorValueTreeState::ParameterLayout VeltoProcessor::withCommonParameters (
+    juce::AudioProcessorValueTreeState::ParameterLayout layout)
 {
     layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { params::ids::bypass, 1 }, "Bypass", false));
     return layout;
@@ -84,8 +83,8 @@ bool VeltoProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
         return false;
 
     const auto input = layout.getMainInputChannelSet();
-    const bool upMix = monoToStereo && input == juce::AudioChannelSet::mono()
-                       && output == juce::AudioChannelSet::stereo();
+    const bool upMix =
+        monoToStereo && input == juce::AudioChannelSet::mono() && output == juce::AudioChannelSet::stereo();
 
     if (input != output && ! upMix)
         return false;

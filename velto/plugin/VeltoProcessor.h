@@ -29,8 +29,7 @@ class LoudnessMeter;
     parameter, owns the parameter state with undo, presets and the audio path around the
     product's effect, and calls the product only through the hooks below.
 */
-class VeltoProcessor : public juce::AudioProcessor,
-                       private juce::AudioProcessorListener
+class VeltoProcessor : public juce::AudioProcessor, private juce::AudioProcessorListener
 {
 public:
     struct Options
@@ -48,8 +47,8 @@ public:
     static BusesProperties makeBuses (const Options& options);
 
     /** The product's layout with the host's "bypass" parameter appended last. */
-    static juce::AudioProcessorValueTreeState::ParameterLayout
-        withCommonParameters (juce::AudioProcessorValueTreeState::ParameterLayout layout);
+    static juce::AudioProcessorValueTreeState::ParameterLayout withCommonParameters (
+        juce::AudioProcessorValueTreeState::ParameterLayout layout);
 
     /** The format version of a stored state tree, 0 when it has none. */
     static int getStateVersion (const juce::ValueTree& state);

@@ -346,8 +346,7 @@ void VeltoProcessor::runEffect (juce::AudioBuffer<float>& main, juce::AudioBuffe
     if (restart)
         dryPath.restartPhaseBlend (bypassCrossfade.getHoldSamples());
 
-    dryPath.blendPhaseMatched (fillPhaseMatchedDry (dryPath.getPhaseMatchedBuffer(), numChannels, n),
-                               numChannels, n);
+    dryPath.blendPhaseMatched (fillPhaseMatchedDry (dryPath.getPhaseMatchedBuffer(), numChannels, n), numChannels, n);
 
     loudnessMatch.process (dryPath.getBuffer(), main, numChannels, n, levelMatchEnabled.load());
     bypassCrossfade.process (dryPath.getChannels(), output, numChannels, n);

@@ -87,7 +87,7 @@ void VeltoProcessor::writeParameterToState (int parameterIndex)
     const auto value = parameter->convertFrom0to1 (parameter->getValue());
 
     const bool undoable = (openGestures.count (parameterIndex) > 0 || NamedTransaction::isOpen (&undoManager))
-                          && ! undoManager.isPerformingUndoRedo();
+        && ! undoManager.isPerformingUndoRedo();
 
     if (undoable)
     {

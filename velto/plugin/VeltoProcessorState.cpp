@@ -79,10 +79,7 @@ namespace
                     ids.add (ranged->paramID);
         }
 
-        int compareElements (const juce::ValueTree& a, const juce::ValueTree& b) const
-        {
-            return rank (a) - rank (b);
-        }
+        int compareElements (const juce::ValueTree& a, const juce::ValueTree& b) const { return rank (a) - rank (b); }
 
         int rank (const juce::ValueTree& child) const
         {

@@ -68,7 +68,7 @@ bool AtomicFile::replace (const juce::File& target, const std::function<bool (ju
         if (! out.openedOk())
         {
             error = "cannot write in " + file.getParentDirectory().getFullPathName() + ": "
-                    + out.getStatus().getErrorMessage();
+                + out.getStatus().getErrorMessage();
             return false;
         }
 
@@ -79,8 +79,8 @@ bool AtomicFile::replace (const juce::File& target, const std::function<bool (ju
         if (! complete || out.getStatus().failed() || temporary.getFile().getSize() != out.getPosition())
         {
             error = "cannot write " + path + ": "
-                    + (out.getStatus().failed() ? out.getStatus().getErrorMessage()
-                                                : juce::String ("the data did not all reach the disk"));
+                + (out.getStatus().failed() ? out.getStatus().getErrorMessage()
+                                            : juce::String ("the data did not all reach the disk"));
             return false;
         }
     }
@@ -100,18 +100,18 @@ bool AtomicFile::replace (const juce::File& target, const std::function<bool (ju
 
 bool AtomicFile::replaceWithData (const juce::File& target, const void* data, size_t size, juce::String& error)
 {
-    return replace (target, [data, size] (juce::OutputStream& out) { return size == 0 || out.write (data, size); },
-                    error);
+    return replace (
+        target, [data, size] (juce::OutputStream& out) { return size == 0 || out.write (data, size); }, error);
 }
 
 bool AtomicFile::replaceWithText (const juce::File& target, const juce::String& text, juce::String& error)
 {
-    return replace (target,
-                    [&text] (juce::OutputStream& out)
-                    {
-                        const auto bytes = text.getNumBytesAsUTF8();
-                        return bytes == 0 || out.write (text.toRawUTF8(), bytes);
-                    },
-                    error);
+    return replace (
+        target,
+        [&text] (juce::OutputStream& out) {
+            const auto bytes = text.getNumBytesAsUTF8();
+            return bytes == 0 || out.write (text.toRawUTF8(), bytes);
+        },
+        error);
 }
 } // namespace velto

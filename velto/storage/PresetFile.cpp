@@ -74,8 +74,7 @@ bool PresetFile::write (const juce::XmlElement& preset, const juce::File& file)
     juce::String error;
     return AtomicFile::replace (
         file,
-        [&preset] (juce::OutputStream& out)
-        {
+        [&preset] (juce::OutputStream& out) {
             preset.writeTo (out);
             return true;
         },

@@ -46,8 +46,7 @@ bool UntrustedFile::isNestedWithin (const juce::String& xml, int maxDepth)
     int depth = 0;
 
     // Moves p past the next occurrence of end; false when there is none.
-    const auto skipPast = [&p] (const char* end)
-    {
+    const auto skipPast = [&p] (const char* end) {
         const char* found = std::strstr (p, end);
         if (found == nullptr)
             return false;

@@ -41,8 +41,8 @@ protected:
     void pushFrames (int n, float inDb, float outDb, float gainDb, float detDb)
     {
         for (int i = 0; i < n; ++i)
-            processor.historyFifo.accumulate (juce::Decibels::decibelsToGain (inDb), juce::Decibels::decibelsToGain (outDb),
-                                              gainDb, detDb);
+            processor.historyFifo.accumulate (juce::Decibels::decibelsToGain (inDb),
+                                              juce::Decibels::decibelsToGain (outDb), gainDb, detDb);
     }
 
     /** Runs vertical blanks 1/60 s apart from the given time on; returns the time after the last. */

@@ -2,8 +2,8 @@
 // plate's controls, bindings, help and hit area, the dither switch's two parameters, and the
 // settings menu's loudness line item.
 
-#include "tamrick/TamrickProcessor.h"
 #include "tamrick/editor/TamrickEditor.h"
+#include "tamrick/TamrickProcessor.h"
 #include "velto/gui/support/ControlFixture.h"
 #include "velto/gui/support/ThemeReset.h"
 
@@ -80,14 +80,17 @@ TEST_F (EditorTest, CreateEditorLocksOnyxAndLaysOutTheDesignSize)
         core.add (r);
     EXPECT_EQ (editor->getScreen().occluders, core);
 
-    EXPECT_TRUE (editor->getOutputStrip().getProperties()["veltoHelp"].toString().startsWith ("Output: bars = sample peak"));
+    EXPECT_TRUE (
+        editor->getOutputStrip().getProperties()["veltoHelp"].toString().startsWith ("Output: bars = sample peak"));
 }
 
 TEST_F (EditorTest, PlateLayoutBindingsAndHelp)
 {
     auto editor = open();
     auto& plate = editor->getPlate();
-    const auto at = [&plate] (int x, int y) { return juce::Point<int> (plate.getPlateBounds().getX() + x, plate.getPlateBounds().getY() + y); };
+    const auto at = [&plate] (int x, int y) {
+        return juce::Point<int> (plate.getPlateBounds().getX() + x, plate.getPlateBounds().getY() + y);
+    };
 
     struct Row
     {

@@ -44,7 +44,8 @@ TEST_F (ScreenTest, DraggingTheLineIsOneGestureAndOneUndoStep)
         ASSERT_NEAR (ceilingParam(), -1.0f, 1e-5f);
 
         const auto yc = screen->yForDb (-1.0f);
-        const auto from = (c.fromHandle ? screen->handleCentre().translated (4.0f, 0.0f) : juce::Point<float> (200.0f, yc)) + c.press;
+        const auto from =
+            (c.fromHandle ? screen->handleCentre().translated (4.0f, 0.0f) : juce::Point<float> (200.0f, yc)) + c.press;
         GestureRecorder recorder (processor);
 
         screen->mouseDown (mouseEvent (*screen, from, c.mods, from));
@@ -93,7 +94,7 @@ TEST_F (ScreenTest, PressesStartADragOnlyOnTheLineOrHandle)
         { screen->handleCentre(), true },
         { { 300.0f, yc - 5.5f }, true },
         { { 300.0f, yc + 7.0f }, false },
-        { { 40.0f, yc }, false },                        // left of the plot
+        { { 40.0f, yc }, false },                       // left of the plot
         { screen->loudnessStrip().getCentre(), false }, // the strip restarts the measurement
         { { 300.0f, 300.0f }, false },
     };

@@ -49,11 +49,11 @@ TEST_F (ScreenTest, TracesSpanThePlotAndClipPeaksToTheLevelAxis)
     const auto traces = screen->makeTraces();
     EXPECT_EQ (traces->inputs.front().x, 44.0f);
     EXPECT_EQ (traces->inputs.back().x, 728.0f);
-    EXPECT_EQ (traces->inputs.back().y, 170.0f);                     // +6 dB drawn on the +3 dB line
+    EXPECT_EQ (traces->inputs.back().y, 170.0f); // +6 dB drawn on the +3 dB line
     EXPECT_NEAR (traces->outputs.back().y, screen->yForDb (-3.0f), 1e-4f);
-    EXPECT_EQ (traces->inputs.front().y, 516.0f);                    // silence at the bottom
-    EXPECT_EQ (traces->gain.getBounds().getBottom(), 110.0f);        // 24 dB on a 12 dB lane
-    EXPECT_TRUE (traces->shortTerm.isEmpty());                       // no loudness yet
+    EXPECT_EQ (traces->inputs.front().y, 516.0f);             // silence at the bottom
+    EXPECT_EQ (traces->gain.getBounds().getBottom(), 110.0f); // 24 dB on a 12 dB lane
+    EXPECT_TRUE (traces->shortTerm.isEmpty());                // no loudness yet
 
     // Straight stretches are drawn with their ends only; every point stays within a tenth of a
     // pixel of the drawn line.

@@ -58,7 +58,9 @@ TEST_F (ScreenTest, GainReductionReadoutHoldsThenFalls)
     };
 
     // Held for 1.5 s, then 20 dB per second.
-    const Step timeline[] = { { 0.5, 6.0f }, { 1.45, 6.0f }, { 1.6, 4.0f }, { 1.7, 2.0f }, { 1.75, 1.0f }, { 1.9, 0.0f } };
+    const Step timeline[] = {
+        { 0.5, 6.0f }, { 1.45, 6.0f }, { 1.6, 4.0f }, { 1.7, 2.0f }, { 1.75, 1.0f }, { 1.9, 0.0f }
+    };
 
     double t = 10.0;
     for (const auto& step : timeline)
@@ -105,7 +107,9 @@ TEST_F (ScreenTest, LoudnessTextsRefreshFourTimesASecond)
         float lufs;
         const char* text;
     };
-    const Case cases[] = { { -70.0f, "-" }, { -69.96f, "-70.0" }, { -14.04f, "-14.0" }, { -0.04f, "0.0" }, { 1.26f, "1.3" } };
+    const Case cases[] = {
+        { -70.0f, "-" }, { -69.96f, "-70.0" }, { -14.04f, "-14.0" }, { -0.04f, "0.0" }, { 1.26f, "1.3" }
+    };
 
     auto& meter = processor.loudnessMeter;
     double t = 1.0;

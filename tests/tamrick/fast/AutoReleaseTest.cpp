@@ -11,9 +11,12 @@ using tamrick::fast::AutoRelease;
 TEST (AutoRelease, ReleaseTimeFollowsTheDepth)
 {
     // 60 ms with no reduction, rising linearly to 800 ms at 2 dB of average depth, times the scale.
-    struct Case { float depthDb, scale, ms; };
-    const Case cases[] = { { 0.0f, 1.0f, 60.0f },  { -1.0f, 1.0f, 60.0f }, { 1.0f, 1.0f, 430.0f },
-                           { 2.0f, 1.0f, 800.0f }, { 9.0f, 1.0f, 800.0f }, { 0.0f, 0.4f, 24.0f },
+    struct Case
+    {
+        float depthDb, scale, ms;
+    };
+    const Case cases[] = { { 0.0f, 1.0f, 60.0f },   { -1.0f, 1.0f, 60.0f }, { 1.0f, 1.0f, 430.0f },
+                           { 2.0f, 1.0f, 800.0f },  { 9.0f, 1.0f, 800.0f }, { 0.0f, 0.4f, 24.0f },
                            { 2.0f, 2.0f, 1600.0f }, { 0.5f, 0.5f, 122.5f } };
 
     for (const auto& c : cases)
@@ -22,8 +25,9 @@ TEST (AutoRelease, ReleaseTimeFollowsTheDepth)
 
 TEST (AutoRelease, IntervalIs512SamplesAt48kHz)
 {
-    const std::pair<double, int> cases[] = { { 48000.0, 512 }, { 44100.0, 470 }, { 96000.0, 1024 },
-                                              { 192000.0, 2048 }, { 10.0, 1 } };
+    const std::pair<double, int> cases[] = {
+        { 48000.0, 512 }, { 44100.0, 470 }, { 96000.0, 1024 }, { 192000.0, 2048 }, { 10.0, 1 }
+    };
     for (auto [fs, interval] : cases)
         EXPECT_EQ (AutoRelease::intervalSamples (fs), interval) << fs;
 }

@@ -1,5 +1,5 @@
-#include "tamrick/ClipStage.h"
 #include "tamrick/fast/Limiter.h"
+#include "tamrick/ClipStage.h"
 
 #include "support/AllocationCounter.h"
 
@@ -63,13 +63,24 @@ Limiter makeLimiter (double rate, int maxLookahead, int attack, int delay, float
     return l;
 }
 
-double dB (double g) { return 20.0 * std::log10 (g); }
+double dB (double g)
+{
+    return 20.0 * std::log10 (g);
+}
 
 TEST (Limiter, ConstantLevelAtTwiceTheThresholdSettlesAtExactlyHalf)
 {
-    struct Case { double rate; int attack, delay; float threshold; };
-    const Case cases[] = { { 44100.0, 66, 99, 1.0f },   { 48000.0, 72, 108, 0.8f }, { 192000.0, 432, 432, 1.0f },
-                           { 768000.0, 2, 2, 0.5f },    { 48000.0, 3, 40, 0.9f } };
+    struct Case
+    {
+        double rate;
+        int attack, delay;
+        float threshold;
+    };
+    const Case cases[] = { { 44100.0, 66, 99, 1.0f },
+                           { 48000.0, 72, 108, 0.8f },
+                           { 192000.0, 432, 432, 1.0f },
+                           { 768000.0, 2, 2, 0.5f },
+                           { 48000.0, 3, 40, 0.9f } };
 
     for (const auto& c : cases)
     {
@@ -87,7 +98,10 @@ TEST (Limiter, ConstantLevelAtTwiceTheThresholdSettlesAtExactlyHalf)
 
 TEST (Limiter, IsolatedPeakNeverPassesAndTheGainFallsOnlyWithinTheAttack)
 {
-    struct Case { int attack, delay; };
+    struct Case
+    {
+        int attack, delay;
+    };
     const Case cases[] = { { 2, 2 }, { 3, 3 }, { 10, 15 }, { 64, 64 }, { 501, 700 }, { 37, 120 } };
 
     for (const auto& c : cases)
@@ -149,7 +163,11 @@ std::vector<float> releaseAfter (Limiter& l, float level, int holdSamples, int r
 
 TEST (Limiter, ReleaseFollowsItsTimeConstant)
 {
-    struct Case { double rate; float ms; };
+    struct Case
+    {
+        double rate;
+        float ms;
+    };
     const Case cases[] = { { 44100.0, 5.0f }, { 48000.0, 100.0f }, { 192000.0, 1000.0f }, { 768000.0, 40.0f } };
 
     for (const auto& c : cases)
@@ -170,7 +188,10 @@ TEST (Limiter, DeepLimitingSlowsTheReleaseDown)
 {
     // After a long hold at `depth` dB of reduction the release starts (1 + min(depth / 3, 3) x adaptive)
     // times slower than set.
-    struct Case { float depthDb, adaptive, slowdown; };
+    struct Case
+    {
+        float depthDb, adaptive, slowdown;
+    };
     const Case cases[] = { { 12.0f, 0.0f, 1.0f }, { 12.0f, 1.0f, 4.0f }, { 12.0f, 0.5f, 2.5f },
                            { 9.0f, 1.0f, 4.0f },  { 4.5f, 1.0f, 2.5f },  { 4.5f, 0.3f, 1.45f } };
 
@@ -251,14 +272,16 @@ std::vector<float> peakyNoise (int length, int seed)
 
 TEST (Limiter, ShorteningTheLookaheadWhileLimitingNeverLetsAPeakThrough)
 {
-    struct Case { int fromAttack, fromDelay, toAttack, toDelay; };
+    struct Case
+    {
+        int fromAttack, fromDelay, toAttack, toDelay;
+    };
     const Case cases[] = {
-        { 200, 300, 50, 75 },  // both shorter
+        { 200, 300, 50, 75 },   // both shorter
         { 200, 300, 200, 200 }, // shorter wait only
-        { 200, 300, 20, 300 }, // shorter attack only
-        { 300, 300, 2, 2 },    // to the shortest
-        { 64, 400, 63, 100 },
-        { 300, 450, 150, 450 },
+        { 200, 300, 20, 300 },  // shorter attack only
+        { 300, 300, 2, 2 },     // to the shortest
+        { 64, 400, 63, 100 },   { 300, 450, 150, 450 },
     };
 
     for (const auto& c : cases)
@@ -300,8 +323,11 @@ TEST (Limiter, LengtheningTheAttackWhileLimitingKeepsTheReduction)
 
 TEST (Limiter, LookaheadRequestsAreKeptInRange)
 {
-    struct Case { int attack, delay, expectedAttack, expectedDelay; };
-    const Case cases[] = { { 0, 0, 2, 2 },     { 1, 50, 2, 50 },    { 30, 10, 30, 30 },
+    struct Case
+    {
+        int attack, delay, expectedAttack, expectedDelay;
+    };
+    const Case cases[] = { { 0, 0, 2, 2 },     { 1, 50, 2, 50 },     { 30, 10, 30, 30 },
                            { 40, 90, 40, 90 }, { 80, 500, 80, 100 }, { 500, 500, 100, 100 } };
 
     auto l = makeLimiter (48000.0, 100, 10, 10);

@@ -50,7 +50,10 @@ MainLimiter makeStage (int stage, int attack, int delay, float link)
 
 TEST (MainLimiter, ReportedLatencyIsWhereAnImpulseComesOut)
 {
-    struct Case { int stage, attack, delay; };
+    struct Case
+    {
+        int stage, attack, delay;
+    };
     const Case cases[] = { { 0, 2, 2 }, { 0, 40, 108 }, { 2, 200, 432 }, { 4, 1000, 1731 }, { 4, 5000, 5775 } };
 
     for (const auto& c : cases)

@@ -89,8 +89,8 @@ TEST (Oversampler, ImpulseComesBackAfterTheWholeLatency)
         impulse[10] = 1.0f;
         const auto out = roundTrip (o, impulse, impulse, 64);
 
-        const auto peak = std::max_element (out.begin(), out.end(), [] (float a, float b)
-                                            { return std::abs (a) < std::abs (b); });
+        const auto peak =
+            std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
         const int at = (int) (peak - out.begin());
         EXPECT_EQ (at, 10 + expected[stage]);
 
@@ -220,8 +220,7 @@ TEST (Oversampler, ImagesAreRejectedByTheStopBandAttenuation)
             o.setStage (stage);
 
             std::vector<float> x (frame);
-            auto fill = [&] (int period)
-            {
+            auto fill = [&] (int period) {
                 for (int i = 0; i < frame; ++i)
                     x[(size_t) i] = (float) (0.5 * std::sin (2.0 * pi * bin * (i + period * frame) / frame));
             };
@@ -271,7 +270,8 @@ TEST (Oversampler, ContentAboveTheBaseBandDoesNotFoldBackDown)
                 juce::dsp::AudioBlock<float> block (channels, 1, frame);
                 auto up = o.processUp (block);
                 for (int i = 0; i < frame * factor; ++i)
-                    up.getChannelPointer (0)[i] = (float) std::sin (2.0 * pi * tone / factor * (i + period * frame * factor));
+                    up.getChannelPointer (0)[i] =
+                        (float) std::sin (2.0 * pi * tone / factor * (i + period * frame * factor));
                 o.processDown (block);
 
                 if (period == 3)

@@ -16,8 +16,7 @@ inline double truePeak (const std::vector<float>& x, size_t first, size_t last)
     constexpr int half = 64, points = 32;
     constexpr double pi = 3.14159265358979323846, beta = 12.0;
 
-    auto i0 = [] (double v)
-    {
+    auto i0 = [] (double v) {
         double sum = 1.0, term = 1.0;
         for (int k = 1; k < 60; ++k)
         {
@@ -28,8 +27,7 @@ inline double truePeak (const std::vector<float>& x, size_t first, size_t last)
     };
 
     // Kernel value at distance d (in samples) from the interpolated point.
-    auto kernel = [&] (double d)
-    {
+    auto kernel = [&] (double d) {
         if (std::abs (d) >= half)
             return 0.0;
         const double sinc = d == 0.0 ? 1.0 : std::sin (pi * d) / (pi * d);

@@ -40,7 +40,8 @@ TEST (OfflineHostEditor, WritesThePictureAndReportsSizeAndLoad)
 
     for (const char* scale : { "1", "2" })
     {
-        const auto run = runHost ({ "editor", png.getFullPathName(), "--seconds", "1", "--scale", scale, "--set", "gain=6" });
+        const auto run =
+            runHost ({ "editor", png.getFullPathName(), "--seconds", "1", "--scale", scale, "--set", "gain=6" });
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
         const auto size = juce::StringArray::fromTokens (lineStarting (run.output, "editor:"), " x", {});

@@ -72,13 +72,15 @@ protected:
         ASSERT_TRUE (offline_host::writeWav (target, clicks(), 48000.0, format, error)) << error;
     }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-hostile-host");
+    const juce::File folder =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-hostile-host");
 };
 
 int peakIndex (const juce::AudioBuffer<float>& buffer, int from, int to)
 {
     const auto* samples = buffer.getReadPointer (0);
-    return (int) (std::max_element (samples + from, samples + to, [] (float a, float b) { return std::abs (a) < std::abs (b); })
+    return (int) (std::max_element (samples + from, samples + to,
+                                    [] (float a, float b) { return std::abs (a) < std::abs (b); })
                   - samples);
 }
 } // namespace
@@ -90,7 +92,9 @@ TEST_F (OfflineHostHostile, RenderKeepsTheTailAndLinesUpWithTheInput)
     ASSERT_TRUE (host.load (offline_host::builtBundle(), 48000.0, 512, error)) << error;
     const auto input = clicks (4096);
 
-    const std::pair<const char*, const char*> settings[] = { { "4x", "1.5 ms" }, { "16x", "5 ms" }, { "Off", "0.1 ms" } };
+    const std::pair<const char*, const char*> settings[] = { { "4x", "1.5 ms" },
+                                                             { "16x", "5 ms" },
+                                                             { "Off", "0.1 ms" } };
 
     for (const auto& [truePeak, lookahead] : settings)
     {
@@ -103,7 +107,8 @@ TEST_F (OfflineHostHostile, RenderKeepsTheTailAndLinesUpWithTheInput)
         {
             juce::AudioBuffer<float> output;
             int latency = 0;
-            ASSERT_TRUE (offline_host::renderAligned (*host.getInstance(), input, 48000.0, blockSize, output, latency, error))
+            ASSERT_TRUE (
+                offline_host::renderAligned (*host.getInstance(), input, 48000.0, blockSize, output, latency, error))
                 << error;
 
             EXPECT_GT (latency, 88);
@@ -125,9 +130,9 @@ TEST_F (OfflineHostHostile, OutputTakesTheInputsFormatUnlessAsked)
     };
 
     const Case cases[] = {
-        { SampleFormat::pcm16, "", SampleFormat::pcm16 },   { SampleFormat::pcm24, "", SampleFormat::pcm24 },
+        { SampleFormat::pcm16, "", SampleFormat::pcm16 },     { SampleFormat::pcm24, "", SampleFormat::pcm24 },
         { SampleFormat::float32, "", SampleFormat::float32 }, { SampleFormat::float32, "16", SampleFormat::pcm16 },
-        { SampleFormat::pcm16, "24", SampleFormat::pcm24 },  { SampleFormat::pcm24, "32f", SampleFormat::float32 },
+        { SampleFormat::pcm16, "24", SampleFormat::pcm24 },   { SampleFormat::pcm24, "32f", SampleFormat::float32 },
     };
 
     for (const auto& c : cases)
@@ -201,39 +206,79 @@ TEST_F (OfflineHostHostile, CarelessAndHostileCommandsFailClearlyAndLoseNothing)
         rlim_t fileSizeLimit = 0; // 0: none
     };
 
-    const juce::String inPath = in.getFullPathName(), outPath = out.getFullPathName(), statePath = state.getFullPathName();
+    const juce::String inPath = in.getFullPathName(), outPath = out.getFullPathName(),
+                       statePath = state.getFullPathName();
     const auto fifo = file ("fifo.state");
 
     const Case cases[] = {
         { "output is the input", {}, { "render", inPath, inPath }, 1, "is the input" },
-        { "output is a link to the input", [&] { out.deleteFile(); in.createSymbolicLink (out, false); }, { "render", inPath, outPath }, 1, "is the input" },
-        { "65,535 channels", [&] { wavWithHeader ("in.wav", [&] (auto& s) { riffHeader (s, 65535, 19000); }); },
-          { "render", inPath, outPath }, 1, "has 65535 channels" },
-        { "data of 4 GB in 19 KB", [&] { wavWithHeader ("in.wav", [&] (auto& s) { riffHeader (s, 2, 0xfffffff0u); }); },
-          { "render", inPath, outPath }, 0, "warning: " },
-        { "not a number", {}, { "render", inPath, outPath, "--set", "ceiling=nan" }, 1, "\"Ceiling\" cannot be \"nan\"" },
-        { "a choice it does not have", {}, { "render", inPath, outPath, "--set", "True Peak=8X" }, 1, "one of Off, 2x, 4x, 8x, 16x" },
-        { "a style in the wrong case", {}, { "render", inPath, outPath, "--set", "style=loud" }, 1, "one of Transparent, Punchy, Loud, Safe" },
+        { "output is a link to the input",
+          [&] {
+              out.deleteFile();
+              in.createSymbolicLink (out, false);
+          },
+          { "render", inPath, outPath },
+          1,
+          "is the input" },
+        { "65,535 channels",
+          [&] { wavWithHeader ("in.wav", [&] (auto& s) { riffHeader (s, 65535, 19000); }); },
+          { "render", inPath, outPath },
+          1,
+          "has 65535 channels" },
+        { "data of 4 GB in 19 KB",
+          [&] { wavWithHeader ("in.wav", [&] (auto& s) { riffHeader (s, 2, 0xfffffff0u); }); },
+          { "render", inPath, outPath },
+          0,
+          "warning: " },
+        { "not a number",
+          {},
+          { "render", inPath, outPath, "--set", "ceiling=nan" },
+          1,
+          "\"Ceiling\" cannot be \"nan\"" },
+        { "a choice it does not have",
+          {},
+          { "render", inPath, outPath, "--set", "True Peak=8X" },
+          1,
+          "one of Off, 2x, 4x, 8x, 16x" },
+        { "a style in the wrong case",
+          {},
+          { "render", inPath, outPath, "--set", "style=loud" },
+          1,
+          "one of Transparent, Punchy, Loud, Safe" },
         { "out of range", {}, { "render", inPath, outPath, "--set", "gain=99" }, 1, "from -12.0 dB to +30.0 dB" },
         { "a unit it does not take", {}, { "render", inPath, outPath, "--set", "gain=6 ms" }, 1, "cannot be \"6 ms\"" },
-        { "a block size in exponent form", {}, { "render", inPath, outPath, "--block", "1e9" }, 2, "--block takes a whole number" },
+        { "a block size in exponent form",
+          {},
+          { "render", inPath, outPath, "--block", "1e9" },
+          2,
+          "--block takes a whole number" },
         { "bits it cannot write", {}, { "render", inPath, outPath, "--bits", "20" }, 2, "--bits takes 16, 24 or 32f" },
         { "a write that fails", {}, { "render", inPath, outPath }, 1, "cannot write " + outPath, 40000 },
         { "state save that fails", {}, { "state", "save", statePath }, 1, "cannot write " + statePath, 100 },
-        { "state load of a FIFO", [&] { ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600); },
-          { "state", "load", fifo.getFullPathName() }, 1, "cannot read" },
+        { "state load of a FIFO",
+          [&] { ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600); },
+          { "state", "load", fifo.getFullPathName() },
+          1,
+          "cannot read" },
         { "state load of /dev/zero", {}, { "state", "load", "/dev/zero" }, 1, "cannot read" },
-        { "state part declaring 2147483647 bytes", [&] { stateFile ("saved.state", "2147483647.AAAA"); },
-          { "state", "load", statePath }, 1, "declares more bytes than it holds" },
-        { "state nested 30,000 deep", [&] {
-             const auto deep = juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000);
-             juce::MemoryOutputStream s;
-             s.writeInt (0x21324356);
-             s.writeInt ((int) deep.length() + 21 + 22);
-             s << "<VST3PluginState>" << deep << "</VST3PluginState>";
-             state.replaceWithData (s.getData(), s.getDataSize());
-         },
-          { "state", "load", statePath }, 1, "is not a state written by" },
+        { "state part declaring 2147483647 bytes",
+          [&] { stateFile ("saved.state", "2147483647.AAAA"); },
+          { "state", "load", statePath },
+          1,
+          "declares more bytes than it holds" },
+        { "state nested 30,000 deep",
+          [&] {
+              const auto deep =
+                  juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000);
+              juce::MemoryOutputStream s;
+              s.writeInt (0x21324356);
+              s.writeInt ((int) deep.length() + 21 + 22);
+              s << "<VST3PluginState>" << deep << "</VST3PluginState>";
+              state.replaceWithData (s.getData(), s.getDataSize());
+          },
+          { "state", "load", statePath },
+          1,
+          "is not a state written by" },
     };
 
     for (const auto& c : cases)
@@ -306,7 +351,7 @@ TEST_F (OfflineHostHostile, HostilePluginStatesThroughTheBundle)
     };
 
     const auto deep = juce::String::repeatedString ("<AB_COMPARE>", 30000) + R"(<PARAM id="gain" value="12"/>)"
-                      + juce::String::repeatedString ("</AB_COMPARE>", 30000);
+        + juce::String::repeatedString ("</AB_COMPARE>", 30000);
 
     const std::pair<juce::String, juce::StringArray> cases[] = {
         { R"(<VELTO_STATE><PARAM id="ceiling" value="-3"/><PARAM id="ceiling" value="nan"/></VELTO_STATE>)",
@@ -346,7 +391,9 @@ TEST_F (OfflineHostHostile, WriteProtectedOutputIsNotReplaced)
 TEST_F (OfflineHostHostile, InfoReportsTheLatencyPreparedAtAStatedRate)
 {
     const auto latencyIn = [] (const juce::String& output) {
-        return output.fromFirstOccurrenceOf ("latency: ", false, false).upToFirstOccurrenceOf (" ", false, false).getIntValue();
+        return output.fromFirstOccurrenceOf ("latency: ", false, false)
+            .upToFirstOccurrenceOf (" ", false, false)
+            .getIntValue();
     };
 
     const auto at48 = runTool ({ "info" });

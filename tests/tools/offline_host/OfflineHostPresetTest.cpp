@@ -99,9 +99,15 @@ TEST_F (OfflineHostPresets, ListIsFactoryPresetsThenUserFilesInPathOrder)
 
 TEST_F (OfflineHostPresets, LoadingReachesThePlugin)
 {
-    writeUserPreset ("Auto", presetText ({ { "gain", 7.25 }, { "release", 200.0 }, { "autoRelease", 1.0 },
-                                           { "oversampling", 4.0 }, { "noiseShaping", 1.0 }, { "lookahead", 3.0 },
-                                           { "bypass", 1.0 }, { "unknown", 5.0 } }));
+    writeUserPreset ("Auto",
+                     presetText ({ { "gain", 7.25 },
+                                   { "release", 200.0 },
+                                   { "autoRelease", 1.0 },
+                                   { "oversampling", 4.0 },
+                                   { "noiseShaping", 1.0 },
+                                   { "lookahead", 3.0 },
+                                   { "bypass", 1.0 },
+                                   { "unknown", 5.0 } }));
 
     struct Case
     {
@@ -110,17 +116,22 @@ TEST_F (OfflineHostPresets, LoadingReachesThePlugin)
     };
 
     const std::map<juce::String, double> defaults {
-        { "gain", 0.0 },      { "ceiling", -1.0 }, { "release", 80.0 },     { "lookahead", 1.5 },
-        { "style", 0.0 },     { "oversampling", 2.0 }, { "dither", 0.0 },   { "autoRelease", 0.0 },
-        { "noiseShaping", 0.0 }, { "link", 100.0 }, { "bypass", 0.0 },
+        { "gain", 0.0 },         { "ceiling", -1.0 },     { "release", 80.0 }, { "lookahead", 1.5 },
+        { "style", 0.0 },        { "oversampling", 2.0 }, { "dither", 0.0 },   { "autoRelease", 0.0 },
+        { "noiseShaping", 0.0 }, { "link", 100.0 },       { "bypass", 0.0 },
     };
 
     const Case cases[] = {
         { "CD 16-bit Master", { { "gain", 4.0 }, { "dither", 2.0 } } },
         { "Loud Master", { { "style", 2.0 }, { "gain", 6.0 }, { "release", 40.0 } } },
         { "Gentle Catch", { { "style", 3.0 }, { "gain", 2.0 }, { "release", 200.0 } } },
-        { "Auto", { { "gain", 7.25 }, { "release", 1.0 }, { "autoRelease", 1.0 }, { "oversampling", 4.0 },
-                    { "noiseShaping", 1.0 }, { "lookahead", 3.0 } } },
+        { "Auto",
+          { { "gain", 7.25 },
+            { "release", 1.0 },
+            { "autoRelease", 1.0 },
+            { "oversampling", 4.0 },
+            { "noiseShaping", 1.0 },
+            { "lookahead", 3.0 } } },
     };
 
     const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
@@ -155,8 +166,9 @@ TEST_F (OfflineHostPresets, LoadingReachesThePlugin)
 
 TEST_F (OfflineHostPresets, UnreadablePresetChangesNothing)
 {
-    writeUserPreset ("Entity", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/hostname\">]>"
-                               "<SNAPSHOT><PARAM id=\"gain\" value=\"9\"/></SNAPSHOT>");
+    writeUserPreset ("Entity",
+                     "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/hostname\">]>"
+                     "<SNAPSHOT><PARAM id=\"gain\" value=\"9\"/></SNAPSHOT>");
     writeUserPreset ("Huge", presetText ({ { "gain", 9.0 } }) + juce::String::repeatedString (" ", 1024 * 1024));
     writeUserPreset ("Broken", "<SNAPSHOT><PARAM id=\"gain\"");
 
@@ -202,7 +214,8 @@ TEST_F (OfflineHostPresets, CommandLine)
 
     for (const char* name : { "Punchy Drums", "Mine" })
     {
-        ASSERT_EQ (run ({ "render", out.getFullPathName(), "--preset", name, "--set", "link=50" }, output), 0) << output;
+        ASSERT_EQ (run ({ "render", out.getFullPathName(), "--preset", name, "--set", "link=50" }, output), 0)
+            << output;
         EXPECT_TRUE (output.contains ("preset: " + juce::String (name) + "\n")) << output;
         EXPECT_GT (out.getSize(), 44);
     }

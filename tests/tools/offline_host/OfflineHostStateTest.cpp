@@ -51,8 +51,8 @@ TEST (OfflineHostState, ParametersRoundTripThroughTheBundle)
     auto source = loadPlugin();
     juce::String error;
     const std::pair<const char*, const char*> edits[] = {
-        { "gain", "7.5" },   { "ceiling", "-2.5" }, { "release", "250" },      { "lookahead", "3" },
-        { "style", "Loud" }, { "True Peak", "8x" }, { "dither", "16-bit" },    { "noiseShaping", "On" },
+        { "gain", "7.5" },   { "ceiling", "-2.5" }, { "release", "250" },   { "lookahead", "3" },
+        { "style", "Loud" }, { "True Peak", "8x" }, { "dither", "16-bit" }, { "noiseShaping", "On" },
         { "link", "40" },    { "bypass", "On" },
     };
     for (const auto& [id, text] : edits)
@@ -125,8 +125,8 @@ TEST (OfflineHostState, ViewPropertiesAndSlotBSurviveTheBundle)
 
     // Ranges as the limiter declares them; "autoRelease" stays off so "release" keeps its value.
     const Range ranges[] = {
-        { "gain", -12.0f, 30.0f, false },   { "ceiling", -30.0f, 0.0f, false }, { "release", 2.0f, 1000.0f, false },
-        { "lookahead", 0.1f, 5.0f, false }, { "style", 0.0f, 3.0f, true },      { "oversampling", 0.0f, 4.0f, true },
+        { "gain", -12.0f, 30.0f, false },   { "ceiling", -30.0f, 0.0f, false },  { "release", 2.0f, 1000.0f, false },
+        { "lookahead", 0.1f, 5.0f, false }, { "style", 0.0f, 3.0f, true },       { "oversampling", 0.0f, 4.0f, true },
         { "dither", 0.0f, 2.0f, true },     { "autoRelease", 0.0f, 0.0f, true }, { "noiseShaping", 0.0f, 1.0f, true },
         { "link", 0.0f, 100.0f, false },    { "bypass", 0.0f, 1.0f, true },
     };

@@ -172,7 +172,9 @@ TEST_F (OfflineHost, RendersTheDemoSignal)
 
 TEST_F (OfflineHost, ReportedLatencyIsWhereAnImpulseComesOut)
 {
-    const std::pair<const char*, const char*> settings[] = { { "4x", "1.5 ms" }, { "16x", "5 ms" }, { "Off", "0.1 ms" } };
+    const std::pair<const char*, const char*> settings[] = { { "4x", "1.5 ms" },
+                                                             { "16x", "5 ms" },
+                                                             { "Off", "0.1 ms" } };
 
     for (const auto& [truePeak, lookahead] : settings)
     {

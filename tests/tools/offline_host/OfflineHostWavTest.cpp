@@ -23,9 +23,9 @@ struct Fields
     juce::uint32 rate = 48000;
     int tag = 1;
     int bits = 16;
-    int blockAlign = -1; // -1: what the format takes
+    int blockAlign = -1;                // -1: what the format takes
     juce::int64 declaredDataBytes = -1; // -1: the bytes written
-    juce::int64 ds64DataBytes = -1; // RF64 only
+    juce::int64 ds64DataBytes = -1;     // RF64 only
     int frames = 1000;
     juce::uint32 chunkBeforeData = 0; // a "bext" chunk declaring this size (0: none)
 };
@@ -96,7 +96,11 @@ TEST (OfflineHostWav, HeadersAreCheckedBeforeAnythingIsAllocated)
         const char* warning;
     };
 
-    const auto fields = [] (auto change) { Fields f; change (f); return f; };
+    const auto fields = [] (auto change) {
+        Fields f;
+        change (f);
+        return f;
+    };
 
     const Case cases[] = {
         { "a plain stereo file", {}, "", 1000, "" },
@@ -105,13 +109,26 @@ TEST (OfflineHostWav, HeadersAreCheckedBeforeAnythingIsAllocated)
         { "rate 0", fields ([] (Fields& f) { f.rate = 0; }), "sample rate of 0 Hz", 0, "" },
         { "rate 2147483647", fields ([] (Fields& f) { f.rate = 2147483647u; }), "sample rate of 2147483647 Hz", 0, "" },
         { "frame size that does not fit", fields ([] (Fields& f) { f.blockAlign = 1; }), "bytes per frame", 0, "" },
-        { "ADPCM", fields ([] (Fields& f) { f.tag = 2; f.bits = 4; }), "unsupported sample format", 0, "" },
+        { "ADPCM", fields ([] (Fields& f) {
+              f.tag = 2;
+              f.bits = 4;
+          }),
+          "unsupported sample format", 0, "" },
         { "data of 4 GB in a small file", fields ([] (Fields& f) { f.declaredDataBytes = 0xfffffff0; }), "", 1000,
           "declares 1073741820 frames, the file holds 1000" },
-        { "RF64 length past 2^31", fields ([] (Fields& f) { f.riff = "RF64"; f.declaredDataBytes = 0xffffffff; f.ds64DataBytes = (juce::int64) 1 << 33; }),
+        { "RF64 length past 2^31", fields ([] (Fields& f) {
+              f.riff = "RF64";
+              f.declaredDataBytes = 0xffffffff;
+              f.ds64DataBytes = (juce::int64) 1 << 33;
+          }),
           "", 1000, "the file holds 1000" },
-        { "RF64 of the right length", fields ([] (Fields& f) { f.riff = "RF64"; f.declaredDataBytes = 0xffffffff; }), "", 1000, "" },
-        { "a chunk of 4 GB before the data", fields ([] (Fields& f) { f.chunkBeforeData = 0xfffffff0u; }), "has no audio data", 0, "" },
+        { "RF64 of the right length", fields ([] (Fields& f) {
+              f.riff = "RF64";
+              f.declaredDataBytes = 0xffffffff;
+          }),
+          "", 1000, "" },
+        { "a chunk of 4 GB before the data", fields ([] (Fields& f) { f.chunkBeforeData = 0xfffffff0u; }),
+          "has no audio data", 0, "" },
         { "cut short", fields ([] (Fields& f) { f.declaredDataBytes = 4 * 1500; }), "", 1000,
           "declares 1500 frames, the file holds 1000; those 1000 frames are read" },
         { "not RIFF", fields ([] (Fields& f) { f.riff = "RIFX"; }), "is not a WAV file", 0, "" },
@@ -195,18 +212,22 @@ TEST (OfflineHostWav, EveryOutputFormatRoundTrips)
                 }
             }
 
-        const float top = format == SampleFormat::pcm16   ? 32767.0f / 32768.0f
-                          : format == SampleFormat::pcm24 ? 8388607.0f / 8388608.0f
-                                                          : 1.5f;
+        const float top = format == SampleFormat::pcm16 ? 32767.0f / 32768.0f
+            : format == SampleFormat::pcm24             ? 8388607.0f / 8388608.0f
+                                                        : 1.5f;
         EXPECT_EQ (back.samples.getSample (0, 10), top);
         EXPECT_EQ (back.samples.getSample (1, 10), format == SampleFormat::float32 ? -1.5f : -1.0f);
 
         // JUCE's own reader agrees.
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (file.createInputStream().release(), true));
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->lengthInSamples, samples.getNumSamples());
-        EXPECT_EQ ((int) reader->bitsPerSample, format == SampleFormat::pcm16 ? 16 : format == SampleFormat::pcm24 ? 24 : 32);
+        EXPECT_EQ ((int) reader->bitsPerSample,
+                   format == SampleFormat::pcm16       ? 16
+                       : format == SampleFormat::pcm24 ? 24
+                                                       : 32);
         EXPECT_EQ (reader->usesFloatingPointData, format == SampleFormat::float32);
     }
 

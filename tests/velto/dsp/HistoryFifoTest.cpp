@@ -149,8 +149,7 @@ TEST (HistoryFifo, WithoutAReaderTheQueuedFramesStayAndNewOnesAreDropped)
 
     // Each frame carries its number as the detector value.
     int number = 0;
-    const auto push = [&] (int frames)
-    {
+    const auto push = [&] (int frames) {
         for (int i = 0; i < frames; ++i, ++number)
             fifo.accumulate (0.0f, 0.0f, 0.0f, (float) number);
     };
@@ -223,19 +222,16 @@ TEST (HistoryFifo, ReaderOnAnotherThreadSeesWholeFramesInOrder)
     constexpr int total = 200000;
     std::atomic<bool> done { false };
 
-    std::thread writer (
-        [&]
-        {
-            // Every field of frame n is derived from n, so a torn frame shows.
-            for (int n = 0; n < total; ++n)
-                fifo.accumulate (std::pow (10.0f, (float) (n % 100) / -20.0f), 0.0f, (float) -(n % 50), (float) n);
-            done = true;
-        });
+    std::thread writer ([&] {
+        // Every field of frame n is derived from n, so a torn frame shows.
+        for (int n = 0; n < total; ++n)
+            fifo.accumulate (std::pow (10.0f, (float) (n % 100) / -20.0f), 0.0f, (float) -(n % 50), (float) n);
+        done = true;
+    });
 
     float last = -1.0f;
     int received = 0, faults = 0;
-    const auto check = [&] (const Frame& f)
-    {
+    const auto check = [&] (const Frame& f) {
         const int n = (int) f.detDb;
         faults += (f.detDb <= last) + (std::abs (f.inDb + (float) (n % 100)) > 0.01f) + (f.gainDb != (float) -(n % 50));
         last = f.detDb;

@@ -14,8 +14,9 @@ using velto::KWeighting;
 double responseDb (const KWeighting& k, double f, double fs)
 {
     const auto z = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * f / fs); // z^-1
-    const auto stage = [&] (const velto::Biquad& b)
-    { return (b.b0 + b.b1 * z + b.b2 * z * z) / (1.0 + b.a1 * z + b.a2 * z * z); };
+    const auto stage = [&] (const velto::Biquad& b) {
+        return (b.b0 + b.b1 * z + b.b2 * z * z) / (1.0 + b.a1 * z + b.a2 * z * z);
+    };
     return 20.0 * std::log10 (std::abs (stage (k.shelf) * stage (k.highPass)));
 }
 

@@ -164,8 +164,7 @@ TEST_P (LoudnessReference, ReadsTheExpectedValues)
     meter.prepare (rate);
     SineFeeder (meter, rate).feed (c.signal);
 
-    const auto check = [] (const char* what, const std::optional<Reading>& expected, float actual)
-    {
+    const auto check = [] (const char* what, const std::optional<Reading>& expected, float actual) {
         if (expected)
         {
             EXPECT_NEAR (actual, expected->value, expected->tolerance) << what;
@@ -182,10 +181,9 @@ TEST_P (LoudnessReference, ReadsTheExpectedValues)
 INSTANTIATE_TEST_SUITE_P (Signals, LoudnessReference,
                           ::testing::Combine (::testing::Values (44100.0, 48000.0, 96000.0),
                                               ::testing::Range (size_t { 0 }, referenceCases().size())),
-                          [] (const auto& info)
-                          {
-                              return std::string (referenceCases()[std::get<1> (info.param)].name) + "_at" +
-                                     std::to_string ((int) std::get<0> (info.param));
+                          [] (const auto& info) {
+                              return std::string (referenceCases()[std::get<1> (info.param)].name) + "_at"
+                                  + std::to_string ((int) std::get<0> (info.param));
                           });
 
 //==============================================================================
@@ -222,8 +220,9 @@ TEST_P (LoudnessAtRate, WindowsLastFourHundredMillisecondsAndThreeSeconds)
     SineFeeder feeder (meter, rate);
     feeder.feed (-20, 4);
 
-    const auto mix = [] (int loudSteps, int windowSteps)
-    { return 10.0 * std::log10 ((loudSteps * 1e-2 + (windowSteps - loudSteps) * 1e-4) / windowSteps); };
+    const auto mix = [] (int loudSteps, int windowSteps) {
+        return 10.0 * std::log10 ((loudSteps * 1e-2 + (windowSteps - loudSteps) * 1e-4) / windowSteps);
+    };
 
     feeder.feed (-40, 0.3);
     EXPECT_NEAR (meter.momentary.load(), mix (1, 4), 0.05);
@@ -287,10 +286,9 @@ TEST_P (TruePeakReading, FindsTheAnalyticAmplitude)
 INSTANTIATE_TEST_SUITE_P (Sines, TruePeakReading,
                           ::testing::Combine (::testing::Values (44100.0, 48000.0, 96000.0),
                                               ::testing::Range (size_t { 0 }, std::size (truePeakCases))),
-                          [] (const auto& info)
-                          {
-                              return std::string (truePeakCases[std::get<1> (info.param)].name) + "_at" +
-                                     std::to_string ((int) std::get<0> (info.param));
+                          [] (const auto& info) {
+                              return std::string (truePeakCases[std::get<1> (info.param)].name) + "_at"
+                                  + std::to_string ((int) std::get<0> (info.param));
                           });
 
 //==============================================================================
@@ -324,8 +322,7 @@ TEST_F (LoudnessMeterAt48k, ShortTermGrowsFromFourStepsToThirty)
     // its K-weighted energy is that of the steady sine (K-weighting adds 0.69 dB at 1 kHz,
     // which the -0.691 of the loudness formula takes back).
     const auto levelOf = [] (int k) { return k % 3 == 0 ? -20.0 : -30.0 - k % 7; };
-    const auto meanLoudness = [&] (int last, int count)
-    {
+    const auto meanLoudness = [&] (int last, int count) {
         double sum = 0.0;
         for (int k = last - count + 1; k <= last; ++k)
             sum += std::pow (10.0, levelOf (k) / 10.0);

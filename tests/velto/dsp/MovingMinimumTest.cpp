@@ -33,12 +33,16 @@ std::vector<float> randomValues (size_t n, unsigned seed)
 
 TEST (MovingMinimum, MatchesABruteForceMinimum)
 {
-    struct Case { int capacityFor, window; std::int64_t start; };
+    struct Case
+    {
+        int capacityFor, window;
+        std::int64_t start;
+    };
     const Case cases[] = {
         { 1, 1, 0 },
         { 10, 1, 0 },
         { 10, 7, 0 },
-        { 10, 15, 0 },                  // clamped to capacity - 1
+        { 10, 15, 0 }, // clamped to capacity - 1
         { 300, 257, 0 },
         { 300, 120, (std::int64_t) INT_MAX - 700 }, // counters cross 2^31 on the way
         { 300, 257, (std::int64_t) UINT_MAX - 100 },

@@ -6,9 +6,9 @@
 
 namespace
 {
+using velto::test::PassThroughProduct;
 using velto::test::real;
 using velto::test::setReal;
-using velto::test::PassThroughProduct;
 
 struct ChangeCounter : juce::ChangeListener
 {

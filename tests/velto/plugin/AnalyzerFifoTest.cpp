@@ -91,8 +91,7 @@ TEST (AnalyzerFifo, ConcurrentReaderSeesSamplesInOrder)
     fifo->enabled = true;
     std::atomic<bool> done { false };
 
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         juce::AudioBuffer<float> block (2, blockSize);
         float next = 1.0f;
         for (int b = 0; b < blocks; ++b)
@@ -113,8 +112,7 @@ TEST (AnalyzerFifo, ConcurrentReaderSeesSamplesInOrder)
     long long received = 0;
     bool inOrder = true;
 
-    const auto readOnce = [&]
-    {
+    const auto readOnce = [&] {
         for (float x : drain (*fifo))
         {
             inOrder = inOrder && x > last && x == std::floor (x);

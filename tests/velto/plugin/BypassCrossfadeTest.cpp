@@ -28,7 +28,7 @@ void PrintTo (BypassCrossfade::State state, std::ostream* os)
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr int crossfade = 480; // growth fades last at most a quarter of it: 120 samples
+constexpr int crossfade = 480;   // growth fades last at most a quarter of it: 120 samples
 constexpr float steps = 1440.0f; // 30 ms ramp
 
 /** Runs blocks through the crossfade as the processor does and keeps the weights of the last one. */
@@ -88,88 +88,77 @@ TEST (BypassCrossfade, StatesAndTransitions)
         float lastWeight;
         int holdSamples;
     } cases[] = {
-        { "prepared on: the effect at once", false, 64, [] (Harness& h) { h.block (8, false, true); },
-          State::effect, true, 1.0f, 0 },
+        { "prepared on: the effect at once", false, 64, [] (Harness& h) { h.block (8, false, true); }, State::effect,
+          true, 1.0f, 0 },
         { "prepared bypassed: the effect is not called", true, 64, [] (Harness& h) { h.block (8, true, true); },
           State::bypassed, false, 0.0f, 0 },
         { "bypass on starts a ramp down with the effect still running", false, 64,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, false, true);
               h.block (1, true);
           },
           State::ramping, true, 1.0f - 1.0f / steps, 0 },
         { "the ramp down ends bypassed", false, 64,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, false, true);
               h.block (1440, true);
           },
           State::bypassed, true, 0.0f, 0 },
         { "bypass off after a restart holds the dry signal for one latency", true, 64,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, true, true);
               h.block (10, false, true);
           },
           State::holding, true, 0.0f, 54 },
         { "the hold used up, the ramp goes on", true, 64,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, true, true);
               h.block (64, false, true);
               h.block (1, false);
           },
           State::ramping, true, 1.0f / steps, 0 },
         { "without latency the ramp starts at once", true, 0,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, true, true);
               h.block (1, false, true);
           },
           State::ramping, true, 1.0f / steps, 0 },
         { "the ramp up ends in the effect", true, 0,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, true, true);
               h.block (1440, false, true);
           },
           State::effect, true, 1.0f, 0 },
         { "bypass off again during a ramp down reverses it from where it stands", false, 64,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, false, true);
               h.block (720, true);
               h.block (1, false);
           },
           State::ramping, true, 0.5f + 0.5f / steps, 0 },
         { "latency growth while still fully dry lengthens the hold", true, 64,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, true, true);
               h.block (32, false, true);
               h.block (32, false, false, 256);
           },
           State::holding, true, 0.0f, 192 },
         { "latency growth after the ramp began fades back towards dry", true, 0,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, true, true);
               h.block (240, false, true);
               h.block (1, false, false, 340);
           },
           State::growthFade, true, 240.0f / steps * 0.5f * (1.0f + std::cos (3.1415927f / 100.0f)), 0 },
         { "a growth fade ends in a hold of the rest of the growth", true, 0,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, true, true);
               h.block (240, false, true);
               h.block (120, false, false, 396);
           },
           State::holding, true, 0.0f, 36 },
         { "after the growth fade's hold a new ramp starts from dry", true, 0,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, true, true);
               h.block (240, false, true);
               h.block (120, false, false, 396);
@@ -177,16 +166,14 @@ TEST (BypassCrossfade, StatesAndTransitions)
           },
           State::ramping, true, 1.0f / steps, 0 },
         { "a growth that the elapsed time already covers changes nothing", true, 0,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, true, true);
               h.block (240, false, true);
               h.block (1, false, false, 200);
           },
           State::ramping, true, 241.0f / steps, 0 },
         { "a restart with a snap puts the ramp on its target", false, 64,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, false, true);
               h.block (10, true);
               h.crossfade.reset (true);
@@ -194,8 +181,7 @@ TEST (BypassCrossfade, StatesAndTransitions)
           },
           State::bypassed, false, 0.0f, 0 },
         { "a restart without a snap during a ramp holds for one latency before it goes on", false, 64,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, false, true);
               h.block (10, true);
               h.crossfade.reset (false);
@@ -203,8 +189,7 @@ TEST (BypassCrossfade, StatesAndTransitions)
           },
           State::holding, true, 0.0f, 63 },
         { "a stall the stream went on through ramps up from dry after a hold", false, 64,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, false, true);
               h.crossfade.reset (false);
               h.crossfade.startFromDry();
@@ -212,8 +197,7 @@ TEST (BypassCrossfade, StatesAndTransitions)
           },
           State::holding, true, 0.0f, 60 },
         { "bypass on during a hold keeps holding, then ramps towards dry", true, 64,
-          [] (Harness& h)
-          {
+          [] (Harness& h) {
               h.block (8, true, true);
               h.block (10, false, true);
               h.block (10, true);

@@ -11,13 +11,13 @@
 
 namespace
 {
-using velto::test::real;
-using velto::test::setReal;
-using velto::test::randomise;
-using velto::test::restore;
-using velto::test::save;
 using velto::VeltoProcessor;
 using velto::test::PassThroughProduct;
+using velto::test::randomise;
+using velto::test::real;
+using velto::test::restore;
+using velto::test::save;
+using velto::test::setReal;
 
 void edit (VeltoProcessor& processor, const char* id, float value)
 {
@@ -246,9 +246,9 @@ TEST (HostState, UnusableValuesTakeTheDefault)
 
     // Level's default is 0 dB.
     const Case cases[] = {
-        { "nan", 0.0f }, { "NaN", 0.0f },   { "inf", 0.0f },   { "-inf", 0.0f },    { "1e39", 0.0f },
-        { "abc", 0.0f }, { "", 0.0f },      { "1.2.3", 0.0f }, { "12 dB", 0.0f },   { "e5", 0.0f },
-        { "4", 4.0f },   { " -3.5 ", -3.5f }, { "1e1", 10.0f }, { "+.5", 0.5f },   { "99", 24.0f },
+        { "nan", 0.0f }, { "NaN", 0.0f },     { "inf", 0.0f },   { "-inf", 0.0f },  { "1e39", 0.0f },
+        { "abc", 0.0f }, { "", 0.0f },        { "1.2.3", 0.0f }, { "12 dB", 0.0f }, { "e5", 0.0f },
+        { "4", 4.0f },   { " -3.5 ", -3.5f }, { "1e1", 10.0f },  { "+.5", 0.5f },   { "99", 24.0f },
     };
 
     for (const auto& c : cases)
@@ -267,8 +267,9 @@ TEST (HostState, UnusableValuesTakeTheDefault)
 
 TEST (HostState, UiScaleThatIsNotFiniteReadsAsAbsent)
 {
-    const std::pair<const char*, float> cases[] = { { "nan", 1.0f }, { "inf", 1.0f }, { "-inf", 1.0f },
-                                                    { "1e300", 1.0f }, { "1.25", 1.25f } };
+    const std::pair<const char*, float> cases[] = {
+        { "nan", 1.0f }, { "inf", 1.0f }, { "-inf", 1.0f }, { "1e300", 1.0f }, { "1.25", 1.25f }
+    };
 
     for (const auto& [stored, expected] : cases)
     {

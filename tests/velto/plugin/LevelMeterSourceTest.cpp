@@ -94,8 +94,7 @@ TEST (LevelMeterSource, EveryConcurrentReadingHoldsWholeBlocks)
 
     std::atomic<bool> readerStarted { false };
 
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         // Waits for the reader's first take, so that readings overlap the writing at least once.
         while (! readerStarted)
             std::this_thread::yield();
@@ -113,12 +112,10 @@ TEST (LevelMeterSource, EveryConcurrentReadingHoldsWholeBlocks)
 
     long long total = 0;
     int broken = 0, reads = 0;
-    const auto check = [&] (const std::array<LevelMeterSource::ChannelReading, 2>& r)
-    {
+    const auto check = [&] (const std::array<LevelMeterSource::ChannelReading, 2>& r) {
         const bool whole = r[0].count == r[1].count && r[0].sumSquares == 0.25f * (float) r[0].count
-                           && r[1].sumSquares == 0.0625f * (float) r[1].count
-                           && r[0].peak == (r[0].count > 0 ? 0.5f : 0.0f)
-                           && r[1].peak == (r[1].count > 0 ? 0.25f : 0.0f);
+            && r[1].sumSquares == 0.0625f * (float) r[1].count && r[0].peak == (r[0].count > 0 ? 0.5f : 0.0f)
+            && r[1].peak == (r[1].count > 0 ? 0.25f : 0.0f);
         broken += whole ? 0 : 1;
         total += r[0].count;
         ++reads;
@@ -150,8 +147,7 @@ TEST (LevelMeterSource, ConcurrentReaderCountsEverySampleExactlyOnce)
 
     std::atomic<bool> readerStarted { false };
 
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         // Waits for the reader's first take, so that readings overlap the writing at least once.
         while (! readerStarted)
             std::this_thread::yield();
@@ -173,8 +169,7 @@ TEST (LevelMeterSource, ConcurrentReaderCountsEverySampleExactlyOnce)
     float largestPeak = 0.0f;
     int reads = 0;
 
-    const auto takeOnce = [&]
-    {
+    const auto takeOnce = [&] {
         const auto r = source.take();
         counted[0] += r[0].count;
         counted[1] += r[1].count;

@@ -22,8 +22,9 @@ using Signal = std::function<float (int, juce::int64)>;
 
 Signal sine (double frequency, double amplitude, double sampleRate)
 {
-    return [=] (int channel, juce::int64 i)
-    { return (float) (amplitude * std::sin (twoPi * frequency * (double) i / sampleRate + channel)); };
+    return [=] (int channel, juce::int64 i) {
+        return (float) (amplitude * std::sin (twoPi * frequency * (double) i / sampleRate + channel));
+    };
 }
 
 Signal scaled (Signal s, double gainDb)
@@ -74,10 +75,8 @@ TEST (LoudnessMatch, TargetLevelsTheEffectToTheDrySignal)
         const char* what;
         double frequency, effectDb, targetDb;
     } cases[] = {
-        { "1 kHz, 6 dB louder", 1000.0, 6.0, -6.0 },
-        { "100 Hz, 6 dB louder", 100.0, 6.0, -6.0 },
-        { "1 kHz, 3 dB quieter", 1000.0, -3.0, 3.0 },
-        { "30 dB louder is clamped", 1000.0, 30.0, -24.0 },
+        { "1 kHz, 6 dB louder", 1000.0, 6.0, -6.0 },         { "100 Hz, 6 dB louder", 100.0, 6.0, -6.0 },
+        { "1 kHz, 3 dB quieter", 1000.0, -3.0, 3.0 },        { "30 dB louder is clamped", 1000.0, 30.0, -24.0 },
         { "30 dB quieter is clamped", 1000.0, -30.0, 24.0 },
     };
 
@@ -98,10 +97,12 @@ TEST (LoudnessMatch, TargetLevelsTheEffectToTheDrySignal)
 double publishedKWeightingDb (double f)
 {
     const auto z = std::polar (1.0, -twoPi * f / 48000.0);
-    const auto stage = [&] (double b0, double b1, double b2, double a1, double a2)
-    { return (b0 + b1 * z + b2 * z * z) / (1.0 + a1 * z + a2 * z * z); };
+    const auto stage = [&] (double b0, double b1, double b2, double a1, double a2) {
+        return (b0 + b1 * z + b2 * z * z) / (1.0 + a1 * z + a2 * z * z);
+    };
 
-    const auto shelf = stage (1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585);
+    const auto shelf =
+        stage (1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585);
     const auto highPass = stage (1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621);
     return 20.0 * std::log10 (std::abs (shelf * highPass));
 }
@@ -170,7 +171,8 @@ TEST (LoudnessMatch, GainGlidesWithA1point5SecondTimeConstant)
 
     // The output is the effect's output times the applied gain.
     const int last = feeder.blockSize - 1;
-    EXPECT_NEAR (feeder.output.getSample (0, last), wet (0, feeder.position - 1) * (float) match.getAppliedGain(), 1e-6);
+    EXPECT_NEAR (feeder.output.getSample (0, last), wet (0, feeder.position - 1) * (float) match.getAppliedGain(),
+                 1e-6);
 }
 
 TEST (LoudnessMatch, QuietWindowFreezesTheTarget)

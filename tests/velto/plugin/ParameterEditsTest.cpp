@@ -16,9 +16,9 @@
 
 namespace
 {
+using velto::test::PassThroughProduct;
 using velto::test::real;
 using velto::test::setReal;
-using velto::test::PassThroughProduct;
 
 juce::RangedAudioParameter& parameter (velto::VeltoProcessor& processor, const char* id)
 {
@@ -47,13 +47,34 @@ struct Step
     const char* name = "";
 };
 
-Step begin (const char* id) { return { Step::begin, id }; }
-Step set (const char* id, float v) { return { Step::set, id, v }; }
-Step end (const char* id) { return { Step::end, id }; }
-Step drag (const char* id, float v) { return { Step::drag, id, v }; }
-Step automate (const char* id, float v) { return { Step::automate, id, v }; }
-Step openNamed (const char* name) { return { Step::openNamed, nullptr, 0.0f, name }; }
-Step closeNamed() { return { Step::closeNamed }; }
+Step begin (const char* id)
+{
+    return { Step::begin, id };
+}
+Step set (const char* id, float v)
+{
+    return { Step::set, id, v };
+}
+Step end (const char* id)
+{
+    return { Step::end, id };
+}
+Step drag (const char* id, float v)
+{
+    return { Step::drag, id, v };
+}
+Step automate (const char* id, float v)
+{
+    return { Step::automate, id, v };
+}
+Step openNamed (const char* name)
+{
+    return { Step::openNamed, nullptr, 0.0f, name };
+}
+Step closeNamed()
+{
+    return { Step::closeNamed };
+}
 
 struct Values
 {
@@ -77,22 +98,34 @@ void run (PassThroughProduct& processor, const std::vector<Step>& script)
     {
         switch (step.kind)
         {
-            case Step::begin: parameter (processor, step.id).beginChangeGesture(); break;
-            case Step::set: setReal (processor, step.id, step.value); break;
-            case Step::end: parameter (processor, step.id).endChangeGesture(); break;
-            case Step::automate: setReal (processor, step.id, step.value); break;
-            case Step::drag:
-            {
-                auto& p = parameter (processor, step.id);
-                const auto from = p.getValue(), to = p.convertTo0to1 (step.value);
-                p.beginChangeGesture();
-                for (int i = 1; i <= 50; ++i)
-                    p.setValueNotifyingHost (from + (to - from) * (float) i / 50.0f);
-                p.endChangeGesture();
-                break;
-            }
-            case Step::openNamed: named.emplace (&processor.undoManager, step.name); break;
-            case Step::closeNamed: named.reset(); break;
+        case Step::begin:
+            parameter (processor, step.id).beginChangeGesture();
+            break;
+        case Step::set:
+            setReal (processor, step.id, step.value);
+            break;
+        case Step::end:
+            parameter (processor, step.id).endChangeGesture();
+            break;
+        case Step::automate:
+            setReal (processor, step.id, step.value);
+            break;
+        case Step::drag:
+        {
+            auto& p = parameter (processor, step.id);
+            const auto from = p.getValue(), to = p.convertTo0to1 (step.value);
+            p.beginChangeGesture();
+            for (int i = 1; i <= 50; ++i)
+                p.setValueNotifyingHost (from + (to - from) * (float) i / 50.0f);
+            p.endChangeGesture();
+            break;
+        }
+        case Step::openNamed:
+            named.emplace (&processor.undoManager, step.name);
+            break;
+        case Step::closeNamed:
+            named.reset();
+            break;
         }
     }
 }
@@ -102,40 +135,72 @@ TEST (ParameterEdits, GestureScriptsGiveUndoSteps)
     // Defaults: level 0 dB, mix 100 %.
     const ScriptCase cases[] = {
         { "a drag through 50 values", { drag ("level", 12.0f) }, { "" }, { 0.0f, 100.0f }, { 12.0f, 100.0f } },
-        { "a click: begin, set, end", { begin ("mix"), set ("mix", 40.0f), end ("mix") }, { "" }, { 0.0f, 100.0f },
+        { "a click: begin, set, end",
+          { begin ("mix"), set ("mix", 40.0f), end ("mix") },
+          { "" },
+          { 0.0f, 100.0f },
           { 0.0f, 40.0f } },
-        { "two separate edits", { drag ("level", 3.0f), drag ("mix", 40.0f) }, { "", "" }, { 3.0f, 100.0f },
+        { "two separate edits",
+          { drag ("level", 3.0f), drag ("mix", 40.0f) },
+          { "", "" },
+          { 3.0f, 100.0f },
           { 3.0f, 40.0f } },
         { "a gesture that begins while another is open joins it",
           { begin ("level"), set ("level", 6.0f), begin ("mix"), set ("mix", 50.0f), end ("level"), end ("mix") },
-          { "" }, { 0.0f, 100.0f }, { 6.0f, 50.0f } },
+          { "" },
+          { 0.0f, 100.0f },
+          { 6.0f, 50.0f } },
         { "the same parameter beginning again starts a new step",
-          { begin ("level"), set ("level", 3.0f), begin ("level"), set ("level", 9.0f), end ("level") }, { "", "" },
-          { 3.0f, 100.0f }, { 9.0f, 100.0f } },
+          { begin ("level"), set ("level", 3.0f), begin ("level"), set ("level", 9.0f), end ("level") },
+          { "", "" },
+          { 3.0f, 100.0f },
+          { 9.0f, 100.0f } },
         { "a gesture never ended keeps later gestures in its step",
           { begin ("level"), set ("level", 3.0f), drag ("mix", 40.0f), begin ("level"), set ("level", 7.0f),
             end ("level") },
-          { "", "" }, { 3.0f, 40.0f }, { 7.0f, 40.0f } },
-        { "automation adds no step", { automate ("level", 5.0f), automate ("mix", 20.0f) }, {}, { 5.0f, 20.0f },
+          { "", "" },
+          { 3.0f, 40.0f },
+          { 7.0f, 40.0f } },
+        { "automation adds no step",
+          { automate ("level", 5.0f), automate ("mix", 20.0f) },
+          {},
+          { 5.0f, 20.0f },
           { 5.0f, 20.0f } },
-        { "automation after an edit stays out of the edit's step", { drag ("level", 3.0f), automate ("mix", 20.0f) },
-          { "" }, { 0.0f, 20.0f }, { 3.0f, 20.0f } },
-        { "a gesture without a change adds no step", { begin ("level"), end ("level") }, {}, { 0.0f, 100.0f },
+        { "automation after an edit stays out of the edit's step",
+          { drag ("level", 3.0f), automate ("mix", 20.0f) },
+          { "" },
+          { 0.0f, 20.0f },
+          { 3.0f, 20.0f } },
+        { "a gesture without a change adds no step",
+          { begin ("level"), end ("level") },
+          {},
+          { 0.0f, 100.0f },
           { 0.0f, 100.0f } },
         { "an operation's gestures form its one named step",
-          { openNamed ("Load preset"), drag ("level", -6.0f), drag ("mix", 30.0f), closeNamed() }, { "Load preset" },
-          { 0.0f, 100.0f }, { -6.0f, 30.0f } },
+          { openNamed ("Load preset"), drag ("level", -6.0f), drag ("mix", 30.0f), closeNamed() },
+          { "Load preset" },
+          { 0.0f, 100.0f },
+          { -6.0f, 30.0f } },
         { "an operation's sets without a gesture join its step",
           { openNamed ("Load preset"), drag ("level", -6.0f), automate ("mix", 30.0f), closeNamed() },
-          { "Load preset" }, { 0.0f, 100.0f }, { -6.0f, 30.0f } },
+          { "Load preset" },
+          { 0.0f, 100.0f },
+          { -6.0f, 30.0f } },
         { "an operation after a user edit is a step of its own",
           { drag ("level", 3.0f), openNamed ("A/B switch"), drag ("level", 9.0f), drag ("mix", 10.0f), closeNamed() },
-          { "A/B switch", "" }, { 3.0f, 100.0f }, { 9.0f, 10.0f } },
+          { "A/B switch", "" },
+          { 3.0f, 100.0f },
+          { 9.0f, 10.0f } },
         { "a user edit after an operation is a step of its own",
-          { openNamed ("Load init"), drag ("level", 9.0f), closeNamed(), drag ("mix", 10.0f) }, { "", "Load init" },
-          { 9.0f, 100.0f }, { 9.0f, 10.0f } },
-        { "a bypass click is an edit too", { begin ("bypass"), set ("bypass", 1.0f), end ("bypass") }, { "" },
-          { 0.0f, 100.0f, 0.0f }, { 0.0f, 100.0f, 1.0f } },
+          { openNamed ("Load init"), drag ("level", 9.0f), closeNamed(), drag ("mix", 10.0f) },
+          { "", "Load init" },
+          { 9.0f, 100.0f },
+          { 9.0f, 10.0f } },
+        { "a bypass click is an edit too",
+          { begin ("bypass"), set ("bypass", 1.0f), end ("bypass") },
+          { "" },
+          { 0.0f, 100.0f, 0.0f },
+          { 0.0f, 100.0f, 1.0f } },
     };
 
     for (const auto& c : cases)

@@ -7,10 +7,10 @@
 
 namespace
 {
-using velto::test::real;
-using velto::test::setReal;
 using velto::ParameterSnapshot;
 using velto::test::PassThroughProduct;
+using velto::test::real;
+using velto::test::setReal;
 
 /** Records what a host sees of parameter changes: "begin level", "set level", "end level". */
 class HostLog : public juce::AudioProcessorListener
@@ -75,9 +75,9 @@ TEST (ParameterSnapshot, ApplyChangesEachDifferingParameterInItsOwnGesture)
     PassThroughProduct processor;
     HostLog host (processor);
 
-    ParameterSnapshot::apply (processor.apvts,
-                              snapshotOf ({ { "level", 6.0 }, { "mix", 100.0 }, { "bypass", 1.0 }, { "unknown", 3.0 },
-                                            { nullptr, 4.0 } }));
+    ParameterSnapshot::apply (
+        processor.apvts,
+        snapshotOf ({ { "level", 6.0 }, { "mix", 100.0 }, { "bypass", 1.0 }, { "unknown", 3.0 }, { nullptr, 4.0 } }));
 
     // mix already holds 100, bypass is never applied, unknown and id-less children are skipped.
     EXPECT_EQ (host.text(), "begin level, set level, end level");
@@ -110,11 +110,8 @@ TEST (ParameterSnapshot, SmallestChangeThatOpensAGesture)
     };
 
     const Case cases[] = {
-        { "same value", 0.0f, false },
-        { "below 1e-7", 0.6e-7f, false },
-        { "at 1e-7 and above", 1.2e-7f, true },
-        { "a visible change", 0.01f, true },
-        { "downwards", -0.01f, true },
+        { "same value", 0.0f, false },       { "below 1e-7", 0.6e-7f, false }, { "at 1e-7 and above", 1.2e-7f, true },
+        { "a visible change", 0.01f, true }, { "downwards", -0.01f, true },
     };
 
     for (const auto& c : cases)
@@ -135,8 +132,8 @@ TEST (ParameterSnapshot, ValueThatIsNotANumberChangesNothing)
     PassThroughProduct processor;
     HostLog host (processor);
 
-    ParameterSnapshot::apply (processor.apvts, snapshotOf ({ { "level", std::numeric_limits<double>::quiet_NaN() },
-                                                             { "mix", "nan" } }));
+    ParameterSnapshot::apply (processor.apvts,
+                              snapshotOf ({ { "level", std::numeric_limits<double>::quiet_NaN() }, { "mix", "nan" } }));
     EXPECT_EQ (host.text(), "");
     EXPECT_EQ (real (processor, "level"), 0.0f);
     EXPECT_EQ (real (processor, "mix"), 100.0f);

@@ -33,7 +33,8 @@ TEST (Params, FactoriesSetTextsAndAutomation)
     EXPECT_FLOAT_EQ (time->convertFrom0to1 (time->getValueForText ("0.2 s")), 200.0f);
     EXPECT_EQ (mix->getText (0.5f, 0), "50%");
 
-    for (auto* automatable : std::initializer_list<juce::AudioProcessorParameter*> { gain.get(), time.get(), mix.get() })
+    for (auto* automatable :
+         std::initializer_list<juce::AudioProcessorParameter*> { gain.get(), time.get(), mix.get() })
         EXPECT_TRUE (automatable->isAutomatable());
 
     EXPECT_FALSE (choice->isAutomatable());
@@ -41,7 +42,8 @@ TEST (Params, FactoriesSetTextsAndAutomation)
     EXPECT_FALSE (toggle->isAutomatable());
     EXPECT_TRUE (toggle->get());
 
-    for (auto* parameter : std::initializer_list<juce::RangedAudioParameter*> { gain.get(), choice.get(), toggle.get() })
+    for (auto* parameter :
+         std::initializer_list<juce::RangedAudioParameter*> { gain.get(), choice.get(), toggle.get() })
         EXPECT_EQ (parameter->getVersionHint(), 1);
 }
 } // namespace

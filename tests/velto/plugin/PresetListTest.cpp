@@ -39,9 +39,10 @@ TEST_F (PresetList, FactoryPresetsThenUserFilesInPathOrder)
         listed.add (e.name + "/" + e.category + "/" + juce::String (e.factoryIndex) + "/" + e.description + "/"
                     + e.file.getFileName());
 
-    EXPECT_EQ (listed.joinIntoString ("|"), "Warm/Mix/0/A little louder/|Gentle//1/Half wet/|Slow/Mix/2//|"
-                                            "A/User/-1/first/A.veltopreset|b/User/-1/second/b.veltopreset|"
-                                            "c/User/-1//c.veltopreset");
+    EXPECT_EQ (listed.joinIntoString ("|"),
+               "Warm/Mix/0/A little louder/|Gentle//1/Half wet/|Slow/Mix/2//|"
+               "A/User/-1/first/A.veltopreset|b/User/-1/second/b.veltopreset|"
+               "c/User/-1//c.veltopreset");
     EXPECT_EQ (PresetManager::displayCategory (entries[1]), "Factory");
     EXPECT_EQ (PresetManager::displayCategory (entries[0]), "Mix");
 }
@@ -125,9 +126,9 @@ TEST_F (PresetList, StepWrapsAround)
     };
 
     const Case cases[] = {
-        { "-", 1, "Warm" },    { "-", -1, "User" }, { "-", 0, "User" },     { "Warm", 1, "Gentle" },
-        { "Warm", -1, "User" }, { "User", 1, "Warm" }, { "User", -1, "Slow" }, { "Gentle", 3, "Warm" },
-        { "Gentle", -7, "Slow" },
+        { "-", 1, "Warm" },      { "-", -1, "User" },     { "-", 0, "User" },
+        { "Warm", 1, "Gentle" }, { "Warm", -1, "User" },  { "User", 1, "Warm" },
+        { "User", -1, "Slow" },  { "Gentle", 3, "Warm" }, { "Gentle", -7, "Slow" },
     };
 
     for (const auto& c : cases)
@@ -228,8 +229,9 @@ TEST_F (PresetList, EditedTest)
 TEST_F (PresetList, EditedTestReadsAPresetAsLoadingDoes)
 {
     // Values that are not numbers are passed over and the first usable value of an ID counts.
-    writePresetFile ("Odd", "<SNAPSHOT><PARAM id=\"level\" value=\"nan\"/><PARAM id=\"level\" value=\"2\"/>"
-                            "<PARAM id=\"level\" value=\"5\"/><PARAM id=\"mix\" value=\"loud\"/></SNAPSHOT>");
+    writePresetFile ("Odd",
+                     "<SNAPSHOT><PARAM id=\"level\" value=\"nan\"/><PARAM id=\"level\" value=\"2\"/>"
+                     "<PARAM id=\"level\" value=\"5\"/><PARAM id=\"mix\" value=\"loud\"/></SNAPSHOT>");
     PresetProduct processor;
     auto& presets = processor.presetManager;
 

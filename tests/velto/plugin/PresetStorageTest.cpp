@@ -95,20 +95,21 @@ TEST_F (PresetStorage, SavedPresetFileIsExactlyThis)
     setReal (processor, "level", 3.5f);
     setReal (processor, "mix", 42.0f);
     setReal (processor, "release", 1.0f); // its minimum: stored with automatic release on
-    setReal (processor, "bypass", 1.0f);      // never stored
+    setReal (processor, "bypass", 1.0f);  // never stored
 
     ASSERT_TRUE (processor.presetManager.saveUserPreset ("Golden", "Warm & <bright>"));
 
     // JUCE's default XML text format: declaration, CR LF line ends, attributes wrapped at 60.
-    const juce::String expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                  "\r\n"
-                                  "<SNAPSHOT plugin=\"PresetTest\" formatVersion=\"1\" description=\"Warm &amp; &lt;bright&gt;\"\r\n"
-                                  "          savedBy=\"1.0.12\">\r\n"
-                                  "  <PARAM id=\"level\" value=\"3.5\"/>\r\n"
-                                  "  <PARAM id=\"mix\" value=\"42.0\"/>\r\n"
-                                  "  <PARAM id=\"release\" value=\"1.0\"/>\r\n"
-                                  "  <PARAM id=\"autoRelease\" value=\"1\"/>\r\n"
-                                  "</SNAPSHOT>\r\n";
+    const juce::String expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "\r\n"
+        "<SNAPSHOT plugin=\"PresetTest\" formatVersion=\"1\" description=\"Warm &amp; &lt;bright&gt;\"\r\n"
+        "          savedBy=\"1.0.12\">\r\n"
+        "  <PARAM id=\"level\" value=\"3.5\"/>\r\n"
+        "  <PARAM id=\"mix\" value=\"42.0\"/>\r\n"
+        "  <PARAM id=\"release\" value=\"1.0\"/>\r\n"
+        "  <PARAM id=\"autoRelease\" value=\"1\"/>\r\n"
+        "</SNAPSHOT>\r\n";
     EXPECT_EQ (bytesOf (presetFolder().getChildFile ("Golden.veltopreset")), expected);
 
     // The Default preset has the same form without a description.
@@ -234,8 +235,8 @@ TEST_F (PresetStorage, DeleteMovesTheFileToTheTrashWithARestoreRecord)
                "files|files/Old Mix.veltopreset|info|info/Old Mix.veltopreset.trashinfo");
     EXPECT_TRUE (trash.getChildFile ("files/Old Mix.veltopreset").loadFileAsString().contains ("\"level\""));
 
-    const auto record = juce::StringArray::fromLines (trash.getChildFile ("info/Old Mix.veltopreset.trashinfo")
-                                                          .loadFileAsString());
+    const auto record =
+        juce::StringArray::fromLines (trash.getChildFile ("info/Old Mix.veltopreset.trashinfo").loadFileAsString());
     ASSERT_EQ (record.size(), 4); // three lines, each ended by a line feed
     EXPECT_EQ (record[0], "[Trash Info]");
     ASSERT_TRUE (record[1].startsWith ("Path=/"));
@@ -420,7 +421,7 @@ juce::String oversized()
 juce::String withEntity (const juce::File& secret)
 {
     return "<?xml version=\"1.0\"?>\n<!DOCTYPE SNAPSHOT [<!ENTITY secret SYSTEM \"" + secret.getFullPathName()
-           + "\">]>\n<SNAPSHOT description=\"&secret;\"><PARAM id=\"level\" value=\"9\"/></SNAPSHOT>\n";
+        + "\">]>\n<SNAPSHOT description=\"&secret;\"><PARAM id=\"level\" value=\"9\"/></SNAPSHOT>\n";
 }
 
 struct HostileCase
@@ -430,22 +431,29 @@ struct HostileCase
 };
 
 const HostileCase hostileCases[] = {
-    { "external entity", [] {
-         auto secret = documentsFolder().getSiblingFile ("secret.txt");
-         secret.replaceWithText ("TOP SECRET");
-         return withEntity (secret);
-     } },
-    { "internal entities", [] {
-         return juce::String ("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
-                              "<SNAPSHOT description=\"&b;&b;\"><PARAM id=\"level\" value=\"9\"/></SNAPSHOT>");
-     } },
+    { "external entity",
+      [] {
+          auto secret = documentsFolder().getSiblingFile ("secret.txt");
+          secret.replaceWithText ("TOP SECRET");
+          return withEntity (secret);
+      } },
+    { "internal entities",
+      [] {
+          return juce::String (
+              "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+              "<SNAPSHOT description=\"&b;&b;\"><PARAM id=\"level\" value=\"9\"/></SNAPSHOT>");
+      } },
     { "larger than 1 MiB", [] { return oversized(); } },
     { "not XML", [] { return juce::String ("level = 9"); } },
-    { "cut short", [] { return presetText ({ { "level", 9.0 } }).dropLastCharacters (12); } },
-    { "nested 40,000 deep", [] {
-         return juce::String::repeatedString ("<SNAPSHOT>", 40000) + "<PARAM id=\"level\" value=\"9\"/>"
-                + juce::String::repeatedString ("</SNAPSHOT>", 40000);
-     } },
+    { "cut short",
+      [] {
+          return presetText ({ { "level", 9.0 } }).dropLastCharacters (12);
+      } },
+    { "nested 40,000 deep",
+      [] {
+          return juce::String::repeatedString ("<SNAPSHOT>", 40000) + "<PARAM id=\"level\" value=\"9\"/>"
+              + juce::String::repeatedString ("</SNAPSHOT>", 40000);
+      } },
 };
 
 TEST_F (PresetStorage, UnreadablePresetIsListedButLoadsNothing)
@@ -510,7 +518,8 @@ TEST_F (PresetStorage, UnreadableDefaultLeavesTheDefaults)
 TEST_F (PresetStorage, FileOfExactlyTheLimitIsRead)
 {
     const auto body = presetText ({ { "level", 9.0 } });
-    writePresetFile ("Big", body + juce::String::repeatedString (" ", (int) velto::UntrustedFile::maxBytes - body.length()));
+    writePresetFile ("Big",
+                     body + juce::String::repeatedString (" ", (int) velto::UntrustedFile::maxBytes - body.length()));
     ASSERT_EQ (presetFolder().getChildFile ("Big.veltopreset").getSize(), velto::UntrustedFile::maxBytes);
 
     PresetProduct processor;
@@ -534,7 +543,8 @@ TEST_F (PresetStorage, SpecialFilesAmongPresetsAreSkippedWithoutBlocking)
 TEST_F (PresetStorage, OversizedFavouritesFileIsNotRead)
 {
     pluginFolder().createDirectory();
-    favouritesFile().replaceWithText ("F:Warm\r\n" + juce::String::repeatedString ("x", (int) velto::UntrustedFile::maxBytes));
+    favouritesFile().replaceWithText ("F:Warm\r\n"
+                                      + juce::String::repeatedString ("x", (int) velto::UntrustedFile::maxBytes));
 
     PresetProduct processor;
     EXPECT_FALSE (processor.presetManager.isFavourite (indexOf (processor.presetManager, "Warm", true)));

@@ -80,8 +80,7 @@ TEST_F (PresetWrites, AFailingWriteLeavesTheOldFile)
 
     const Case cases[] = {
         { "favourites", [] { return favouritesFile(); },
-          [] (velto::PresetManager& presets)
-          {
+          [] (velto::PresetManager& presets) {
               presets.setFavourite (indexOf (presets, "Gentle", true), true);
               return presets.isFavourite (indexOf (presets, "Gentle", true));
           } },
@@ -112,7 +111,8 @@ TEST_F (PresetWrites, AFailingWriteLeavesTheOldFile)
         }
 
         EXPECT_EQ (bytesOf (c.file()), before);
-        EXPECT_EQ (filesIn (pluginFolder()).joinIntoString ("|"), "Default.veltopreset|Favourites.txt|Presets|Presets/Mine.veltopreset");
+        EXPECT_EQ (filesIn (pluginFolder()).joinIntoString ("|"),
+                   "Default.veltopreset|Favourites.txt|Presets|Presets/Mine.veltopreset");
 
         // With room again the same write goes through.
         EXPECT_TRUE (c.write (presets));

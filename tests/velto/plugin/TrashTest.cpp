@@ -125,8 +125,10 @@ TEST_F (TrashTest, FilesOfTheSameNameGetFreeNames)
 
     // Every record points back at the same original place.
     for (const auto& record : trashed ("info"))
-        EXPECT_TRUE (Trash::getHomeTrash().getChildFile ("info/" + record).loadFileAsString().contains (
-            "\nPath=" + Trash::encodePath (folder.getFullPathName()) + "/Mix.veltopreset\n"));
+        EXPECT_TRUE (Trash::getHomeTrash()
+                         .getChildFile ("info/" + record)
+                         .loadFileAsString()
+                         .contains ("\nPath=" + Trash::encodePath (folder.getFullPathName()) + "/Mix.veltopreset\n"));
 
     // A file left in "files" without its record is not overwritten either.
     Trash::getHomeTrash().getChildFile ("info/Mix.veltopreset.trashinfo").deleteFile();
@@ -148,8 +150,10 @@ TEST_F (TrashTest, LongNamesAreShortenedToFitTheRecord)
     ASSERT_EQ (records.size(), 1);
     EXPECT_EQ (records[0].getNumBytesAsUTF8(), 255u);
     EXPECT_EQ (trashed ("files")[0] + ".trashinfo", records[0]);
-    EXPECT_TRUE (Trash::getHomeTrash().getChildFile ("info/" + records[0]).loadFileAsString().contains (
-        "/" + stem + ".veltopreset\n"));
+    EXPECT_TRUE (Trash::getHomeTrash()
+                     .getChildFile ("info/" + records[0])
+                     .loadFileAsString()
+                     .contains ("/" + stem + ".veltopreset\n"));
 }
 
 TEST_F (TrashTest, WhatCannotBeTrashedStaysWhereItIs)

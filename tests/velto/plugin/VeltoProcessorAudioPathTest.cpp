@@ -66,8 +66,7 @@ TEST (AudioPath, PureDelayEffectStaysAlignedThroughRandomBypassToggles)
             bool bypassed = false;
 
             const auto input = velto::test::noise (2, 48000);
-            const auto output = runner.run (input, blockSize, [&] (int start)
-            {
+            const auto output = runner.run (input, blockSize, [&] (int start) {
                 if (start >= nextToggle)
                 {
                     bypassed = ! bypassed;
@@ -99,13 +98,15 @@ TEST (AudioPath, UnbypassingASilentEffectGivesOneLatencyOfDryThenTheLinearRamp)
 
         // Prepared while bypassed: fully bypassed from the first block, the effect never runs.
         const auto input = velto::test::noise (2, 8192);
-        const Signal first { { input[0].begin(), input[0].begin() + 4096 }, { input[1].begin(), input[1].begin() + 4096 } };
+        const Signal first { { input[0].begin(), input[0].begin() + 4096 },
+                             { input[1].begin(), input[1].begin() + 4096 } };
         const auto bypassedPart = runner.run (first, 256);
         EXPECT_EQ (processor.processCalls, 0);
         EXPECT_EQ (firstMismatch (bypassedPart[0], delayed (input[0], latency), 0.0f), -1);
 
         runner.setBypass (false);
-        const Signal second { { input[0].begin() + 4096, input[0].end() }, { input[1].begin() + 4096, input[1].end() } };
+        const Signal second { { input[0].begin() + 4096, input[0].end() },
+                              { input[1].begin() + 4096, input[1].end() } };
         const auto out = runner.run (second, 256);
 
         for (int c = 0; c < 2; ++c)
@@ -120,7 +121,9 @@ TEST (AudioPath, UnbypassingASilentEffectGivesOneLatencyOfDryThenTheLinearRamp)
                            rampTolerance, latency, latency + bypassSteps),
                        -1)
                 << "ramp";
-            EXPECT_EQ (firstMismatch (out[(size_t) c], [] (int) { return 0.0f; }, 0.0f, latency + bypassSteps), -1)
+            EXPECT_EQ (firstMismatch (
+                           out[(size_t) c], [] (int) { return 0.0f; }, 0.0f, latency + bypassSteps),
+                       -1)
                 << "effect";
         }
     }
@@ -139,7 +142,9 @@ TEST (AudioPath, BypassRampsDownWhileTheEffectRunsThenCallsProcessBypassed)
     // Three blocks of ramp from the effect's silence to the dry signal, the effect still running.
     EXPECT_EQ (processor.processCalls, callsBefore + 3);
     EXPECT_EQ (processor.bypassedCalls, 0);
-    EXPECT_EQ (firstMismatch (out[0], [] (int j) { return 0.5f * (float) (j + 1) / bypassSteps; }, rampTolerance), -1);
+    EXPECT_EQ (firstMismatch (
+                   out[0], [] (int j) { return 0.5f * (float) (j + 1) / bypassSteps; }, rampTolerance),
+               -1);
 
     runner.run (velto::test::constant (2, 480, 0.5f), 480);
     EXPECT_EQ (processor.processCalls, callsBefore + 3);
@@ -150,8 +155,7 @@ TEST (AudioPath, EffectJustResetIsRaisedByResetsAndBypassAndLoweredByTheNextBloc
 {
     StandInEffect processor (Kind::gain, 0);
     BlockRunner runner (processor, rate, 480);
-    const auto seen = [&]
-    {
+    const auto seen = [&] {
         runner.run (velto::test::constant (2, 480, 0.1f), 480);
         return processor.sawJustReset;
     };
@@ -234,8 +238,7 @@ TEST (AudioPath, RampsAreSizedForTheSampleRate)
             // starts with the next one.
             const int fadeStart = 2048 + 512;
             EXPECT_EQ (firstMismatch (out[0], delayed (ramp, 100), 0.0f, 0, fadeStart), -1);
-            const auto faded = [&] (int i)
-            {
+            const auto faded = [&] (int i) {
                 const float w = 0.5f - 0.5f * std::cos (pi * (float) (i - fadeStart) / (float) figures.crossfade);
                 return ramp[(size_t) (i - 100)] + (ramp[(size_t) (i - 300)] - ramp[(size_t) (i - 100)]) * w;
             };
@@ -252,10 +255,12 @@ TEST (AudioPath, RampsAreSizedForTheSampleRate)
             const auto out = runner.run (velto::test::constant (1, 1024, 0.0f), 64);
 
             EXPECT_EQ (stepsUntil (out[0], 1.0f), figures.declick + 1);
-            EXPECT_EQ (firstMismatch (out[0], [&] (int j)
-                                      { return 1.0f - 0.5f * (1.0f + std::cos (pi * (float) j / (float) figures.declick)); },
-                                      1e-6f, 0, figures.declick),
-                       -1);
+            EXPECT_EQ (
+                firstMismatch (
+                    out[0],
+                    [&] (int j) { return 1.0f - 0.5f * (1.0f + std::cos (pi * (float) j / (float) figures.declick)); },
+                    1e-6f, 0, figures.declick),
+                -1);
         }
     }
 }
@@ -357,14 +362,16 @@ TEST (AudioPath, DeltaOfAnAlignedEffectIsSilenceAndFadesOutOver20ms)
                 processor.deltaEnabled = false;
         });
 
-        EXPECT_EQ (firstMismatch (out[0], [] (int) { return 0.0f; }, 0.0f, 0, 4096), -1);
-        EXPECT_EQ (firstMismatch (out[0],
-                                  [&] (int i)
-                                  {
-                                      const float g = 1.0f - (float) (i - 4096 + 1) / deltaSteps;
-                                      return input[0][(size_t) (i - latency)] * (1.0f - g);
-                                  },
-                                  rampTolerance, 4096, 4096 + deltaSteps),
+        EXPECT_EQ (firstMismatch (
+                       out[0], [] (int) { return 0.0f; }, 0.0f, 0, 4096),
+                   -1);
+        EXPECT_EQ (firstMismatch (
+                       out[0],
+                       [&] (int i) {
+                           const float g = 1.0f - (float) (i - 4096 + 1) / deltaSteps;
+                           return input[0][(size_t) (i - latency)] * (1.0f - g);
+                       },
+                       rampTolerance, 4096, 4096 + deltaSteps),
                    -1);
         EXPECT_EQ (firstMismatch (out[0], delayed (input[0], latency), 0.0f, 4096 + deltaSteps), -1);
     }
@@ -410,8 +417,7 @@ TEST (AudioPath, LatencyChangeMovesAnInaudibleDryDelayAtOnceAndCrossfadesAnAudib
         // two identical signals.
         StandInEffect processor (Kind::delay, 64);
         BlockRunner runner (processor, rate, 256);
-        const auto out = runner.run (input, 256, [&] (int start)
-        {
+        const auto out = runner.run (input, 256, [&] (int start) {
             if (start == 2048)
                 processor.requestLatency (200);
             if (start == 2048 + 256)
@@ -433,14 +439,17 @@ TEST (AudioPath, LatencyChangeMovesAnInaudibleDryDelayAtOnceAndCrossfadesAnAudib
         });
 
         const auto x = [&] (int i) { return input[0][(size_t) i]; };
-        const auto residue = [&] (int i)
-        {
+        const auto residue = [&] (int i) {
             const float w = i < 2304 ? 0.0f : 0.5f - 0.5f * std::cos (pi * (float) (i - 2304) / 480.0f);
             return x (i - 200) - (x (i - 64) + (x (i - 200) - x (i - 64)) * w);
         };
-        EXPECT_EQ (firstMismatch (out[0], [] (int) { return 0.0f; }, 0.0f, 0, 2048), -1);
+        EXPECT_EQ (firstMismatch (
+                       out[0], [] (int) { return 0.0f; }, 0.0f, 0, 2048),
+                   -1);
         EXPECT_EQ (firstMismatch (out[0], residue, 1e-6f, 2048, 2304 + 480), -1);
-        EXPECT_EQ (firstMismatch (out[0], [] (int) { return 0.0f; }, 0.0f, 2304 + 480), -1);
+        EXPECT_EQ (firstMismatch (
+                       out[0], [] (int) { return 0.0f; }, 0.0f, 2304 + 480),
+                   -1);
     }
 }
 
@@ -491,9 +500,13 @@ TEST (AudioPath, LatencyGrowthDuringTheHoldLengthensIt)
             processor.requestLatency (256);
     });
 
-    EXPECT_EQ (firstMismatch (out[0], [] (int) { return 1.0f; }, 0.0f, 0, 256), -1) << "dry for 256 samples";
-    EXPECT_EQ (firstMismatch (out[0], [] (int j) { return 1.0f - (float) (j - 255) / bypassSteps; }, rampTolerance, 256,
-                              256 + bypassSteps),
+    EXPECT_EQ (firstMismatch (
+                   out[0], [] (int) { return 1.0f; }, 0.0f, 0, 256),
+               -1)
+        << "dry for 256 samples";
+    EXPECT_EQ (firstMismatch (
+                   out[0], [] (int j) { return 1.0f - (float) (j - 255) / bypassSteps; }, rampTolerance, 256,
+                   256 + bypassSteps),
                -1);
 }
 
@@ -515,18 +528,24 @@ TEST (AudioPath, LatencyGrowthAfterTheRampBeganFadesBackToDryHoldsAndRampsAgain)
     });
 
     const float startGain = 265.0f / steps;
-    EXPECT_EQ (firstMismatch (out[0], [] (int j) { return 1.0f - (float) (j + 1) / steps; }, rampTolerance, 0, 265), -1);
-    EXPECT_EQ (firstMismatch (out[0],
-                              [&] (int j)
-                              {
-                                  const int r = 110 - (j - 265 + 1);
-                                  return 1.0f - startGain * 0.5f * (1.0f + std::cos (pi * (float) (110 - r) / 110.0f));
-                              },
-                              rampTolerance, 265, 265 + 110),
+    EXPECT_EQ (firstMismatch (
+                   out[0], [] (int j) { return 1.0f - (float) (j + 1) / steps; }, rampTolerance, 0, 265),
+               -1);
+    EXPECT_EQ (firstMismatch (
+                   out[0],
+                   [&] (int j) {
+                       const int r = 110 - (j - 265 + 1);
+                       return 1.0f - startGain * 0.5f * (1.0f + std::cos (pi * (float) (110 - r) / 110.0f));
+                   },
+                   rampTolerance, 265, 265 + 110),
                -1)
         << "half-cosine fade back to dry";
-    EXPECT_EQ (firstMismatch (out[0], [] (int) { return 1.0f; }, 0.0f, 375, 375 + 46), -1) << "hold";
-    EXPECT_EQ (firstMismatch (out[0], [] (int j) { return 1.0f - (float) (j - 420) / steps; }, rampTolerance, 421, 421 + steps),
+    EXPECT_EQ (firstMismatch (
+                   out[0], [] (int) { return 1.0f; }, 0.0f, 375, 375 + 46),
+               -1)
+        << "hold";
+    EXPECT_EQ (firstMismatch (
+                   out[0], [] (int j) { return 1.0f - (float) (j - 420) / steps; }, rampTolerance, 421, 421 + steps),
                -1)
         << "new ramp";
 }
@@ -582,15 +601,23 @@ TEST (AudioPath, StallsRestartTheEffectUnlessTheStreamIsUnbroken)
         if (c.holdsThenRamps)
         {
             // One latency of the (freshly cleared) dry signal, then the 30 ms ramp up.
-            EXPECT_EQ (firstMismatch (out[0], [] (int) { return 0.0f; }, 0.0f, 0, 64), -1);
-            EXPECT_EQ (firstMismatch (out[0], [] (int j) { return 1.0f - (float) (j - 63) / bypassSteps; }, rampTolerance,
-                                      64, 64 + bypassSteps),
+            EXPECT_EQ (firstMismatch (
+                           out[0], [] (int) { return 0.0f; }, 0.0f, 0, 64),
                        -1);
-            EXPECT_EQ (firstMismatch (out[0], [] (int) { return 0.0f; }, 0.0f, 64 + bypassSteps), -1);
+            EXPECT_EQ (firstMismatch (
+                           out[0], [] (int j) { return 1.0f - (float) (j - 63) / bypassSteps; }, rampTolerance, 64,
+                           64 + bypassSteps),
+                       -1);
+            EXPECT_EQ (firstMismatch (
+                           out[0], [] (int) { return 0.0f; }, 0.0f, 64 + bypassSteps),
+                       -1);
         }
         else
         {
-            EXPECT_EQ (firstMismatch (out[0], [] (int) { return 0.0f; }, 0.0f), -1) << "the effect at once";
+            EXPECT_EQ (firstMismatch (
+                           out[0], [] (int) { return 0.0f; }, 0.0f),
+                       -1)
+                << "the effect at once";
         }
     }
 }
@@ -676,13 +703,13 @@ TEST (AudioPath, PhaseMatchedDrySignalBlendsInOver256Samples)
     BlockRunner runner (processor, rate, 100);
     const auto out = runner.run (velto::test::constant (1, 400, -0.5f), 100);
 
-    EXPECT_EQ (firstMismatch (out[0],
-                              [] (int i)
-                              {
-                                  const float w = std::min ((float) i / 256.0f, 1.0f);
-                                  return -(-0.5f + (0.5f + 0.5f) * w);
-                              },
-                              1e-6f),
+    EXPECT_EQ (firstMismatch (
+                   out[0],
+                   [] (int i) {
+                       const float w = std::min ((float) i / 256.0f, 1.0f);
+                       return -(-0.5f + (0.5f + 0.5f) * w);
+                   },
+                   1e-6f),
                -1);
 }
 
@@ -805,8 +832,7 @@ TEST (AudioPath, ConcurrentEditorSwitchesWhileProcessing)
     processor.inputAnalyzer.enabled = true;
 
     std::atomic<bool> done { false };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         juce::Random random (3);
@@ -823,8 +849,7 @@ TEST (AudioPath, ConcurrentEditorSwitchesWhileProcessing)
     long long counted[2] {};
     long long analyzed = 0;
     float gainDb = 0.0f;
-    const auto readDisplays = [&]
-    {
+    const auto readDisplays = [&] {
         counted[0] += processor.inputMeter.take()[1].count;
         counted[1] += processor.outputMeter.take()[1].count;
 

@@ -26,7 +26,8 @@ protected:
         return names;
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-atomic-test");
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-atomic-test");
     juce::File target = folder.getChildFile ("settings.xml");
 };
 } // namespace
@@ -75,7 +76,13 @@ TEST_F (AtomicFileTest, AnAbandonedWriteChangesNothing)
 {
     ASSERT_TRUE (target.replaceWithText ("old"));
     juce::String error;
-    EXPECT_FALSE (AtomicFile::replace (target, [] (juce::OutputStream& out) { out << "partial"; return false; }, error));
+    EXPECT_FALSE (AtomicFile::replace (
+        target,
+        [] (juce::OutputStream& out) {
+            out << "partial";
+            return false;
+        },
+        error));
     EXPECT_EQ (target.loadFileAsString(), "old");
     EXPECT_EQ (folderContents(), juce::StringArray ("settings.xml"));
 }

@@ -16,10 +16,10 @@ TEST (PresetFile, StoredNumbers)
     };
 
     const Case cases[] = {
-        { "2", true, 2.0 },        { " -3.5 ", true, -3.5 }, { "+3e-1", true, 0.3 }, { ".5", true, 0.5 },
-        { "5.", true, 5.0 },       { "1E2", true, 100.0 },   { "", false, 0 },       { ".", false, 0 },
-        { "1e", false, 0 },        { "--1", false, 0 },      { "1-2", false, 0 },    { "nan", false, 0 },
-        { "inf", false, 0 },       { "-inf", false, 0 },     { "0x10", false, 0 },   { "3 dB", false, 0 },
+        { "2", true, 2.0 },    { " -3.5 ", true, -3.5 }, { "+3e-1", true, 0.3 }, { ".5", true, 0.5 },
+        { "5.", true, 5.0 },   { "1E2", true, 100.0 },   { "", false, 0 },       { ".", false, 0 },
+        { "1e", false, 0 },    { "--1", false, 0 },      { "1-2", false, 0 },    { "nan", false, 0 },
+        { "inf", false, 0 },   { "-inf", false, 0 },     { "0x10", false, 0 },   { "3 dB", false, 0 },
         { "1e999", false, 0 },
     };
 
@@ -50,7 +50,8 @@ TEST (PresetFile, ValuesAreTheFirstNumberOfEachId)
 
 TEST (PresetFile, WrittenAndReadBack)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("preset-file-test");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("preset-file-test");
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile (juce::String ("Mine") + PresetFile::extension);
 

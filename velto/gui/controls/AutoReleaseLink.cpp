@@ -9,11 +9,11 @@ namespace
 
 AutoReleaseLink::AutoReleaseLink (Knob& releaseKnob, juce::RangedAudioParameter& releaseParameter,
                                   juce::AudioParameterBool& autoReleaseParameter, juce::UndoManager* undoManager)
-    : knob (&releaseKnob),
-      release (&releaseParameter),
-      autoRelease (&autoReleaseParameter),
-      autoReleaseAttachment (autoReleaseParameter, [this] (float) { repaintKnob(); }, undoManager),
-      releaseAttachment (releaseParameter, [this] (float) { repaintKnob(); }, undoManager)
+    : knob (&releaseKnob), release (&releaseParameter), autoRelease (&autoReleaseParameter),
+      autoReleaseAttachment (
+          autoReleaseParameter, [this] (float) { repaintKnob(); }, undoManager),
+      releaseAttachment (
+          releaseParameter, [this] (float) { repaintKnob(); }, undoManager)
 {
     releaseKnob.onUserChange = [this] { followRelease(); };
     releaseKnob.textOverride = [this] { return releaseAtMinimum() ? juce::String ("Auto") : juce::String(); };

@@ -11,32 +11,31 @@ namespace velto
 {
 namespace
 {
-bool instrumentLook()
-{
-    return Theme::get().skin == Skin::instrument;
-}
+    bool instrumentLook()
+    {
+        return Theme::get().skin == Skin::instrument;
+    }
 
-juce::Font valueFont()
-{
-    return Theme::font (instrumentLook() ? 13.0f : 12.5f, Weight::SemiBold);
-}
+    juce::Font valueFont()
+    {
+        return Theme::font (instrumentLook() ? 13.0f : 12.5f, Weight::SemiBold);
+    }
 
-juce::Font captionFont()
-{
-    return Theme::font (instrumentLook() ? 11.5f : 11.0f, Weight::Medium);
-}
+    juce::Font captionFont()
+    {
+        return Theme::font (instrumentLook() ? 11.5f : 11.0f, Weight::Medium);
+    }
 } // namespace
 
-ChoiceBox::ChoiceBox (juce::AudioParameterChoice& parameter, juce::UndoManager* undoManager, const juce::String& caption)
-    : choice (parameter),
-      attachment (
-          parameter,
-          [this] (float x)
-          {
-              index = juce::roundToInt (x);
-              repaint();
-          },
-          undoManager),
+ChoiceBox::ChoiceBox (juce::AudioParameterChoice& parameter, juce::UndoManager* undoManager,
+                      const juce::String& caption)
+    : choice (parameter), attachment (
+                              parameter,
+                              [this] (float x) {
+                                  index = juce::roundToInt (x);
+                                  repaint();
+                              },
+                              undoManager),
       label (caption)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -81,8 +80,7 @@ juce::PopupMenu ChoiceBox::createMenu() const
 void ChoiceBox::showMenu()
 {
     createMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()),
-                                [safe = juce::Component::SafePointer<ChoiceBox> (this)] (int result)
-                                {
+                                [safe = juce::Component::SafePointer<ChoiceBox> (this)] (int result) {
                                     if (safe != nullptr && result >= 1)
                                         safe->select (result - 1);
                                 });
@@ -219,8 +217,7 @@ void ChoiceBox::paint (juce::Graphics& g)
     const auto chevronX = x0 + w0 - s + (s - 12.0f) / 2.0f;
     const auto chevronY = face.getY() + (std::max (face.getHeight(), 0.0f) - 12.0f) / 2.0f + 0.5f;
     g.setColour (hovered ? theme.text : theme.textDim);
-    g.strokePath (chevron,
-                  juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+    g.strokePath (chevron, juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
                   juce::AffineTransform::scale (0.5f).translated (chevronX, chevronY));
 
     auto textArea = juce::Rectangle<float> (x0, face.getY(), w0 - s, face.getHeight());

@@ -134,8 +134,9 @@ void IconButton::paint (juce::Graphics& g)
         }
 
         if (hasKeyboardFocus (false))
-            draw::focusRing (g, face.withSizeKeepingCentre (std::max (face.getWidth() - 6.0f, 0.0f),
-                                                            std::max (face.getHeight() - 6.0f, 0.0f)),
+            draw::focusRing (g,
+                             face.withSizeKeepingCentre (std::max (face.getWidth() - 6.0f, 0.0f),
+                                                         std::max (face.getHeight() - 6.0f, 0.0f)),
                              corner);
 
         if (! enabledLook)

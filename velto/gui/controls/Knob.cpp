@@ -16,10 +16,9 @@ namespace
 
 //==============================================================================
 Knob::Knob (juce::RangedAudioParameter& p, juce::UndoManager* undoManager, const juce::String& labelText, Style s)
-    : parameter (p),
-      attachment (p, [this] (float real) { parameterChanged (real); }, undoManager),
-      label (labelText),
-      style (s),
+    : parameter (p), attachment (
+                         p, [this] (float real) { parameterChanged (real); }, undoManager),
+      label (labelText), style (s),
       vBlank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
 {
     setRepaintsOnMouseActivity (false);

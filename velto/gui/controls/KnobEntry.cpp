@@ -198,14 +198,21 @@ void Knob::handleMenuResult (int itemId)
 {
     switch (itemId)
     {
-        case resetItem: resetToDefault(); break;
-        case enterItem: showTextEntry(); break;
-        case copyItem: juce::SystemClipboard::copyTextToClipboard (valueText()); break;
-        case pasteItem:
-            if (clipboardHasNumber())
-                applyTypedText (juce::SystemClipboard::getTextFromClipboard());
-            break;
-        default: break;
+    case resetItem:
+        resetToDefault();
+        break;
+    case enterItem:
+        showTextEntry();
+        break;
+    case copyItem:
+        juce::SystemClipboard::copyTextToClipboard (valueText());
+        break;
+    case pasteItem:
+        if (clipboardHasNumber())
+            applyTypedText (juce::SystemClipboard::getTextFromClipboard());
+        break;
+    default:
+        break;
     }
 }
 

@@ -12,16 +12,19 @@ namespace velto
 {
 namespace
 {
-    constexpr float sweep = 4.712389f;       // 270 degrees
+    constexpr float sweep = 4.712389f;        // 270 degrees
     constexpr float startAngle = -2.3561945f; // -135 degrees, the minimum
 
     float diameterFor (Knob::Emphasis e)
     {
         switch (e)
         {
-            case Knob::Emphasis::hero: return 100.0f;
-            case Knob::Emphasis::compact: return 52.0f;
-            case Knob::Emphasis::standard: break;
+        case Knob::Emphasis::hero:
+            return 100.0f;
+        case Knob::Emphasis::compact:
+            return 52.0f;
+        case Knob::Emphasis::standard:
+            break;
         }
         return 70.0f;
     }
@@ -185,10 +188,11 @@ void Knob::paintDark (juce::Graphics& g, float angle)
     if (std::abs (angle - start) > 0.001f)
     {
         const auto valueArc = arc (c, A, std::min (angle, start), std::max (angle, start));
-        g.setGradientFill (
-            juce::ColourGradient (ac.secondary, c.x - R, c.y + R, ac.primary, c.x + R, c.y - R, false));
+        g.setGradientFill (juce::ColourGradient (ac.secondary, c.x - R, c.y + R, ac.primary, c.x + R, c.y - R, false));
         const float glow = 0.1f + 0.1f * hover + 0.15f * dragGlow;
-        const std::pair<float, float> layers[] = { { 3.7f, glow / 3.0f }, { 2.8f, glow / 2.0f }, { 1.9f, glow }, { 1.0f, 1.0f } };
+        const std::pair<float, float> layers[] = {
+            { 3.7f, glow / 3.0f }, { 2.8f, glow / 2.0f }, { 1.9f, glow }, { 1.0f, 1.0f }
+        };
         for (auto [width, opacity] : layers)
         {
             g.setOpacity (opacity);
@@ -255,8 +259,8 @@ void Knob::paintAnalog (juce::Graphics& g, float angle)
         base = theme.raised, b = 0.35f;
     else
         base = theme.text.brighter (0.03f), b = 0.07f;
-    const auto face = base.interpolatedWith (emphasis == Emphasis::standard ? theme.textDim : juce::Colours::white,
-                                             0.08f * hover);
+    const auto face =
+        base.interpolatedWith (emphasis == Emphasis::standard ? theme.textDim : juce::Colours::white, 0.08f * hover);
 
     const auto capBox = disc (c, 2.0f * k);
     const float s = std::max (0.06f * k, 1.5f) * (1.0f + 0.3f * hover - 0.45f * dragGlow);
@@ -271,7 +275,8 @@ void Knob::paintAnalog (juce::Graphics& g, float angle)
     g.fillEllipse (capBox);
 
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (hero ? 0.35f : (compact ? 0.9f : 0.16f)),
-                                             c.x, capBox.getY(), juce::Colours::white.withAlpha (0.0f), c.x, c.y, false));
+                                             c.x, capBox.getY(), juce::Colours::white.withAlpha (0.0f), c.x, c.y,
+                                             false));
     g.drawEllipse (disc (c, 2.0f * k - 1.5f), 1.0f);
     g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.0f), c.x, c.y,
                                              juce::Colours::black.withAlpha (compact ? 0.28f : 0.22f), c.x,

@@ -11,24 +11,22 @@ namespace velto
 {
 namespace
 {
-bool instrumentLook()
-{
-    return Theme::get().skin == Skin::instrument;
-}
+    bool instrumentLook()
+    {
+        return Theme::get().skin == Skin::instrument;
+    }
 } // namespace
 
 SegmentedChoice::SegmentedChoice (juce::AudioParameterChoice& parameter, juce::UndoManager* undoManager,
                                   juce::StringArray segmentLabels)
-    : choice (parameter),
-      attachment (
-          parameter,
-          [this] (float x)
-          {
-              index = juce::roundToInt (x);
-              slideTarget = (float) index;
-              repaint();
-          },
-          undoManager),
+    : choice (parameter), attachment (
+                              parameter,
+                              [this] (float x) {
+                                  index = juce::roundToInt (x);
+                                  slideTarget = (float) index;
+                                  repaint();
+                              },
+                              undoManager),
       labels (segmentLabels.isEmpty() ? parameter.choices : segmentLabels),
       vBlank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
 {
@@ -211,8 +209,7 @@ void SegmentedChoice::paintDark (juce::Graphics& g) const
     }
 
     const auto r = segmentBounds (slide);
-    const auto gradient = [&] (float alpha)
-    {
+    const auto gradient = [&] (float alpha) {
         return juce::ColourGradient (theme.accent.primary.withMultipliedAlpha (alpha), r.getTopLeft(),
                                      theme.accent.secondary.withMultipliedAlpha (alpha), r.getBottomRight(), false);
     };
@@ -260,9 +257,8 @@ void SegmentedChoice::paintInstrument (juce::Graphics& g) const
 
         g.setFont (Theme::font (13, selected ? Weight::SemiBold : Weight::Medium));
         g.setColour (theme.text);
-        const juce::Rectangle<float> textArea (key.getX() + 11.0f, faceTop,
-                                               std::max (std::max (key.getWidth() - 22.0f, 0.0f) - 8.0f, 0.0f),
-                                               keyHeight);
+        const juce::Rectangle<float> textArea (
+            key.getX() + 11.0f, faceTop, std::max (std::max (key.getWidth() - 22.0f, 0.0f) - 8.0f, 0.0f), keyHeight);
         text::drawFittedText (g, printCase (labels[i]), textArea.toNearestInt(), juce::Justification::centredLeft, 1,
                               0.85f);
     }

@@ -8,7 +8,6 @@
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
 
-
 namespace velto
 {
 ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParameter* parameter,
@@ -57,7 +56,8 @@ void ToggleChip::toggle()
 void ToggleChip::onFrame (double seconds)
 {
     const float dt = frames::step (lastFrameTime, seconds);
-    const bool moved = frames::approach (hover, hoverTarget, dt, 80.0f) | frames::approach (onAnim, onTarget, dt, 70.0f);
+    const bool moved =
+        frames::approach (hover, hoverTarget, dt, 80.0f) | frames::approach (onAnim, onTarget, dt, 70.0f);
     if (moved)
         repaint();
 }
@@ -110,11 +110,12 @@ void ToggleChip::focusLost (FocusChangeType)
 
 std::unique_ptr<juce::AccessibilityHandler> ToggleChip::createAccessibilityHandler()
 {
-    return std::make_unique<onyx::PressHandler> (*this, juce::AccessibilityRole::toggleButton, [this] { toggle(); },
-                                   [this] {
-                                       auto state = juce::AccessibleState().withCheckable();
-                                       return on ? state.withChecked() : state;
-                                   });
+    return std::make_unique<onyx::PressHandler> (
+        *this, juce::AccessibilityRole::toggleButton, [this] { toggle(); },
+        [this] {
+            auto state = juce::AccessibleState().withCheckable();
+            return on ? state.withChecked() : state;
+        });
 }
 
 int ToggleChip::getIdealWidth() const
@@ -172,8 +173,8 @@ void ToggleChip::paintPill (juce::Graphics& g, juce::Rectangle<float> face, juce
         draw::focusRing (g, face, corner);
 
     auto content = face.withTrimmedLeft (10.0f).withWidth (std::max (face.getWidth() - 20.0f, 0.0f));
-    const auto ink = theme.textDim.interpolatedWith (theme.text, 0.5f * hover)
-                         .interpolatedWith (onColour.brighter (0.2f), onAnim);
+    const auto ink =
+        theme.textDim.interpolatedWith (theme.text, 0.5f * hover).interpolatedWith (onColour.brighter (0.2f), onAnim);
 
     if (showIcon)
         paintIcon (g, content, std::min (content.getWidth(), 0.62f * face.getHeight()), ink);
@@ -189,7 +190,8 @@ void ToggleChip::paintKey (juce::Graphics& g, juce::Rectangle<float> face, juce:
     const auto& theme = Theme::get();
     const juce::Rectangle<float> key { face.getX() + 1.0f, face.getY() + 1.0f, std::max (face.getWidth() - 2.0f, 0.0f),
                                        std::max (std::max (face.getHeight() - 2.0f, 0.0f) - 3.0f, 0.0f) };
-    const auto keyColour = theme.control.interpolatedWith (theme.controlHover, hover).interpolatedWith (onColour, onAnim);
+    const auto keyColour =
+        theme.control.interpolatedWith (theme.controlHover, hover).interpolatedWith (onColour, onAnim);
     const float press = 0.7f * onAnim;
 
     draw::raised (g, key, 4.0f, keyColour, press);
@@ -201,9 +203,9 @@ void ToggleChip::paintKey (juce::Graphics& g, juce::Rectangle<float> face, juce:
     if (hasKeyboardFocus (false))
         draw::focusRing (g, pressedKey, 4.0f);
 
-    auto content = juce::Rectangle<float> (key.getX() + 11.0f, pressedKey.getY(),
-                                           std::max (std::max (key.getWidth() - 22.0f, 0.0f) - 8.0f, 0.0f),
-                                           key.getHeight());
+    auto content =
+        juce::Rectangle<float> (key.getX() + 11.0f, pressedKey.getY(),
+                                std::max (std::max (key.getWidth() - 22.0f, 0.0f) - 8.0f, 0.0f), key.getHeight());
     if (showIcon)
         paintIcon (g, content, std::min (content.getWidth(), 0.55f * key.getHeight()), theme.text);
 

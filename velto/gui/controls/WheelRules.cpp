@@ -21,9 +21,10 @@ namespace
         {
             float below, step;
         };
-        static constexpr Band bands[] = { { 0.1f, 0.01f }, { 1.0f, 0.1f },  { 5.0f, 0.5f },     { 20.0f, 1.0f },
-                                          { 50.0f, 2.0f }, { 100.0f, 5.0f }, { 200.0f, 10.0f },  { 500.0f, 20.0f },
-                                          { 1000.0f, 50.0f }, { 2000.0f, 100.0f }, { 5000.0f, 200.0f } };
+        static constexpr Band bands[] = { { 0.1f, 0.01f },     { 1.0f, 0.1f },     { 5.0f, 0.5f },
+                                          { 20.0f, 1.0f },     { 50.0f, 2.0f },    { 100.0f, 5.0f },
+                                          { 200.0f, 10.0f },   { 500.0f, 20.0f },  { 1000.0f, 50.0f },
+                                          { 2000.0f, 100.0f }, { 5000.0f, 200.0f } };
 
         for (const auto& band : bands)
             if (ms < band.below)

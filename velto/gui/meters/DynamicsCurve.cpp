@@ -88,7 +88,8 @@ void DynamicsCurve::paint (juce::Graphics& g)
             g.strokePath (transfer, juce::PathStrokeType (3.2f));
         }
         g.setOpacity (1.0f);
-        g.strokePath (transfer, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (transfer,
+                      juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     if (dotDb > minDb)

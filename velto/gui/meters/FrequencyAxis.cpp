@@ -9,22 +9,22 @@ namespace velto
 {
 namespace
 {
-constexpr float freqs[] = { 20,   30,   40,   50,   60,   70,   80,   90,   100,  200,   300,   400,   500,   600,
-                            700,  800,  900,  1000, 2000, 3000, 4000, 5000, 6000, 7000,  8000,  9000,  10000, 20000 };
+    constexpr float freqs[] = { 20,  30,  40,  50,   60,   70,   80,   90,   100,  200,  300,  400,  500,   600,
+                                700, 800, 900, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 20000 };
 
-struct Label
-{
-    float hz;
-    const char* text;
-};
+    struct Label
+    {
+        float hz;
+        const char* text;
+    };
 
-constexpr Label labels[] = { { 50, "50" },    { 100, "100" }, { 200, "200" }, { 500, "500" },
-                             { 1000, "1k" },  { 2000, "2k" }, { 5000, "5k" }, { 10000, "10k" } };
+    constexpr Label labels[] = { { 50, "50" },   { 100, "100" }, { 200, "200" }, { 500, "500" },
+                                 { 1000, "1k" }, { 2000, "2k" }, { 5000, "5k" }, { 10000, "10k" } };
 
-bool isDecade (float hz)
-{
-    return hz == 100.0f || hz == 1000.0f || hz == 10000.0f;
-}
+    bool isDecade (float hz)
+    {
+        return hz == 100.0f || hz == 1000.0f || hz == 10000.0f;
+    }
 } // namespace
 
 void FrequencyAxis::paintGrid (juce::Graphics& g, juce::Rectangle<float> area, bool withLabels, float dbStep) const
@@ -51,7 +51,8 @@ void FrequencyAxis::paintGrid (juce::Graphics& g, juce::Rectangle<float> area, b
     const auto firstDb = dbStep * std::ceil (minDb / dbStep);
     for (auto d = firstDb; d <= maxDb; d += dbStep)
     {
-        g.setColour (d == 0.0f ? screen.gridStrong.withMultipliedAlpha (0.85f) : screen.grid.withMultipliedAlpha (0.9f));
+        g.setColour (d == 0.0f ? screen.gridStrong.withMultipliedAlpha (0.85f)
+                               : screen.grid.withMultipliedAlpha (0.9f));
         g.drawHorizontalLine (juce::roundToInt (yOf (d)), area.getX(), area.getRight());
     }
 
@@ -85,7 +86,8 @@ void FrequencyAxis::paintGrid (juce::Graphics& g, juce::Rectangle<float> area, b
         if (y < area.getY() + lh * 0.5f + 1.0f || y > area.getBottom() - 1.5f * lh - 3.0f)
             continue;
 
-        text::drawText (g, juce::String ((int) d), juce::Rectangle<float> (area.getRight() - 38.0f, y - lh * 0.5f, 34.0f, lh),
+        text::drawText (g, juce::String ((int) d),
+                        juce::Rectangle<float> (area.getRight() - 38.0f, y - lh * 0.5f, 34.0f, lh),
                         juce::Justification::centredRight, false);
     }
 }

@@ -55,7 +55,9 @@ void GainReductionMeter::paint (juce::Graphics& g)
     bar.removeFromTop (std::min (bar.getHeight(), 9.0f));
 
     // A full scale of 0 dB (outside the contract) shows an empty bar rather than dividing by zero.
-    const auto fraction = [this] (float db) { return maxGrDb > 0.0f ? juce::jlimit (0.0f, 1.0f, -db / maxGrDb) : 0.0f; };
+    const auto fraction = [this] (float db) {
+        return maxGrDb > 0.0f ? juce::jlimit (0.0f, 1.0f, -db / maxGrDb) : 0.0f;
+    };
     const auto fs = fraction (shownDb);
     const auto fh = fraction (holdDb);
     const auto markY = bar.getY() + fh * bar.getHeight();

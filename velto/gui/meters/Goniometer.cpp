@@ -10,7 +10,7 @@ namespace velto
 {
 namespace
 {
-constexpr float rotation = 0.70710677f; // 45 degrees: mid and side of a pair
+    constexpr float rotation = 0.70710677f; // 45 degrees: mid and side of a pair
 } // namespace
 
 Goniometer::Goniometer (StereoScopeFifo& feed) : fifo (feed), vblank (this, [this] { onFrame (vblankNow()); })
@@ -79,8 +79,8 @@ void Goniometer::onFrame (double timestamp)
         const auto [l, r] = points[i];
         const auto side = juce::jlimit (-1.0f, 1.0f, (r - l) * rotation * gain);
         const auto mid = juce::jlimit (-1.0f, 1.0f, (l + r) * rotation * gain);
-        g.fillRect (juce::Rectangle<float> (side * half * 0.95f + half - 0.75f, half - mid * half * 0.95f - 0.75f, 1.5f,
-                                            1.5f));
+        g.fillRect (
+            juce::Rectangle<float> (side * half * 0.95f + half - 0.75f, half - mid * half * 0.95f - 0.75f, 1.5f, 1.5f));
         sumLR += (double) l * r;
         sumLL += (double) l * l;
         sumRR += (double) r * r;
@@ -128,8 +128,9 @@ void Goniometer::paint (juce::Graphics& g)
     g.setFont (Theme::screenLabel (11));
     g.setColour (screen.textFaint);
     const auto q = 0.62f * r;
-    const auto letter = [&] (const char* text, float x, float y)
-    { text::drawText (g, text, juce::Rectangle<float> (x, y, 20.0f, 12.0f), juce::Justification::centred, false); };
+    const auto letter = [&] (const char* text, float x, float y) {
+        text::drawText (g, text, juce::Rectangle<float> (x, y, 20.0f, 12.0f), juce::Justification::centred, false);
+    };
     letter ("M", cx - 10.0f, scopeArea.getY() + 2.0f);
     letter ("L", cx - q - 10.0f, cy - q - 6.0f);
     letter ("R", cx + q - 10.0f, cy - q - 6.0f);

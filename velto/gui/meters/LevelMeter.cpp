@@ -11,20 +11,20 @@ namespace velto
 {
 namespace
 {
-constexpr float floorDb = -120.0f;
-constexpr float clipDb = -0.001f;
-constexpr double holdSeconds = 1.5;
+    constexpr float floorDb = -120.0f;
+    constexpr float clipDb = -0.001f;
+    constexpr double holdSeconds = 1.5;
 
-float toDb (float gain)
-{
-    return juce::Decibels::gainToDecibels (gain, floorDb);
-}
+    float toDb (float gain)
+    {
+        return juce::Decibels::gainToDecibels (gain, floorDb);
+    }
 
-/** Position of a level on a scale, 0..1; a degenerate scale puts every level at 0. */
-float scaleFraction (float db, float minDb, float maxDb)
-{
-    return maxDb != minDb ? juce::jlimit (0.0f, 1.0f, (db - minDb) / (maxDb - minDb)) : 0.0f;
-}
+    /** Position of a level on a scale, 0..1; a degenerate scale puts every level at 0. */
+    float scaleFraction (float db, float minDb, float maxDb)
+    {
+        return maxDb != minDb ? juce::jlimit (0.0f, 1.0f, (db - minDb) / (maxDb - minDb)) : 0.0f;
+    }
 } // namespace
 
 LevelMeter::LevelMeter (LevelMeterSource& levelSource, const juce::String& caption)
@@ -168,13 +168,12 @@ void LevelMeter::paintSmoothBar (juce::Graphics& g, const Channel& ch, juce::Rec
     g.setColour (screen.base.withAlpha (0.8f));
     g.fillRoundedRectangle (bar, 2.0f);
 
-    juce::ColourGradient gradient (screen.accent.secondary.withAlpha (0.9f), bar.getX(), bar.getBottom(),
-                                   screen.danger, bar.getX(), bar.getY(), false);
+    juce::ColourGradient gradient (screen.accent.secondary.withAlpha (0.9f), bar.getX(), bar.getBottom(), screen.danger,
+                                   bar.getX(), bar.getY(), false);
     gradient.addColour (fraction (-12.0f), screen.accent.primary);
     gradient.addColour (fraction (-0.5f), screen.warning);
 
-    const auto fillUpTo = [&] (float db)
-    {
+    const auto fillUpTo = [&] (float db) {
         const auto top = dbToY (db, bar, minDb, maxDb);
         g.fillRect (bar.withTop (top));
     };

@@ -10,21 +10,21 @@ namespace velto
 {
 namespace
 {
-constexpr float silentBelow = -69.9f;
+    constexpr float silentBelow = -69.9f;
 
-juce::String lufsText (float v)
-{
-    return v <= silentBelow ? juce::String ("--.-") : juce::String (v, 1);
-}
+    juce::String lufsText (float v)
+    {
+        return v <= silentBelow ? juce::String ("--.-") : juce::String (v, 1);
+    }
 
-/** One decimal with a sign; a difference that rounds to zero reads +0.0, never -0.0. */
-juce::String signedTenths (float d)
-{
-    auto rounded = std::round (d * 10.0f) / 10.0f;
-    if (rounded == 0.0f)
-        rounded = 0.0f;
-    return (rounded >= 0.0f ? "+" : "") + juce::String (rounded, 1);
-}
+    /** One decimal with a sign; a difference that rounds to zero reads +0.0, never -0.0. */
+    juce::String signedTenths (float d)
+    {
+        auto rounded = std::round (d * 10.0f) / 10.0f;
+        if (rounded == 0.0f)
+            rounded = 0.0f;
+        return (rounded >= 0.0f ? "+" : "") + juce::String (rounded, 1);
+    }
 } // namespace
 
 const std::array<LoudnessDisplay::Target, 5>& LoudnessDisplay::targets()
@@ -48,9 +48,12 @@ LoudnessDisplay::~LoudnessDisplay() = default;
 void LoudnessDisplay::onFrame (double timestamp)
 {
     const auto dt = frameStep (lastTimestamp, timestamp);
-    const float values[] = { std::max (meter.integrated.load(), -70.0f), std::max (meter.shortTerm.load(), -70.0f),
-                             std::max (meter.momentary.load(), -70.0f),  std::max (meter.momentaryMax.load(), -70.0f),
-                             meter.loudnessRange.load(),                 meter.truePeakMax.load() };
+    const float values[] = { std::max (meter.integrated.load(), -70.0f),
+                             std::max (meter.shortTerm.load(), -70.0f),
+                             std::max (meter.momentary.load(), -70.0f),
+                             std::max (meter.momentaryMax.load(), -70.0f),
+                             meter.loudnessRange.load(),
+                             meter.truePeakMax.load() };
     bool changed = false;
 
     for (size_t i = 0; i < readouts.size(); ++i)
@@ -84,7 +87,8 @@ void LoudnessDisplay::resized()
     const auto b = getLocalBounds();
     const auto w = b.getWidth(), h = b.getHeight();
 
-    resetArea = { b.getX() + w - std::min (w, 64), b.getY() + h - std::min (h, 24), std::min (w, 64), std::min (h, 24) };
+    resetArea = { b.getX() + w - std::min (w, 64), b.getY() + h - std::min (h, 24), std::min (w, 64),
+                  std::min (h, 24) };
 
     const auto tallest = std::max (h, 24);
     const auto th = std::min (tallest - 24, 44);
@@ -121,7 +125,8 @@ void LoudnessDisplay::paint (juce::Graphics& g)
     const auto value = lufsText (readouts[0].shown);
     g.setFont (valueFont);
     g.setColour (screen.text);
-    text::drawText (g, value, juce::Rectangle<float> (x, y + labelH, w, valueH), juce::Justification::centredLeft, true);
+    text::drawText (g, value, juce::Rectangle<float> (x, y + labelH, w, valueH), juce::Justification::centredLeft,
+                    true);
 
     const auto valueW = std::ceil (text::width (valueFont, value));
     g.setFont (Theme::font (13, Weight::Medium));
@@ -131,8 +136,7 @@ void LoudnessDisplay::paint (juce::Graphics& g)
                                             std::max (0.0f, valueH - 6.0f)),
                     juce::Justification::bottomLeft, true);
 
-    const auto row = [&] (const juce::String& caption, const juce::String& text, juce::Colour colour)
-    {
+    const auto row = [&] (const juce::String& caption, const juce::String& text, juce::Colour colour) {
         const auto r = rows.removeFromTop (std::min (rows.getHeight(), rowH));
         g.setFont (Theme::screenLabel (11));
         g.setColour (screen.textDim);

@@ -8,12 +8,12 @@ namespace velto
 {
 namespace
 {
-const HistoryFifo::Frame silentFrame { -120.0f, -120.0f, 0.0f, -120.0f };
+    const HistoryFifo::Frame silentFrame { -120.0f, -120.0f, 0.0f, -120.0f };
 
-juce::String level (float db)
-{
-    return db <= -119.0f ? juce::String ("-inf") : juce::String (db, 1);
-}
+    juce::String level (float db)
+    {
+        return db <= -119.0f ? juce::String ("-inf") : juce::String (db, 1);
+    }
 } // namespace
 
 ScrollingGraph::ScrollingGraph (HistoryFifo& source, double seconds)
@@ -51,8 +51,7 @@ void ScrollingGraph::setThresholdParameter (juce::RangedAudioParameter* paramete
     {
         thresholdAttachment = std::make_unique<juce::ParameterAttachment> (
             *parameter,
-            [this] (float value)
-            {
+            [this] (float value) {
                 thresholdDb = value;
                 repaint();
             },
@@ -86,8 +85,8 @@ juce::String ScrollingGraph::readoutAt (float x) const
 {
     const auto n = (int) history.size();
     const auto i = plot.getWidth() > 0.0f
-                       ? juce::jlimit (0, n - 1, juce::roundToInt ((float) (n - 1) * (x - plot.getX()) / plot.getWidth()))
-                       : n - 1;
+        ? juce::jlimit (0, n - 1, juce::roundToInt ((float) (n - 1) * (x - plot.getX()) / plot.getWidth()))
+        : n - 1;
     const auto& frame = history[(size_t) ((writeIndex + i) % n)];
     const auto age = (double) (n - 1 - i) / HistoryFifo::framesPerSecond;
 
@@ -133,12 +132,10 @@ void ScrollingGraph::onFrame (double timestamp)
     const auto dt = frameStep (lastTimestamp, timestamp);
     const auto n = (int) history.size();
 
-    fifo.pull (
-        [this, n] (const HistoryFifo::Frame& frame)
-        {
-            history[(size_t) writeIndex] = frame;
-            writeIndex = (writeIndex + 1) % n;
-        });
+    fifo.pull ([this, n] (const HistoryFifo::Frame& frame) {
+        history[(size_t) writeIndex] = frame;
+        writeIndex = (writeIndex + 1) % n;
+    });
 
     emphasisTarget = lineHovered || dragging ? 1.0f : 0.0f;
     if (emphasis != emphasisTarget)

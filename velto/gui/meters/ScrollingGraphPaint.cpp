@@ -14,11 +14,11 @@ namespace velto
 {
 namespace
 {
-/** A value tag of the graph: the text's width plus padding, the font's height plus 6. */
-juce::Rectangle<float> tagSize (const juce::Font& font, const juce::String& text)
-{
-    return { 0.0f, 0.0f, Panel::readoutTagWidth (font, text), std::ceil (font.getHeight()) + 6.0f };
-}
+    /** A value tag of the graph: the text's width plus padding, the font's height plus 6. */
+    juce::Rectangle<float> tagSize (const juce::Font& font, const juce::String& text)
+    {
+        return { 0.0f, 0.0f, Panel::readoutTagWidth (font, text), std::ceil (font.getHeight()) + 6.0f };
+    }
 } // namespace
 
 juce::Path ScrollingGraph::levelPath (float HistoryFifo::Frame::*field, float offset) const
@@ -48,8 +48,7 @@ void ScrollingGraph::paint (juce::Graphics& g)
     {
         paintGrid (g);
 
-        const auto closeUnder = [this] (juce::Path line)
-        {
+        const auto closeUnder = [this] (juce::Path line) {
             line.lineTo (plot.getRight(), plot.getBottom());
             line.lineTo (plot.getX(), plot.getBottom());
             line.closeSubPath();
@@ -95,10 +94,10 @@ void ScrollingGraph::paint (juce::Graphics& g)
     {
         g.setFont (Theme::screenLabel (11));
         g.setColour (screen.textDim);
-        text::drawText (g, detectorCaption,
-                        juce::Rectangle<float> (plot.getX() + 6.0f, plot.getBottom() - 17.0f,
-                                                plot.getWidth() - 12.0f, 14.0f),
-                        juce::Justification::centredLeft, true);
+        text::drawText (
+            g, detectorCaption,
+            juce::Rectangle<float> (plot.getX() + 6.0f, plot.getBottom() - 17.0f, plot.getWidth() - 12.0f, 14.0f),
+            juce::Justification::centredLeft, true);
     }
 
     paintHover (g);
@@ -123,10 +122,10 @@ void ScrollingGraph::paintGrid (juce::Graphics& g) const
         {
             const auto ly = juce::jlimit (bounds.getY(), bounds.getBottom() - lh, y - lh * 0.5f);
             g.setColour (screen.textDim);
-            text::drawText (g, juce::String ((int) d),
-                            juce::Rectangle<float> (plot.getRight() + 2.0f, ly,
-                                                    bounds.getRight() - plot.getRight() - 4.0f, lh),
-                            juce::Justification::centredRight, false);
+            text::drawText (
+                g, juce::String ((int) d),
+                juce::Rectangle<float> (plot.getRight() + 2.0f, ly, bounds.getRight() - plot.getRight() - 4.0f, lh),
+                juce::Justification::centredRight, false);
         }
     }
 }
@@ -142,8 +141,8 @@ void ScrollingGraph::paintGain (juce::Graphics& g) const
         const auto gain = history[(i + (size_t) writeIndex) % n].gainDb;
         const auto x = plot.getX() + (float) i * plot.getWidth() / (float) (n - 1);
         const auto y = gainRangeDb > 0.0f
-                           ? plot.getCentreY() - juce::jlimit (-1.0f, 1.0f, gain / gainRangeDb) * plot.getHeight() * 0.5f
-                           : yForDb (maxDb + gain);
+            ? plot.getCentreY() - juce::jlimit (-1.0f, 1.0f, gain / gainRangeDb) * plot.getHeight() * 0.5f
+            : yForDb (maxDb + gain);
         if (i == 0)
             line.startNewSubPath (x, y);
         else

@@ -13,8 +13,7 @@ namespace velto
 
     Message thread only.
 */
-template <typename Frame>
-class ScrollingHistory
+template <typename Frame> class ScrollingHistory
 {
 public:
     static constexpr int ringSize = 770;
@@ -25,8 +24,7 @@ public:
     ScrollingHistory() : ring ((size_t) ringSize) {}
 
     /** Copies every frame the FIFO holds into the ring, oldest first; returns how many. */
-    template <typename Fifo>
-    int drain (Fifo& fifo)
+    template <typename Fifo> int drain (Fifo& fifo)
     {
         return fifo.pull ([this] (const Frame& frame) {
             ring[(size_t) writeIndex] = frame;

@@ -25,7 +25,7 @@ bool SpectrumAnalyzer::showsPost() const
     using View = AnalyzerSettings::View;
     const auto view = AnalyzerSettings::view();
     return post.fifo != nullptr
-           && (view == View::prePost || view == View::postOnly || (view == View::preOnly && pre.fifo == nullptr));
+        && (view == View::prePost || view == View::postOnly || (view == View::preOnly && pre.fifo == nullptr));
 }
 
 bool SpectrumAnalyzer::showsPre() const
@@ -33,7 +33,7 @@ bool SpectrumAnalyzer::showsPre() const
     using View = AnalyzerSettings::View;
     const auto view = AnalyzerSettings::view();
     return pre.fifo != nullptr
-           && (view == View::prePost || view == View::preOnly || (view == View::postOnly && post.fifo == nullptr));
+        && (view == View::prePost || view == View::preOnly || (view == View::postOnly && post.fifo == nullptr));
 }
 
 FrequencyAxis SpectrumAnalyzer::shownAxis() const
@@ -71,8 +71,8 @@ void SpectrumAnalyzer::step (float dt)
 
         // Point i covers the 2 px column from 2i, so the span ends where the last column does.
         const auto top = axis.minHz
-                         * std::pow (axis.maxHz / axis.minHz, (2.0f * (float) numPoints - (float) getLocalBounds().getX())
-                                                                  / (float) getWidth());
+            * std::pow (axis.maxHz / axis.minHz,
+                        (2.0f * (float) numPoints - (float) getLocalBounds().getX()) / (float) getWidth());
         const bool preChanged = pre.update (axis.minHz, top, numPoints, dt, feel);
         const bool postChanged = post.update (axis.minHz, top, numPoints, dt, feel);
         changed = preChanged || postChanged;
@@ -124,8 +124,7 @@ juce::Path SpectrumAnalyzer::buildPath (const std::vector<float>& values, juce::
         return path;
 
     const auto bottom = area.getBottom() + 2.0f;
-    const auto y = [&] (float v)
-    {
+    const auto y = [&] (float v) {
         return juce::jlimit (area.getY(), bottom,
                              area.getY() + area.getHeight() * (scale.maxDb - v) / (scale.maxDb - scale.minDb));
     };

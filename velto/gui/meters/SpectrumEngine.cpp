@@ -8,10 +8,10 @@ namespace velto
 {
 namespace
 {
-float powerToDb (float power)
-{
-    return 10.0f * std::log10 (std::max (power, 1.0e-14f));
-}
+    float powerToDb (float power)
+    {
+        return 10.0f * std::log10 (std::max (power, 1.0e-14f));
+    }
 } // namespace
 
 SpectrumEngine::SpectrumEngine()
@@ -19,9 +19,8 @@ SpectrumEngine::SpectrumEngine()
       averagePower ((size_t) numBins, 0.0f), peakPower ((size_t) numBins, 0.0f),
       powerPrefix ((size_t) numBins + 1, 0.0f)
 {
-    juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), (size_t) fftSize,
-                                                              juce::dsp::WindowingFunction<float>::blackmanHarris,
-                                                              false);
+    juce::dsp::WindowingFunction<float>::fillWindowingTables (
+        window.data(), (size_t) fftSize, juce::dsp::WindowingFunction<float>::blackmanHarris, false);
     // A full-scale sine then reads 0 dB.
     windowGain = 2.0f / std::accumulate (window.begin(), window.end(), 0.0f);
 }
@@ -173,8 +172,7 @@ void SpectrumEngine::updatePoints (float dt, float sr, const Feel& feel)
     const auto lastBin = (float) (numBins - 1);
 
     // Running sum up to position t, where bin k covers k - 0.5 .. k + 0.5.
-    const auto sumTo = [this] (float t)
-    {
+    const auto sumTo = [this] (float t) {
         const auto k = (size_t) std::floor (t);
         return powerPrefix[k] + averagePower[k] * (t - std::floor (t));
     };

@@ -21,10 +21,10 @@ public:
     /** Ballistics of the display. */
     struct Feel
     {
-        float averageMs = 50.0f;     // per-bin power average between transforms
-        float attackMs = 20.0f;      // display point smoothing while rising
-        float releaseMs = 300.0f;    // display point smoothing while falling
-        float slopeDbPerOct = 4.5f;  // tilt, pivot 1 kHz
+        float averageMs = 50.0f;           // per-bin power average between transforms
+        float attackMs = 20.0f;            // display point smoothing while rising
+        float releaseMs = 300.0f;          // display point smoothing while falling
+        float slopeDbPerOct = 4.5f;        // tilt, pivot 1 kHz
         float smoothingOct = 1.0f / 12.0f; // band each point averages
     };
 

@@ -9,12 +9,11 @@ namespace velto
 {
 namespace
 {
-const float refineFactor = std::pow (2.0f, 5.0f / 48.0f); // about a tenth of an octave each way
+    const float refineFactor = std::pow (2.0f, 5.0f / 48.0f); // about a tenth of an octave each way
 } // namespace
 
-std::optional<SpectrumAnalyzer::Peak> SpectrumAnalyzer::pickPeak (const std::vector<float>& values,
-                                                                  bool usePeakHold, float x, float searchOct,
-                                                                  int previousIndex) const
+std::optional<SpectrumAnalyzer::Peak> SpectrumAnalyzer::pickPeak (const std::vector<float>& values, bool usePeakHold,
+                                                                  float x, float searchOct, int previousIndex) const
 {
     const auto* trace = shownTrace();
     const auto n = (int) values.size();
@@ -37,8 +36,7 @@ std::optional<SpectrumAnalyzer::Peak> SpectrumAnalyzer::pickPeak (const std::vec
     const auto yOf = [&] (int k) { return y0 + h * (scale.maxDb - values[(size_t) k]) / (scale.maxDb - scale.minDb); };
     const auto level = [&] (int k) { return values[(size_t) k]; };
 
-    const auto isCandidate = [&] (int k)
-    {
+    const auto isCandidate = [&] (int k) {
         if (k < 2 || k > n - 3)
             return false;
         for (int j = k - 2; j <= k + 2; ++j)
@@ -167,8 +165,7 @@ void SpectrumAnalyzer::setHoverX (std::optional<float> x)
 juce::String SpectrumAnalyzer::formatHz (float hz)
 {
     // Halves round away from zero (std::round): 57.25 Hz reads "57.3 Hz".
-    const auto rounded = [] (float v, int decimals)
-    {
+    const auto rounded = [] (float v, int decimals) {
         const auto scale = std::pow (10.0f, (float) decimals);
         return juce::String (std::round (v * scale) / scale, decimals);
     };

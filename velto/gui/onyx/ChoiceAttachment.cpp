@@ -4,10 +4,9 @@ namespace velto::onyx
 {
 ChoiceAttachment::ChoiceAttachment (GlassDropdown& d, juce::AudioParameterChoice& p, juce::UndoManager* undoManager,
                                     juce::StringArray help)
-    : dropdown (&d),
-      parameter (&p),
-      choiceHelp (std::move (help)),
-      attachment (p, [this] (float) { valueChanged(); }, undoManager)
+    : dropdown (&d), parameter (&p), choiceHelp (std::move (help)),
+      attachment (
+          p, [this] (float) { valueChanged(); }, undoManager)
 {
     d.getText = [this] { return parameter->getCurrentChoiceName(); };
     d.getIndex = [this] { return parameter->getIndex(); };

@@ -1,7 +1,7 @@
 #include "ControlPainters.h"
 
-#include "Palette.h"
 #include "PainterHelpers.h"
+#include "Palette.h"
 #include "ShadowCache.h"
 
 #include "velto/gui/toolkit/Text.h"
@@ -22,7 +22,8 @@ void paintGlass (juce::Graphics& g, juce::Rectangle<float> r, Finish finish)
     g.setColour (Colours::black.withAlpha (0.5f));
     g.fillRoundedRectangle (r.expanded (1.0f), 3.5f);
 
-    g.setGradientFill (ColourGradient (palette.glassTop, 0.0f, r.getY(), palette.glassBottom, 0.0f, r.getBottom(), false));
+    g.setGradientFill (
+        ColourGradient (palette.glassTop, 0.0f, r.getY(), palette.glassBottom, 0.0f, r.getBottom(), false));
     g.fillRoundedRectangle (r, 2.5f);
 
     {
@@ -76,8 +77,7 @@ void paintGlassText (juce::Graphics& g, juce::Rectangle<float> r, const juce::St
         }
     }
 
-    const auto x = justification.testFlags (juce::Justification::left) ? r.getX()
-                                                                        : r.getCentreX() - (vw + uw) / 2.0f;
+    const auto x = justification.testFlags (juce::Justification::left) ? r.getX() : r.getCentreX() - (vw + uw) / 2.0f;
     const auto baseline = juce::roundToInt (r.getCentreY() + (valueFont.getAscent() - valueFont.getDescent()) / 2.0f);
 
     g.setFont (valueFont);
@@ -103,7 +103,9 @@ void paintLegend (juce::Graphics& g, const juce::String& text, float centreX, fl
     font.setExtraKerningFactor (0.08f);
 
     // The tracking after the last letter does not count.
-    const auto width = [&] { return detail::textWidth (font, caption) - font.getHeight() * font.getExtraKerningFactor(); };
+    const auto width = [&] {
+        return detail::textWidth (font, caption) - font.getHeight() * font.getExtraKerningFactor();
+    };
     auto w = width();
 
     if (maxWidth > 0.0f && w > maxWidth)
@@ -128,29 +130,29 @@ void paintLegend (juce::Graphics& g, const juce::String& text, float centreX, fl
 
 namespace
 {
-struct LampColours
-{
-    Colour light, dark, middle;
-};
-
-void paintLamp (juce::Graphics& g, juce::Point<float> c, float r, const Colour* glow, const LampColours& lamp)
-{
-    g.setColour (Colours::black.withAlpha (0.6f));
-    disc (g, { c.x, c.y + 1.0f }, 1.4f * r);
-    g.setColour (Colour (0xFFB9B9BE));
-    disc (g, c, 1.3f * r);
-
-    if (glow != nullptr)
+    struct LampColours
     {
-        g.setGradientFill (ColourGradient (*glow, c, glow->withAlpha (0.0f), { c.x + 3.5f * r, c.y }, true));
-        disc (g, c, 3.5f * r);
-    }
+        Colour light, dark, middle;
+    };
 
-    ColourGradient body (lamp.light, c.x - 1.0f, c.y - 1.0f, lamp.dark, c.x + r, c.y + r, true);
-    body.addColour (0.4, lamp.middle);
-    g.setGradientFill (body);
-    disc (g, c, r);
-}
+    void paintLamp (juce::Graphics& g, juce::Point<float> c, float r, const Colour* glow, const LampColours& lamp)
+    {
+        g.setColour (Colours::black.withAlpha (0.6f));
+        disc (g, { c.x, c.y + 1.0f }, 1.4f * r);
+        g.setColour (Colour (0xFFB9B9BE));
+        disc (g, c, 1.3f * r);
+
+        if (glow != nullptr)
+        {
+            g.setGradientFill (ColourGradient (*glow, c, glow->withAlpha (0.0f), { c.x + 3.5f * r, c.y }, true));
+            disc (g, c, 3.5f * r);
+        }
+
+        ColourGradient body (lamp.light, c.x - 1.0f, c.y - 1.0f, lamp.dark, c.x + r, c.y + r, true);
+        body.addColour (0.4, lamp.middle);
+        g.setGradientFill (body);
+        disc (g, c, r);
+    }
 } // namespace
 
 void paintLed (juce::Graphics& g, juce::Point<float> centre, bool on, float radius)

@@ -4,12 +4,12 @@ namespace velto::onyx
 {
 namespace
 {
-const juce::Identifier finishId { "onyxFinish" };
+    const juce::Identifier finishId { "onyxFinish" };
 
-void store (juce::ValueTree& state, Finish finish)
-{
-    state.setProperty (finishId, finish == Finish::purple ? 1 : 0, nullptr);
-}
+    void store (juce::ValueTree& state, Finish finish)
+    {
+        state.setProperty (finishId, finish == Finish::purple ? 1 : 0, nullptr);
+    }
 } // namespace
 
 Finish finishOf (const juce::ValueTree& state)

@@ -121,8 +121,9 @@ bool GlassDropdown::keyPressed (const juce::KeyPress& key)
 std::unique_ptr<juce::AccessibilityHandler> GlassDropdown::createAccessibilityHandler()
 {
     auto value = std::make_unique<TextValue> ([this] { return getText ? getText() : juce::String(); });
-    return std::make_unique<PressHandler> (*this, juce::AccessibilityRole::comboBox, [this] { showMenu(); }, nullptr,
-                                           juce::AccessibilityHandler::Interfaces (std::move (value)));
+    return std::make_unique<PressHandler> (
+        *this, juce::AccessibilityRole::comboBox, [this] { showMenu(); }, nullptr,
+        juce::AccessibilityHandler::Interfaces (std::move (value)));
 }
 
 void GlassDropdown::paint (juce::Graphics& g)
@@ -152,8 +153,8 @@ void GlassDropdown::paint (juce::Graphics& g)
     float needed = widthOf (Theme::numeric (14.0f, Bold), number.toUpperCase());
     if (unit.isNotEmpty())
     {
-        const auto unitFont = Theme::get().skin == Skin::onyx ? plateFont (10.08f, SemiBold, false)
-                                                              : Theme::font (10.08f, SemiBold);
+        const auto unitFont =
+            Theme::get().skin == Skin::onyx ? plateFont (10.08f, SemiBold, false) : Theme::font (10.08f, SemiBold);
         needed += widthOf (unitFont, unit) + 3.0f;
     }
 
@@ -171,8 +172,8 @@ void GlassDropdown::paint (juce::Graphics& g)
         textArea = textArea.withTrimmedLeft (slot + gap);
     }
 
-    paintGlassText (g, textArea, number.toUpperCase(), 14.0f, unit.toUpperCase(), a,
-                    juce::Justification::centredLeft, colours::pearlBright);
+    paintGlassText (g, textArea, number.toUpperCase(), 14.0f, unit.toUpperCase(), a, juce::Justification::centredLeft,
+                    colours::pearlBright);
 
     if (hasKeyboardFocus (false))
     {

@@ -10,15 +10,16 @@ namespace velto::onyx
 {
 namespace
 {
-juce::String rangeText (float range)
-{
-    return juce::String (juce::roundToInt (range));
-}
+    juce::String rangeText (float range)
+    {
+        return juce::String (juce::roundToInt (range));
+    }
 } // namespace
 
 GrRangeSwitch::GrRangeSwitch()
 {
-    const juce::String help ("GR range: how many dB the gain reduction lane shows. Click to choose 6 / 12 / 24 / 48 dB");
+    const juce::String help (
+        "GR range: how many dB the gain reduction lane shows. Click to choose 6 / 12 / 24 / 48 dB");
     setTitle ("Gain reduction range");
     setDescription (help);
     getProperties().set ("veltoHelp", help);
@@ -99,8 +100,9 @@ void GrRangeSwitch::focusLost (FocusChangeType)
 std::unique_ptr<juce::AccessibilityHandler> GrRangeSwitch::createAccessibilityHandler()
 {
     auto value = std::make_unique<TextValue> ([this] { return rangeText (ranges[(size_t) currentIndex()]) + " dB"; });
-    return std::make_unique<PressHandler> (*this, juce::AccessibilityRole::comboBox, [this] { showMenu(); }, nullptr,
-                                           juce::AccessibilityHandler::Interfaces (std::move (value)));
+    return std::make_unique<PressHandler> (
+        *this, juce::AccessibilityRole::comboBox, [this] { showMenu(); }, nullptr,
+        juce::AccessibilityHandler::Interfaces (std::move (value)));
 }
 
 void GrRangeSwitch::showMenu()

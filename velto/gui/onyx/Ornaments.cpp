@@ -6,46 +6,47 @@ namespace velto::onyx
 {
 namespace
 {
-using Points = std::vector<juce::Point<float>>;
-constexpr float pi = juce::MathConstants<float>::pi;
+    using Points = std::vector<juce::Point<float>>;
+    constexpr float pi = juce::MathConstants<float>::pi;
 
-Points bezier (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p2, int n)
-{
-    Points points;
-    for (int i = 0; i <= n; ++i)
+    Points bezier (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p2, int n)
     {
-        const auto t = (float) i / (float) n;
-        points.push_back (p0 * ((1.0f - t) * (1.0f - t)) + p1 * (2.0f * (1.0f - t) * t) + p2 * (t * t));
+        Points points;
+        for (int i = 0; i <= n; ++i)
+        {
+            const auto t = (float) i / (float) n;
+            points.push_back (p0 * ((1.0f - t) * (1.0f - t)) + p1 * (2.0f * (1.0f - t) * t) + p2 * (t * t));
+        }
+        return points;
     }
-    return points;
-}
 
-/** A curve followed by a spiral whose first point repeats the curve's last one and is left out. */
-Points join (Points curve, const Points& spiralPoints)
-{
-    curve.insert (curve.end(), spiralPoints.begin() + 1, spiralPoints.end());
-    return curve;
-}
+    /** A curve followed by a spiral whose first point repeats the curve's last one and is left out. */
+    Points join (Points curve, const Points& spiralPoints)
+    {
+        curve.insert (curve.end(), spiralPoints.begin() + 1, spiralPoints.end());
+        return curve;
+    }
 
-juce::Path makeCloud()
-{
-    const auto a = join (bezier ({ -50.0f, 6.0f }, { -24.0f, 24.0f }, { 0.0f, 16.0f }, 30),
-                         spiral ({ 0.0f, 0.0f }, 16.0f, pi / 2.0f, 1.28f, -1.0f, 80));
-    const auto s = 30.0f / (float) a.size();
-    const auto widthA = [s] (float t) {
-        return t < s ? 0.5f + 5.2f * std::pow (t / s, 0.8f) : 0.7f + 4.5f * std::pow (1.0f - (t - s) / (1.0f - s), 1.15f);
-    };
+    juce::Path makeCloud()
+    {
+        const auto a = join (bezier ({ -50.0f, 6.0f }, { -24.0f, 24.0f }, { 0.0f, 16.0f }, 30),
+                             spiral ({ 0.0f, 0.0f }, 16.0f, pi / 2.0f, 1.28f, -1.0f, 80));
+        const auto s = 30.0f / (float) a.size();
+        const auto widthA = [s] (float t) {
+            return t < s ? 0.5f + 5.2f * std::pow (t / s, 0.8f)
+                         : 0.7f + 4.5f * std::pow (1.0f - (t - s) / (1.0f - s), 1.15f);
+        };
 
-    const auto b = join (bezier ({ 8.0f, -13.0f }, { 14.0f, -24.0f }, { 26.0f, -4.0f }, 14),
-                         spiral ({ 26.0f, -15.0f }, 11.0f, pi / 2.0f, 1.25f, 1.0f, 56));
-    const auto widthB = [] (float t) {
-        return 0.6f + 4.2f * std::sin (std::min (1.5f * t + 0.1f, 1.0f) * pi) * (1.0f - 0.75f * t);
-    };
+        const auto b = join (bezier ({ 8.0f, -13.0f }, { 14.0f, -24.0f }, { 26.0f, -4.0f }, 14),
+                             spiral ({ 26.0f, -15.0f }, 11.0f, pi / 2.0f, 1.25f, 1.0f, 56));
+        const auto widthB = [] (float t) {
+            return 0.6f + 4.2f * std::sin (std::min (1.5f * t + 0.1f, 1.0f) * pi) * (1.0f - 0.75f * t);
+        };
 
-    auto path = ribbon (a, widthA);
-    path.addPath (ribbon (b, widthB));
-    return path;
-}
+        auto path = ribbon (a, widthA);
+        path.addPath (ribbon (b, widthB));
+        return path;
+    }
 } // namespace
 
 juce::ColourGradient nacre (juce::Rectangle<float> r, float alpha)
@@ -113,8 +114,9 @@ juce::Path claw (juce::Point<float> origin, float stretch, float scale)
     for (int i = 0; i <= 18; ++i)
     {
         const auto theta = juce::degreesToRadians (150.0f * (float) i / 18.0f - 105.0f);
-        points.push_back (origin + juce::Point<float> (stretch * (9.0f * std::cos (theta) - 3.0f),
-                                                       10.0f * std::sin (theta) + 2.0f) * scale);
+        points.push_back (
+            origin
+            + juce::Point<float> (stretch * (9.0f * std::cos (theta) - 3.0f), 10.0f * std::sin (theta) + 2.0f) * scale);
     }
     return ribbon (points, [scale] (float t) { return scale * (0.15f + 4.6f * std::pow (1.0f - t, 1.1f)); });
 }

@@ -28,9 +28,7 @@ namespace
 } // namespace
 
 OutputStrip::OutputStrip (LevelMeterSource& levelSource, std::vector<Knob*> knobList, const juce::String& legend)
-    : source (levelSource),
-      knobs (std::move (knobList)),
-      label (legend),
+    : source (levelSource), knobs (std::move (knobList)), label (legend),
       vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
 {
     for (auto* knob : knobs)
@@ -198,7 +196,7 @@ void OutputStrip::paint (juce::Graphics& g)
     const auto finish = getFinish ? getFinish() : Finish::purple;
     const auto scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.5f);
     const auto key = juce::String (getWidth()) + "x" + juce::String (getHeight()) + "@" + juce::String (scale, 3) + "/"
-                     + juce::String ((int) finish) + "/" + label;
+        + juce::String ((int) finish) + "/" + label;
 
     if (key != staticKey)
     {

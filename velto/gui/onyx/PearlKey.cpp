@@ -110,8 +110,7 @@ std::unique_ptr<juce::AccessibilityHandler> PearlKey::createAccessibilityHandler
 {
     return std::make_unique<PressHandler> (
         *this, isOn ? juce::AccessibilityRole::toggleButton : juce::AccessibilityRole::button, [this] { press(); },
-        [this]
-        {
+        [this] {
             if (! isOn)
                 return juce::AccessibleState();
             const auto state = juce::AccessibleState().withCheckable();

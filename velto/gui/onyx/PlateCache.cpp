@@ -9,27 +9,29 @@ namespace velto::onyx
 {
 namespace
 {
-float clampScale (float s, float minimum, float maximum)
-{
-    return s < minimum ? minimum : std::min (maximum, s);
-}
+    float clampScale (float s, float minimum, float maximum)
+    {
+        return s < minimum ? minimum : std::min (maximum, s);
+    }
 
-/** Where the component's origin lies in its top-level component: the raster the blit aligns to. */
-juce::Point<float> originInTopLevel (const juce::Component& component)
-{
-    if (auto* top = component.getTopLevelComponent(); top != nullptr && top != &component)
-        return top->getLocalPoint (&component, juce::Point<float>());
-    return {};
-}
+    /** Where the component's origin lies in its top-level component: the raster the blit aligns to. */
+    juce::Point<float> originInTopLevel (const juce::Component& component)
+    {
+        if (auto* top = component.getTopLevelComponent(); top != nullptr && top != &component)
+            return top->getLocalPoint (&component, juce::Point<float>());
+        return {};
+    }
 
-void blit (juce::Graphics& g, const juce::Component& component, const juce::Image& image, juce::Point<float> corner,
-           float scale)
-{
-    const auto t = originInTopLevel (component);
-    const auto snap = [scale] (float p, float offset) { return (float) std::round ((p + offset) * scale) / scale - offset; };
-    const juce::Point<float> snapped (snap (corner.x, t.x), snap (corner.y, t.y));
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale).translated (snapped), false);
-}
+    void blit (juce::Graphics& g, const juce::Component& component, const juce::Image& image, juce::Point<float> corner,
+               float scale)
+    {
+        const auto t = originInTopLevel (component);
+        const auto snap = [scale] (float p, float offset) {
+            return (float) std::round ((p + offset) * scale) / scale - offset;
+        };
+        const juce::Point<float> snapped (snap (corner.x, t.x), snap (corner.y, t.y));
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale).translated (snapped), false);
+    }
 } // namespace
 
 float cacheScale (juce::Graphics& g, const juce::Component& component, float minimum, float maximum)
@@ -66,7 +68,8 @@ void PlateCache::paint (juce::Graphics& g, const juce::Component& component, juc
         image = renderPlate (size, scale, newFinish, variant, light, plate.getWidth() < 120 ? 12.0f : 18.0f);
     }
 
-    display.draw (g, component, image, (plate.getPosition() - juce::Point<int> (plateMargin, plateMargin)).toFloat(), scale);
+    display.draw (g, component, image, (plate.getPosition() - juce::Point<int> (plateMargin, plateMargin)).toFloat(),
+                  scale);
 }
 
 void DisplayCopy::draw (juce::Graphics& g, const juce::Component& component, const juce::Image& cached,

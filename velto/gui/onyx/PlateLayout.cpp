@@ -6,13 +6,13 @@ namespace velto::onyx::plates
 {
 namespace
 {
-constexpr int bottomGap = 24;
+    constexpr int bottomGap = 24;
 
-juce::Rectangle<int> plateAt (float x, float y, float width, float height)
-{
-    return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (width * designUnit),
-             juce::roundToInt (height * designUnit) };
-}
+    juce::Rectangle<int> plateAt (float x, float y, float width, float height)
+    {
+        return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (width * designUnit),
+                 juce::roundToInt (height * designUnit) };
+    }
 } // namespace
 
 std::vector<juce::Rectangle<int>> row (juce::Rectangle<int> area, std::initializer_list<float> widths, float height,

@@ -10,123 +10,129 @@ namespace velto::onyx
 {
 namespace
 {
-using juce::Colour;
-using juce::ColourGradient;
-namespace Colours = juce::Colours;
-using juce::Path;
-using juce::Point;
+    using juce::Colour;
+    using juce::ColourGradient;
+    namespace Colours = juce::Colours;
+    using juce::Path;
+    using juce::Point;
 
-Path quad (Point<float> a, Point<float> b, Point<float> c, Point<float> d)
-{
-    Path p;
-    p.addQuadrilateral (a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
-    return p;
-}
-
-void paintFacets (juce::Graphics& g, const Palette& palette, float w, float h, float c)
-{
-    g.setColour (palette.highlight.withAlpha (0.55f));
-    g.fillPath (quad ({ 0, c }, { c, 0 }, { c + 2.5f, 2.5f }, { 2.5f, c + 2.5f }));
-    g.setColour (palette.highlight.withAlpha (0.22f));
-    g.fillPath (quad ({ w - c, 0 }, { w, c }, { w - 2.5f, c + 2.5f }, { w - c - 2.5f, 2.5f }));
-    g.setColour (Colours::black.withAlpha (0.35f));
-    g.fillPath (quad ({ 0, h - c }, { c, h }, { c + 2.5f, h - 2.5f }, { 2.5f, h - c - 2.5f }));
-    g.setColour (Colours::black.withAlpha (0.6f));
-    g.fillPath (quad ({ w, h - c }, { w - c, h }, { w - c - 2.5f, h - 2.5f }, { w - 2.5f, h - c - 2.5f }));
-}
-
-/** The grain drawn stretched over the inner area, then again with its pixels on whole image pixels. */
-void drawGrain (juce::Graphics& g, const juce::Image& grain, juce::Rectangle<float> inner, float u)
-{
-    g.drawImage (grain, inner);
-    const auto n = (float) std::round (43.0f * u);
-    g.drawImageTransformed (grain, juce::AffineTransform::scale (1.0f / u).translated (n / u - 40.0f, n / u - 40.0f));
-}
-
-void paintSurfaceLight (juce::Graphics& g, const Palette& palette, Finish finish, juce::Rectangle<float> inner)
-{
-    const auto x = inner.getX(), y = inner.getY(), w = inner.getWidth(), h = inner.getHeight();
-
-    ColourGradient sheen (palette.highlight.withAlpha (0.1f), x, y, Colours::transparentBlack, x + 0.55f * w, y + h,
-                          false);
-    sheen.addColour (0.3, palette.highlight.withAlpha (0.02f));
-    g.setGradientFill (sheen);
-    g.fillRect (inner);
-
-    if (w > 0.0f)
+    Path quad (Point<float> a, Point<float> b, Point<float> c, Point<float> d)
     {
-        const Point<float> glow (x + 0.2f * w, y - 0.4f * h);
-        g.setGradientFill (ColourGradient (palette.highlight.withAlpha (0.12f), glow, Colours::transparentBlack,
-                                           glow.translated (0.5f * w, 0.0f), true));
-        g.fillRect (inner);
+        Path p;
+        p.addQuadrilateral (a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+        return p;
     }
 
-    if (finish == Finish::black)
+    void paintFacets (juce::Graphics& g, const Palette& palette, float w, float h, float c)
     {
-        ColourGradient glint (Colours::white.withAlpha (0.0f), x, y, Colours::white.withAlpha (0.0f), x + w, y + h,
+        g.setColour (palette.highlight.withAlpha (0.55f));
+        g.fillPath (quad ({ 0, c }, { c, 0 }, { c + 2.5f, 2.5f }, { 2.5f, c + 2.5f }));
+        g.setColour (palette.highlight.withAlpha (0.22f));
+        g.fillPath (quad ({ w - c, 0 }, { w, c }, { w - 2.5f, c + 2.5f }, { w - c - 2.5f, 2.5f }));
+        g.setColour (Colours::black.withAlpha (0.35f));
+        g.fillPath (quad ({ 0, h - c }, { c, h }, { c + 2.5f, h - 2.5f }, { 2.5f, h - c - 2.5f }));
+        g.setColour (Colours::black.withAlpha (0.6f));
+        g.fillPath (quad ({ w, h - c }, { w - c, h }, { w - c - 2.5f, h - 2.5f }, { w - 2.5f, h - c - 2.5f }));
+    }
+
+    /** The grain drawn stretched over the inner area, then again with its pixels on whole image pixels. */
+    void drawGrain (juce::Graphics& g, const juce::Image& grain, juce::Rectangle<float> inner, float u)
+    {
+        g.drawImage (grain, inner);
+        const auto n = (float) std::round (43.0f * u);
+        g.drawImageTransformed (grain,
+                                juce::AffineTransform::scale (1.0f / u).translated (n / u - 40.0f, n / u - 40.0f));
+    }
+
+    void paintSurfaceLight (juce::Graphics& g, const Palette& palette, Finish finish, juce::Rectangle<float> inner)
+    {
+        const auto x = inner.getX(), y = inner.getY(), w = inner.getWidth(), h = inner.getHeight();
+
+        ColourGradient sheen (palette.highlight.withAlpha (0.1f), x, y, Colours::transparentBlack, x + 0.55f * w, y + h,
                               false);
-        glint.addColour (0.18, Colours::white.withAlpha (0.0f));
-        glint.addColour (0.26, Colours::white.withAlpha (0.045f));
-        glint.addColour (0.3, Colours::white.withAlpha (0.0f));
-        g.setGradientFill (glint);
+        sheen.addColour (0.3, palette.highlight.withAlpha (0.02f));
+        g.setGradientFill (sheen);
+        g.fillRect (inner);
+
+        if (w > 0.0f)
+        {
+            const Point<float> glow (x + 0.2f * w, y - 0.4f * h);
+            g.setGradientFill (ColourGradient (palette.highlight.withAlpha (0.12f), glow, Colours::transparentBlack,
+                                               glow.translated (0.5f * w, 0.0f), true));
+            g.fillRect (inner);
+        }
+
+        if (finish == Finish::black)
+        {
+            ColourGradient glint (Colours::white.withAlpha (0.0f), x, y, Colours::white.withAlpha (0.0f), x + w, y + h,
+                                  false);
+            glint.addColour (0.18, Colours::white.withAlpha (0.0f));
+            glint.addColour (0.26, Colours::white.withAlpha (0.045f));
+            glint.addColour (0.3, Colours::white.withAlpha (0.0f));
+            g.setGradientFill (glint);
+            g.fillRect (inner);
+        }
+
+        ColourGradient shade (Colours::transparentBlack, 0.0f, y, Colours::black.withAlpha (0.35f), 0.0f, y + h, false);
+        shade.addColour (0.6, Colours::black.withAlpha (0.05f));
+        g.setGradientFill (shade);
         g.fillRect (inner);
     }
 
-    ColourGradient shade (Colours::transparentBlack, 0.0f, y, Colours::black.withAlpha (0.35f), 0.0f, y + h, false);
-    shade.addColour (0.6, Colours::black.withAlpha (0.05f));
-    g.setGradientFill (shade);
-    g.fillRect (inner);
-}
-
-void paintLightPool (juce::Graphics& g, Point<float> light)
-{
-    const auto centre = light / designUnit;
-    juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (juce::AffineTransform::scale (1.0f, 0.6f, centre.x, centre.y));
-    ColourGradient pool (Colours::white.withAlpha (0.17f), centre, Colours::white.withAlpha (0.0f),
-                         centre.translated (250.0f, 0.0f), true);
-    pool.addColour (0.35, Colours::white.withAlpha (0.085f));
-    pool.addColour (0.7, Colours::white.withAlpha (0.015f));
-    g.setGradientFill (pool);
-    g.fillEllipse (centre.x - 250.0f, centre.y - 250.0f, 500.0f, 500.0f);
-}
-
-void disc (juce::Graphics& g, Point<float> p, float r) { g.fillEllipse (p.x - r, p.y - r, 2.0f * r, 2.0f * r); }
-
-void paintScrews (juce::Graphics& g, const Palette& palette, float w, float h)
-{
-    const Point<float> screws[] = { { 14.0f, 14.0f }, { w - 14.0f, 14.0f }, { 14.0f, h - 14.0f }, { w - 14.0f, h - 14.0f } };
-
-    for (int i = 0; i < 4; ++i)
+    void paintLightPool (juce::Graphics& g, Point<float> light)
     {
-        const auto p = screws[i];
-        g.setColour (Colours::black.withAlpha (0.7f));
-        disc (g, p + Point<float> (0.8f, 1.4f), 5.4f);
-
-        ColourGradient head (palette.screwLight, p + Point<float> (-1.8f, -2.0f), palette.screwDark,
-                             p + Point<float> (3.2f, 3.0f), true);
-        head.addColour (0.45, palette.screwMid);
-        g.setGradientFill (head);
-        disc (g, p, 5.0f);
-
-        g.setColour (palette.highlight.withAlpha (0.25f));
-        g.drawEllipse (p.x - 5.0f, p.y - 5.0f, 10.0f, 10.0f, 0.7f);
-
-        Path socket;
-        for (int n = 0; n < 6; ++n)
-        {
-            const auto theta = 0.2f + 0.6f * (float) i + (float) n * juce::MathConstants<float>::pi / 3.0f;
-            const auto corner = p + Point<float> (std::cos (theta), std::sin (theta)) * 2.2f;
-            if (n == 0)
-                socket.startNewSubPath (corner);
-            else
-                socket.lineTo (corner);
-        }
-        socket.closeSubPath();
-        g.setColour (Colour (0xFF050407));
-        g.fillPath (socket);
+        const auto centre = light / designUnit;
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::scale (1.0f, 0.6f, centre.x, centre.y));
+        ColourGradient pool (Colours::white.withAlpha (0.17f), centre, Colours::white.withAlpha (0.0f),
+                             centre.translated (250.0f, 0.0f), true);
+        pool.addColour (0.35, Colours::white.withAlpha (0.085f));
+        pool.addColour (0.7, Colours::white.withAlpha (0.015f));
+        g.setGradientFill (pool);
+        g.fillEllipse (centre.x - 250.0f, centre.y - 250.0f, 500.0f, 500.0f);
     }
-}
+
+    void disc (juce::Graphics& g, Point<float> p, float r)
+    {
+        g.fillEllipse (p.x - r, p.y - r, 2.0f * r, 2.0f * r);
+    }
+
+    void paintScrews (juce::Graphics& g, const Palette& palette, float w, float h)
+    {
+        const Point<float> screws[] = {
+            { 14.0f, 14.0f }, { w - 14.0f, 14.0f }, { 14.0f, h - 14.0f }, { w - 14.0f, h - 14.0f }
+        };
+
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto p = screws[i];
+            g.setColour (Colours::black.withAlpha (0.7f));
+            disc (g, p + Point<float> (0.8f, 1.4f), 5.4f);
+
+            ColourGradient head (palette.screwLight, p + Point<float> (-1.8f, -2.0f), palette.screwDark,
+                                 p + Point<float> (3.2f, 3.0f), true);
+            head.addColour (0.45, palette.screwMid);
+            g.setGradientFill (head);
+            disc (g, p, 5.0f);
+
+            g.setColour (palette.highlight.withAlpha (0.25f));
+            g.drawEllipse (p.x - 5.0f, p.y - 5.0f, 10.0f, 10.0f, 0.7f);
+
+            Path socket;
+            for (int n = 0; n < 6; ++n)
+            {
+                const auto theta = 0.2f + 0.6f * (float) i + (float) n * juce::MathConstants<float>::pi / 3.0f;
+                const auto corner = p + Point<float> (std::cos (theta), std::sin (theta)) * 2.2f;
+                if (n == 0)
+                    socket.startNewSubPath (corner);
+                else
+                    socket.lineTo (corner);
+            }
+            socket.closeSubPath();
+            g.setColour (Colour (0xFF050407));
+            g.fillPath (socket);
+        }
+    }
 } // namespace
 
 Path chamfered (juce::Rectangle<float> r, float c)

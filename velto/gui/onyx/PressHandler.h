@@ -12,10 +12,10 @@ class PressHandler : public juce::AccessibilityHandler
 public:
     PressHandler (juce::Component& component, juce::AccessibilityRole role, std::function<void()> press,
                   std::function<juce::AccessibleState()> stateSource, Interfaces interfaces = {})
-        : juce::AccessibilityHandler (component, role,
-                                      juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                                              std::move (press)),
-                                      std::move (interfaces)),
+        : juce::AccessibilityHandler (
+            component, role,
+            juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)),
+            std::move (interfaces)),
           state (std::move (stateSource))
     {
     }

@@ -9,27 +9,27 @@ namespace velto::onyx
 {
 namespace
 {
-using juce::Colour;
-using juce::Point;
+    using juce::Colour;
+    using juce::Point;
 
-/** The shortest dash or gap: JUCE's dashed line never ends with a length of 0 or less. */
-constexpr float shortestDash = 0.1f;
+    /** The shortest dash or gap: JUCE's dashed line never ends with a length of 0 or less. */
+    constexpr float shortestDash = 0.1f;
 
-juce::Path rhombus (Point<float> c, float a)
-{
-    juce::Path p;
-    p.addQuadrilateral (c.x, c.y - a, c.x + a, c.y, c.x, c.y + a, c.x - a, c.y);
-    return p;
-}
+    juce::Path rhombus (Point<float> c, float a)
+    {
+        juce::Path p;
+        p.addQuadrilateral (c.x, c.y - a, c.x + a, c.y, c.x, c.y + a, c.x - a, c.y);
+        return p;
+    }
 
-void paintHandleLabel (juce::Graphics& g, Point<float> c, float size, const juce::String& label, float labelSize)
-{
-    const auto fs = labelSize > 0.0f ? labelSize : 2.0f * size;
-    g.setColour (colours::pearl);
-    g.setFont (detail::lettering (fs, Bold));
-    text::drawText (g, label, juce::Rectangle<float> (c.x - fs, c.y + 0.5f - 0.75f * fs, 2.0f * fs, 1.5f * fs),
-                    juce::Justification::centred, true);
-}
+    void paintHandleLabel (juce::Graphics& g, Point<float> c, float size, const juce::String& label, float labelSize)
+    {
+        const auto fs = labelSize > 0.0f ? labelSize : 2.0f * size;
+        g.setColour (colours::pearl);
+        g.setFont (detail::lettering (fs, Bold));
+        text::drawText (g, label, juce::Rectangle<float> (c.x - fs, c.y + 0.5f - 0.75f * fs, 2.0f * fs, 1.5f * fs),
+                        juce::Justification::centred, true);
+    }
 } // namespace
 
 void paintHandle (juce::Graphics& g, Point<float> centre, Handle shape, float size, bool active,
@@ -117,8 +117,8 @@ void fillUnderTrace (juce::Graphics& g, const juce::Path& path, float baseY, flo
     area.lineTo (b.getX(), baseY);
     area.closeSubPath();
     const Colour ink (0xFFC8C8D2);
-    g.setGradientFill (juce::ColourGradient (ink.withAlpha (alpha), 0.0f, b.getY(), ink.withAlpha (0.0f), 0.0f, baseY,
-                                             false));
+    g.setGradientFill (
+        juce::ColourGradient (ink.withAlpha (alpha), 0.0f, b.getY(), ink.withAlpha (0.0f), 0.0f, baseY, false));
     g.fillPath (area);
 }
 

@@ -132,9 +132,9 @@ std::unique_ptr<juce::AccessibilityHandler> SegmentSwitch::createAccessibilityHa
     if (n > 2)
     {
         auto value = std::make_unique<TextValue> ([this] { return index >= 0 ? labels[index] : juce::String(); });
-        return std::make_unique<PressHandler> (*this, juce::AccessibilityRole::comboBox,
-                                               [this, n] { set ((index + 1) % n); }, nullptr,
-                                               juce::AccessibilityHandler::Interfaces (std::move (value)));
+        return std::make_unique<PressHandler> (
+            *this, juce::AccessibilityRole::comboBox, [this, n] { set ((index + 1) % n); }, nullptr,
+            juce::AccessibilityHandler::Interfaces (std::move (value)));
     }
 
     return std::make_unique<PressHandler> (
@@ -194,7 +194,8 @@ void SegmentSwitch::paintSegments (juce::Graphics& g, const juce::StringArray& s
                 juce::Path segment;
                 segment.addRoundedRectangle (sx, y0, w, h, 2.0f);
                 juce::DropShadow (juce::Colours::black.withAlpha (0.7f), 3, { 0, 1 }).drawForPath (g, segment);
-                juce::ColourGradient fill (juce::Colours::white, 0.0f, y0, juce::Colour (0xFFB3B3BA), 0.0f, y0 + h, false);
+                juce::ColourGradient fill (juce::Colours::white, 0.0f, y0, juce::Colour (0xFFB3B3BA), 0.0f, y0 + h,
+                                           false);
                 fill.addColour (0.55, juce::Colour (0xFFE2E2E6));
                 g.setGradientFill (fill);
                 g.fillPath (segment);

@@ -10,11 +10,11 @@ ShadowCache* ShadowCache::instance = nullptr;
 
 namespace
 {
-/** The fraction of a coordinate above its whole unit, to a quarter unit (0 .. 1). */
-float quarterFraction (float v)
-{
-    return (float) std::round ((v - std::floor (v)) * 4.0f) * 0.25f;
-}
+    /** The fraction of a coordinate above its whole unit, to a quarter unit (0 .. 1). */
+    float quarterFraction (float v)
+    {
+        return (float) std::round ((v - std::floor (v)) * 4.0f) * 0.25f;
+    }
 } // namespace
 
 ShadowCache::~ShadowCache()
@@ -38,9 +38,9 @@ juce::String ShadowCache::keyFor (juce::Rectangle<float> b, juce::Colour colour,
                                   const char* tag)
 {
     return juce::String (tag) + ":" + juce::String (juce::roundToInt (4.0f * b.getWidth())) + "x"
-           + juce::String (juce::roundToInt (4.0f * b.getHeight())) + ":" + juce::String (quarterFraction (b.getX()))
-           + "," + juce::String (quarterFraction (b.getY())) + ":" + juce::String (colour.getARGB()) + ":"
-           + juce::String (radius) + ":" + juce::String (offset.x) + "," + juce::String (offset.y);
+        + juce::String (juce::roundToInt (4.0f * b.getHeight())) + ":" + juce::String (quarterFraction (b.getX())) + ","
+        + juce::String (quarterFraction (b.getY())) + ":" + juce::String (colour.getARGB()) + ":"
+        + juce::String (radius) + ":" + juce::String (offset.x) + "," + juce::String (offset.y);
 }
 
 void ShadowCache::draw (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius,
@@ -57,14 +57,14 @@ void ShadowCache::draw (juce::Graphics& g, const juce::Path& path, juce::Colour 
         if (images.size() > capacity)
             images.clear();
 
-        juce::Image image (juce::Image::ARGB,
-                           std::abs (offset.x) + (int) std::ceil (b.getWidth() + 2.0f * pad) + 2,
+        juce::Image image (juce::Image::ARGB, std::abs (offset.x) + (int) std::ceil (b.getWidth() + 2.0f * pad) + 2,
                            std::abs (offset.y) + (int) std::ceil (b.getHeight() + 2.0f * pad) + 2, true);
         {
             juce::Graphics ig (image);
             auto shape = path;
-            shape.applyTransform (juce::AffineTransform::translation (
-                shiftX + quarterFraction (b.getX()) + pad - b.getX(), shiftY + quarterFraction (b.getY()) + pad - b.getY()));
+            shape.applyTransform (
+                juce::AffineTransform::translation (shiftX + quarterFraction (b.getX()) + pad - b.getX(),
+                                                    shiftY + quarterFraction (b.getY()) + pad - b.getY()));
             detail::drawSoftShadow (ig, shape, colour, radius, offset);
         }
         found = images.emplace (key, image).first;

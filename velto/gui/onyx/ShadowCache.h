@@ -22,8 +22,8 @@ public:
     static ShadowCache* existing();
 
     /** The key a path's shadow is stored under. */
-    static juce::String keyFor (juce::Rectangle<float> bounds, juce::Colour colour, int radius,
-                                juce::Point<int> offset, const char* tag);
+    static juce::String keyFor (juce::Rectangle<float> bounds, juce::Colour colour, int radius, juce::Point<int> offset,
+                                const char* tag);
 
     /** Draws the path's soft shadow, rendering it into the cache on a miss. */
     void draw (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius, juce::Point<int> offset,

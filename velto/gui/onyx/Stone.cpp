@@ -48,8 +48,8 @@ void paintScales (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colo
         for (auto x = r.getX() - (n % 2 == 1 ? size / 2.0f : 0.0f); x < r.getRight() + size; x += size)
         {
             juce::Path arc;
-            arc.addCentredArc (x + size / 2.0f, y, size / 2.0f, size / 2.0f, 0.0f,
-                               -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
+            arc.addCentredArc (x + size / 2.0f, y, size / 2.0f, size / 2.0f, 0.0f, -juce::MathConstants<float>::halfPi,
+                               juce::MathConstants<float>::halfPi, true);
             g.strokePath (arc, juce::PathStrokeType (1.0f));
         }
 

@@ -17,7 +17,8 @@ public:
     /** The component property that carries a help text. */
     static constexpr const char* helpProperty = "veltoHelp";
     /** Shown when the pointer is over nothing with help. */
-    static constexpr const char* defaultHint = "Knobs: drag, Shift = fine, double-click = type value, Ctrl-click = reset";
+    static constexpr const char* defaultHint =
+        "Knobs: drag, Shift = fine, double-click = type value, Ctrl-click = reset";
     /** The default hint for a narrow footer. */
     static constexpr const char* shortHint = "Shift = fine, double-click = type, Ctrl-click = reset";
 

@@ -55,17 +55,12 @@ void HeaderBar::PresetField::mouseDown (const juce::MouseEvent&)
 
 //==============================================================================
 HeaderBar::HeaderBar (VeltoProcessor& processorToUse, const juce::String& name)
-    : processor (processorToUse),
-      shortName (name),
-      presetField (std::make_unique<PresetField>()),
+    : processor (processorToUse), shortName (name), presetField (std::make_unique<PresetField>()),
       prevButton (icons::polyline ({ { 15, 5 }, { 8, 12 }, { 15, 19 } }), "Previous preset"),
       nextButton (icons::polyline ({ { 9, 5 }, { 16, 12 }, { 9, 19 } }), "Next preset"),
       saveButton (icons::save(), "Save: store the current settings as a user preset"),
-      undoButton (icons::undo(), "Undo"),
-      redoButton (mirrored (icons::undo()), "Redo"),
-      aChip ("A", nullptr, nullptr),
-      bChip ("B", nullptr, nullptr),
-      copyButton (icons::copy(), "Copy A to B (or B to A)"),
+      undoButton (icons::undo(), "Undo"), redoButton (mirrored (icons::undo()), "Redo"), aChip ("A", nullptr, nullptr),
+      bChip ("B", nullptr, nullptr), copyButton (icons::copy(), "Copy A to B (or B to A)"),
       settingsButton (icons::settings(), "Settings: interface size, skin and default preset")
 {
     for (auto* chip : { &aChip, &bChip })
@@ -169,8 +164,9 @@ void HeaderBar::resized()
         bool chip;
     };
 
-    const Slot slots[] = { { settingsButton, 30, 12, false }, { copyButton, 28, 4, false }, { bChip, chipWidth, 4, true },
-                           { aChip, chipWidth, 16, true },    { redoButton, 28, 2, false }, { undoButton, 28, 0, false } };
+    const Slot slots[] = { { settingsButton, 30, 12, false }, { copyButton, 28, 4, false },
+                           { bChip, chipWidth, 4, true },     { aChip, chipWidth, 16, true },
+                           { redoButton, 28, 2, false },      { undoButton, 28, 0, false } };
 
     for (const auto& slot : slots)
     {
@@ -248,10 +244,11 @@ void HeaderBar::showPresetBrowser (const juce::String& initialSearch)
 
         // The prompt renames the file it was opened for, not whatever holds the index later.
         const auto file = presets.entries[(size_t) index].file;
-        safe->showTextPrompt ("Rename preset", presets.getCurrentName(), "Rename", [safe, file] (const juce::String& text) {
-            if (safe != nullptr)
-                safe->renameFile (file, text);
-        });
+        safe->showTextPrompt ("Rename preset", presets.getCurrentName(), "Rename",
+                              [safe, file] (const juce::String& text) {
+                                  if (safe != nullptr)
+                                      safe->renameFile (file, text);
+                              });
     };
     browser->onMessage = [safe] (const juce::String& title, const juce::String& message) {
         if (safe != nullptr)
@@ -287,10 +284,11 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
     const float current = processor.getUiScale();
 
     for (float s : { 0.75f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f })
-        sizes.addItem (juce::String (juce::roundToInt (s * 100.0f)) + "%", true, std::abs (current - s) < 0.02f, [safe, s] {
-            if (safe != nullptr && safe->onScale)
-                safe->onScale (s);
-        });
+        sizes.addItem (juce::String (juce::roundToInt (s * 100.0f)) + "%", true, std::abs (current - s) < 0.02f,
+                       [safe, s] {
+                           if (safe != nullptr && safe->onScale)
+                               safe->onScale (s);
+                       });
 
     menu.addSubMenu ("Interface size", sizes);
 

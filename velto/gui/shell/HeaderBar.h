@@ -19,9 +19,7 @@ class PresetBrowser;
 
     Message thread only.
 */
-class HeaderBar : public juce::Component,
-                  private juce::ChangeListener,
-                  private juce::Timer
+class HeaderBar : public juce::Component, private juce::ChangeListener, private juce::Timer
 {
 public:
     HeaderBar (VeltoProcessor& processor, const juce::String& shortName);

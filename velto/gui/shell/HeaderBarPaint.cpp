@@ -29,7 +29,8 @@ namespace
     void strokeIcon (juce::Graphics& g, juce::Path icon, const juce::AffineTransform& placement, float thickness)
     {
         icon.applyTransform (placement);
-        g.strokePath (icon, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (icon,
+                      juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 } // namespace
 
@@ -37,9 +38,15 @@ void HeaderBar::paint (juce::Graphics& g)
 {
     switch (Theme::get().skin)
     {
-        case Skin::onyx: paintOnyx (g); break;
-        case Skin::dark: paintDark (g); break;
-        case Skin::instrument: paintInstrument (g); break;
+    case Skin::onyx:
+        paintOnyx (g);
+        break;
+    case Skin::dark:
+        paintDark (g);
+        break;
+    case Skin::instrument:
+        paintInstrument (g);
+        break;
     }
 }
 
@@ -96,9 +103,10 @@ void HeaderBar::paintOnyx (juce::Graphics& g)
                     juce::Justification::bottomLeft, true);
     g.setFont (Theme::font (11.0f, SemiBold));
     g.setColour (theme.textFaint);
-    text::drawText (g, "Quorvin Engineering",
-                    juce::Rectangle<float> (nx, b.getY() + 0.52f * b.getHeight(), nw, juce::jmax (0.48f * b.getHeight(), 0.0f)),
-                    juce::Justification::topLeft, true);
+    text::drawText (
+        g, "Quorvin Engineering",
+        juce::Rectangle<float> (nx, b.getY() + 0.52f * b.getHeight(), nw, juce::jmax (0.48f * b.getHeight(), 0.0f)),
+        juce::Justification::topLeft, true);
 
     const auto c = clusterBounds().toFloat();
     g.setColour (theme.hairline);
@@ -111,8 +119,8 @@ void HeaderBar::paintDark (juce::Graphics& g)
     const auto& theme = Theme::get();
     const auto b = brandArea.toFloat();
 
-    g.setGradientFill (juce::ColourGradient (theme.header.withAlpha (0.9f), 0.0f, 0.0f, theme.window.withAlpha (0.9f), 0.0f,
-                                             (float) getHeight(), false));
+    g.setGradientFill (juce::ColourGradient (theme.header.withAlpha (0.9f), 0.0f, 0.0f, theme.window.withAlpha (0.9f),
+                                             0.0f, (float) getHeight(), false));
     g.fillAll();
     g.setColour (theme.hairline);
     g.drawHorizontalLine (getHeight() - 1, 0.0f, (float) getWidth());
@@ -120,7 +128,8 @@ void HeaderBar::paintDark (juce::Graphics& g)
     const juce::Rectangle<float> tile (b.getX() + (juce::jmin (b.getWidth(), 34.0f) - 32.0f) / 2.0f,
                                        b.getY() + (b.getHeight() - 32.0f) / 2.0f, 32.0f, 32.0f);
     g.setGradientFill (juce::ColourGradient (theme.accent.primary.withMultipliedAlpha (0.2f), tile.getTopLeft(),
-                                             theme.accent.secondary.withMultipliedAlpha (0.2f), tile.getBottomRight(), false));
+                                             theme.accent.secondary.withMultipliedAlpha (0.2f), tile.getBottomRight(),
+                                             false));
     g.fillRoundedRectangle (tile, 8.0f);
     g.setColour (theme.accent.primary);
     strokeIcon (g, icons::product (shortName),
@@ -131,10 +140,12 @@ void HeaderBar::paintDark (juce::Graphics& g)
     const juce::Rectangle<float> column (b.getX() + t + gap, b.getY(), b.getWidth() - t - gap, b.getHeight());
     auto strip = column.withHeight (0.4f * column.getHeight());
     const float m = juce::jmin (column.getWidth(), 12.0f);
-    const auto markBox = juce::Rectangle<float> (12.0f, 12.0f).withCentre ({ strip.getX() + m / 2.0f, strip.getCentreY() });
+    const auto markBox =
+        juce::Rectangle<float> (12.0f, 12.0f).withCentre ({ strip.getX() + m / 2.0f, strip.getCentreY() });
 
     g.setColour (theme.textFaint);
-    strokeIcon (g, icons::brandMark(), juce::AffineTransform::scale (0.5f).translated (markBox.getX(), markBox.getY()), 1.8f);
+    strokeIcon (g, icons::brandMark(), juce::AffineTransform::scale (0.5f).translated (markBox.getX(), markBox.getY()),
+                1.8f);
     strip.removeFromLeft (m + juce::jmin (column.getWidth() - m, 4.0f));
     g.setFont (Theme::label (9.5f));
     text::drawText (g, "VELTO AUDIO", strip, juce::Justification::centredLeft, true);
@@ -159,9 +170,10 @@ void HeaderBar::paintInstrument (juce::Graphics& g)
     const float s = juce::jmin (b.getWidth(), 26.0f);
 
     g.setColour (theme.text);
-    strokeIcon (g, icons::product (shortName),
-                juce::AffineTransform::translation (b.getX() + (s - 24.0f) / 2.0f, b.getY() + (b.getHeight() - 24.0f) / 2.0f),
-                2.1f);
+    strokeIcon (
+        g, icons::product (shortName),
+        juce::AffineTransform::translation (b.getX() + (s - 24.0f) / 2.0f, b.getY() + (b.getHeight() - 24.0f) / 2.0f),
+        2.1f);
 
     // The display name shrinks from 26 to no less than 17 to fit before the cluster.
     const auto name = displayName (shortName).toLowerCase();
@@ -175,7 +187,8 @@ void HeaderBar::paintInstrument (juce::Graphics& g)
 
     g.setFont (font);
     const float baseline = b.getCentreY() + (font.getAscent() - font.getDescent()) / 2.0f;
-    text::drawSingleLineText (g, name, juce::roundToInt (nameX), juce::roundToInt (baseline), juce::Justification::left);
+    text::drawSingleLineText (g, name, juce::roundToInt (nameX), juce::roundToInt (baseline),
+                              juce::Justification::left);
 
     const auto smallFont = Theme::font (11.5f, Medium);
     const int makerRoom = undoButton.getX() - saveButton.getRight() - 26;
@@ -216,7 +229,8 @@ void HeaderBar::PresetField::paint (juce::Graphics& g)
 
     if (hovered)
     {
-        g.setColour (theme.skin == Skin::instrument ? juce::Colours::black.withAlpha (0.05f) : theme.control.withAlpha (0.7f));
+        g.setColour (theme.skin == Skin::instrument ? juce::Colours::black.withAlpha (0.05f)
+                                                    : theme.control.withAlpha (0.7f));
         g.fillRoundedRectangle (r, 5.0f);
     }
 
@@ -232,7 +246,8 @@ void HeaderBar::PresetField::paint (juce::Graphics& g)
     chevron.lineTo (18.0f, 9.0f);
     g.setColour (theme.textDim);
     strokeIcon (g, chevron,
-                juce::AffineTransform::translation (-12.0f, -12.0f).scaled (k).translated (chevronBox.getCentre()), 1.8f);
+                juce::AffineTransform::translation (-12.0f, -12.0f).scaled (k).translated (chevronBox.getCentre()),
+                1.8f);
 
     const float tw = (aw - cb) - juce::jmin (aw - cb, 4.0f);
     const auto starFont = Theme::font (15.0f, Bold);
@@ -247,7 +262,8 @@ void HeaderBar::PresetField::paint (juce::Graphics& g)
 
     g.setFont (nameFont);
     g.setColour (theme.text);
-    text::drawSingleLineText (g, shown, juce::roundToInt (left), juce::roundToInt (baseline), juce::Justification::left);
+    text::drawSingleLineText (g, shown, juce::roundToInt (left), juce::roundToInt (baseline),
+                              juce::Justification::left);
 
     if (edited)
     {

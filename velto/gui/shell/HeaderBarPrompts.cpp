@@ -13,7 +13,8 @@ namespace
         return "\"" + name + "\"";
     }
 
-    const juce::String reservedMessage ("\"Default\" and \"Init\" are the browser's own entries: please choose another name.");
+    const juce::String reservedMessage (
+        "\"Default\" and \"Init\" are the browser's own entries: please choose another name.");
 } // namespace
 
 void HeaderBar::openPrompt (const juce::String& title, const juce::String& message,
@@ -45,7 +46,8 @@ void HeaderBar::openPrompt (const juce::String& title, const juce::String& messa
     juce::Component::SafePointer<HeaderBar> safe (this);
     auto* shown = prompt.get();
 
-    prompt->enterModalState (prompt->isShowing(), juce::ModalCallbackFunction::create ([safe, shown, onResult] (int result) {
+    prompt->enterModalState (prompt->isShowing(),
+                             juce::ModalCallbackFunction::create ([safe, shown, onResult] (int result) {
                                  if (safe == nullptr || safe->prompt.get() != shown)
                                      return;
 
@@ -96,7 +98,8 @@ void HeaderBar::showQuestion (const juce::String& title, const juce::String& mes
 void HeaderBar::showNotice (const juce::String& title, const juce::String& message)
 {
     const auto controls = [] (juce::AlertWindow& window) {
-        window.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        window.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey),
+                          juce::KeyPress (juce::KeyPress::escapeKey));
     };
 
     openPrompt (title, message, controls, {});
@@ -125,8 +128,7 @@ void HeaderBar::saveNamed (const juce::String& name)
     const auto target = legal.isEmpty() ? juce::File() : PresetFolder::presetFileIn (presets.getUserDirectory(), legal);
     const auto index = presets.currentIndex;
     const bool targetIsCurrent = index >= 0 && index < (int) presets.entries.size()
-                                 && ! presets.entries[(size_t) index].isFactory
-                                 && presets.entries[(size_t) index].file == target;
+        && ! presets.entries[(size_t) index].isFactory && presets.entries[(size_t) index].file == target;
 
     // Another user preset of that file name is only replaced when the user says so.
     if (target.existsAsFile() && ! targetIsCurrent)
@@ -157,8 +159,9 @@ void HeaderBar::renameFile (const juce::File& file, const juce::String& newName)
 
     if (index < 0)
     {
-        showNotice ("Rename preset", "The preset " + quoted (file.getFileNameWithoutExtension())
-                                         + " is no longer in the presets folder.");
+        showNotice ("Rename preset",
+                    "The preset " + quoted (file.getFileNameWithoutExtension())
+                        + " is no longer in the presets folder.");
         return;
     }
 

@@ -338,7 +338,8 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
 
     auto* clicked = e.eventComponent;
 
-    if (clicked == nullptr || clicked == this || isParentOf (clicked) || clicked == &anchor || anchor.isParentOf (clicked))
+    if (clicked == nullptr || clicked == this || isParentOf (clicked) || clicked == &anchor
+        || anchor.isParentOf (clicked))
         return;
 
     // Clicks in other windows (the host, another plug-in) leave the browser open.

@@ -18,9 +18,7 @@ namespace velto
 
     Message thread only.
 */
-class PresetBrowser : public juce::Component,
-                      private juce::ChangeListener,
-                      private juce::ListBoxModel
+class PresetBrowser : public juce::Component, private juce::ChangeListener, private juce::ListBoxModel
 {
 public:
     PresetBrowser (VeltoProcessor& processor, juce::Component& anchor);

@@ -57,8 +57,9 @@ juce::PopupMenu PresetBrowser::buildActionsMenu (const MenuTarget& target) const
 
     if (target.index >= 0)
     {
-        menu.addItem (1, presets.isFavourite (target.index) ? "Remove " + name + " from favourites"
-                                                            : "Add " + name + " to favourites");
+        menu.addItem (1,
+                      presets.isFavourite (target.index) ? "Remove " + name + " from favourites"
+                                                         : "Add " + name + " to favourites");
 
         if (! target.entry.isFactory)
         {
@@ -121,8 +122,9 @@ void PresetBrowser::runAction (int result, const MenuTarget& target)
         if (presets.saveCurrentAsDefault())
             presets.loadDefault();
         else if (onMessage)
-            onMessage ("Default preset", "The current settings could not be saved as the Default preset. "
-                                         "Your settings are unchanged.");
+            onMessage ("Default preset",
+                       "The current settings could not be saved as the Default preset. "
+                       "Your settings are unchanged.");
     }
     else if (result == 5)
     {

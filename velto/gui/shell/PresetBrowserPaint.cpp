@@ -57,7 +57,8 @@ void PresetBrowser::paint (juce::Graphics& g)
     const auto& theme = Theme::get();
     const bool instrument = theme.skin == Skin::instrument;
     const float radius = instrument ? 4.0f : 12.0f;
-    const auto p = juce::Rectangle<float> (2.0f, 2.0f, juce::jmax (getWidth() - 4.0f, 0.0f), juce::jmax (getHeight() - 4.0f, 0.0f));
+    const auto p = juce::Rectangle<float> (2.0f, 2.0f, juce::jmax (getWidth() - 4.0f, 0.0f),
+                                           juce::jmax (getHeight() - 4.0f, 0.0f));
 
     juce::Path panel;
     panel.addRoundedRectangle (p.toNearestInt().toFloat(), radius);
@@ -84,12 +85,14 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
         const auto font = Theme::font (11.5f, SemiBold);
         g.setFont (font);
         g.setColour (theme.textDim);
-        text::drawText (g, caption, juce::Rectangle<int> (12, 0, width - 24, height - 5), juce::Justification::bottomLeft, true);
+        text::drawText (g, caption, juce::Rectangle<int> (12, 0, width - 24, height - 5),
+                        juce::Justification::bottomLeft, true);
 
         const float ruleX = 12.0f + std::ceil (onyx::detail::textWidth (font, caption)) + 8.0f;
         const float ruleY = (float) (height - 5) - 0.4f * font.getAscent();
         g.setColour (theme.textDisabled.withAlpha (0.6f));
-        g.fillRect (juce::Rectangle<float> (ruleX, std::round (ruleY), juce::jmax ((float) width - 12.0f - ruleX, 0.0f), 1.0f));
+        g.fillRect (
+            juce::Rectangle<float> (ruleX, std::round (ruleY), juce::jmax ((float) width - 12.0f - ruleX, 0.0f), 1.0f));
         return;
     }
 
@@ -114,7 +117,8 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
 
     // The favourite star, right-aligned in a 14 px box.
     const float s = juce::jmax (iw - 20.0f, 0.0f), sb = juce::jmin (s, 20.0f);
-    const juce::Rectangle<float> starBox (14.0f + s - sb + (sb - 14.0f) / 2.0f, (ih - 14.0f) / 2.0f + 1.0f, 14.0f, 14.0f);
+    const juce::Rectangle<float> starBox (14.0f + s - sb + (sb - 14.0f) / 2.0f, (ih - 14.0f) / 2.0f + 1.0f, 14.0f,
+                                          14.0f);
     juce::Path star;
     star.addStar ({}, 5, 3.4f * 0.97222227f, 7.2f * 0.97222227f);
     star.applyTransform (juce::AffineTransform::translation (starBox.getCentre()));
@@ -154,7 +158,8 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
 void PresetBrowser::Key::paint (juce::Graphics& g)
 {
     const auto& theme = Theme::get();
-    const auto face = juce::Rectangle<float> (0.5f, 0.5f, juce::jmax (getWidth() - 1.0f, 0.0f), juce::jmax (getHeight() - 1.0f, 0.0f));
+    const auto face = juce::Rectangle<float> (0.5f, 0.5f, juce::jmax (getWidth() - 1.0f, 0.0f),
+                                              juce::jmax (getHeight() - 1.0f, 0.0f));
 
     g.setColour (hovered && enabled ? theme.controlHover : theme.control);
     g.fillRoundedRectangle (face, 5.0f);

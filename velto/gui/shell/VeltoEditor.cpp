@@ -105,7 +105,8 @@ void VeltoEditor::Content::paintAnalog (juce::Graphics& g)
     g.setColour (theme.panel);
     g.fillRoundedRectangle (p, radius);
     g.setColour (juce::Colours::white.withAlpha (0.5f));
-    g.fillRect (juce::Rectangle<float> (p.getX() + 14.0f, p.getY() + 1.0f, juce::jmax (p.getWidth() - 28.0f, 0.0f), 1.0f));
+    g.fillRect (
+        juce::Rectangle<float> (p.getX() + 14.0f, p.getY() + 1.0f, juce::jmax (p.getWidth() - 28.0f, 0.0f), 1.0f));
 
     g.setColour (theme.textFaint);
     for (auto [dx, dy] : { std::pair { 9.0f, 9.0f }, { 14.0f, 9.0f }, { 9.0f, 14.0f } })
@@ -113,21 +114,13 @@ void VeltoEditor::Content::paintAnalog (juce::Graphics& g)
 }
 
 //==============================================================================
-VeltoEditor::VeltoEditor (VeltoProcessor& processor, const juce::String& shortName, Accent productAccent,
-                          int width, int height)
-    : juce::AudioProcessorEditor (processor),
-      processorRef (processor),
-      designWidth (width),
-      designHeight (height),
-      accent (productAccent),
-      header (processor, shortName),
-      footer (content),
-      bypassChip ("Bypass", rangedBypass (processor), &processor.undoManager),
-      deltaChip ("Delta", nullptr, nullptr),
-      matchChip ("Match", nullptr, nullptr),
-      matchReadout ([this] { updateMatchReadout(); }),
-      resizeSettled ([this] { endLiveResize(); }),
-      hostResync ([this] { resyncHostSize(); })
+VeltoEditor::VeltoEditor (VeltoProcessor& processor, const juce::String& shortName, Accent productAccent, int width,
+                          int height)
+    : juce::AudioProcessorEditor (processor), processorRef (processor), designWidth (width), designHeight (height),
+      accent (productAccent), header (processor, shortName), footer (content),
+      bypassChip ("Bypass", rangedBypass (processor), &processor.undoManager), deltaChip ("Delta", nullptr, nullptr),
+      matchChip ("Match", nullptr, nullptr), matchReadout ([this] { updateMatchReadout(); }),
+      resizeSettled ([this] { endLiveResize(); }), hostResync ([this] { resyncHostSize(); })
 {
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
@@ -193,8 +186,8 @@ void VeltoEditor::finishSetup()
 {
     setOpaque (true);
     constrainer.setFixedAspectRatio ((double) designWidth / (double) designHeight);
-    constrainer.setSizeLimits (juce::roundToInt (designWidth * minimumScale), juce::roundToInt (designHeight * minimumScale),
-                               designWidth * 3, designHeight * 3);
+    constrainer.setSizeLimits (juce::roundToInt (designWidth * minimumScale),
+                               juce::roundToInt (designHeight * minimumScale), designWidth * 3, designHeight * 3);
     constrainer.keepAspect = [this] { return resizableCorner != nullptr && resizableCorner->isMouseButtonDown(); };
     setConstrainer (&constrainer);
     setResizable (true, true);

@@ -21,8 +21,7 @@ namespace velto
 
     Message thread only.
 */
-class VeltoEditor : public juce::AudioProcessorEditor,
-                    public onyx::CacheScaleSource
+class VeltoEditor : public juce::AudioProcessorEditor, public onyx::CacheScaleSource
 {
 public:
     /** The scale range of the window relative to the design size. */

@@ -70,8 +70,11 @@ void VeltoEditor::resized()
 
     // The offset's floor allows for the rounding of s, so that a window that fits exactly does
     // not put the content one pixel to the left of it.
-    const auto offset = [s] (float window, int design) { return std::floor ((window - s * (float) design) / 2.0f + 0.001f); };
-    content.setTransform (juce::AffineTransform::scale (s).translated (offset (w, designWidth), offset (h, designHeight)));
+    const auto offset = [s] (float window, int design) {
+        return std::floor ((window - s * (float) design) / 2.0f + 0.001f);
+    };
+    content.setTransform (
+        juce::AffineTransform::scale (s).translated (offset (w, designWidth), offset (h, designHeight)));
 
     // A window without area has no scale worth keeping.
     if (s > 0.0f)
@@ -214,8 +217,8 @@ void VeltoEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds, const 
 {
     if (keepAspect && keepAspect())
     {
-        juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
-                                                       isStretchingBottom, isStretchingRight);
+        juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop,
+                                                       isStretchingLeft, isStretchingBottom, isStretchingRight);
         return;
     }
 

@@ -4,48 +4,55 @@ namespace velto::icons
 {
 namespace
 {
-juce::Path line (float x1, float y1, float x2, float y2)
-{
-    juce::Path p;
-    p.startNewSubPath (x1, y1);
-    p.lineTo (x2, y2);
-    return p;
-}
+    juce::Path line (float x1, float y1, float x2, float y2)
+    {
+        juce::Path p;
+        p.startNewSubPath (x1, y1);
+        p.lineTo (x2, y2);
+        return p;
+    }
 
-juce::Path arrowHead (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
-{
-    juce::Path p;
-    p.startNewSubPath (a);
-    p.lineTo (b);
-    p.lineTo (c);
-    return p;
-}
+    juce::Path arrowHead (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
+    {
+        juce::Path p;
+        p.startNewSubPath (a);
+        p.lineTo (b);
+        p.lineTo (c);
+        return p;
+    }
 
-juce::Path tamrickGlyph()
-{
-    // A jagged signal held under a flat line.
-    auto p = line (2.5f, 4.0f, 21.5f, 4.0f);
-    p.addPath (polyline ({ { 3.0f, 15.0f }, { 5.5f, 9.0f }, { 8.0f, 18.0f }, { 10.5f, 6.8f }, { 13.0f, 19.0f },
-                           { 15.5f, 6.8f }, { 18.0f, 15.5f }, { 21.0f, 10.0f } }));
-    return p;
-}
+    juce::Path tamrickGlyph()
+    {
+        // A jagged signal held under a flat line.
+        auto p = line (2.5f, 4.0f, 21.5f, 4.0f);
+        p.addPath (polyline ({ { 3.0f, 15.0f },
+                               { 5.5f, 9.0f },
+                               { 8.0f, 18.0f },
+                               { 10.5f, 6.8f },
+                               { 13.0f, 19.0f },
+                               { 15.5f, 6.8f },
+                               { 18.0f, 15.5f },
+                               { 21.0f, 10.0f } }));
+        return p;
+    }
 
-struct ProductGlyph
-{
-    const char* key;
-    juce::Path (*make)();
-};
+    struct ProductGlyph
+    {
+        const char* key;
+        juce::Path (*make)();
+    };
 
-// One glyph per product of the family.
-const ProductGlyph productGlyphs[] = {
-    { "tamrick", tamrickGlyph },
-};
+    // One glyph per product of the family.
+    const ProductGlyph productGlyphs[] = {
+        { "tamrick", tamrickGlyph },
+    };
 
-juce::AffineTransform gridToArea (juce::Rectangle<float> area)
-{
-    const auto s = std::min (area.getWidth(), area.getHeight()) / 24.0f;
-    return juce::AffineTransform::scale (s).translated (area.getCentreX() - 12.0f * s, area.getCentreY() - 12.0f * s);
-}
+    juce::AffineTransform gridToArea (juce::Rectangle<float> area)
+    {
+        const auto s = std::min (area.getWidth(), area.getHeight()) / 24.0f;
+        return juce::AffineTransform::scale (s).translated (area.getCentreX() - 12.0f * s,
+                                                            area.getCentreY() - 12.0f * s);
+    }
 } // namespace
 
 juce::Path polyline (std::initializer_list<juce::Point<float>> points)
@@ -63,9 +70,18 @@ juce::Path polyline (std::initializer_list<juce::Point<float>> points)
     return p;
 }
 
-juce::Path chevronLeft() { return arrowHead ({ 15.0f, 5.0f }, { 8.0f, 12.0f }, { 15.0f, 19.0f }); }
-juce::Path chevronRight() { return arrowHead ({ 9.0f, 5.0f }, { 16.0f, 12.0f }, { 9.0f, 19.0f }); }
-juce::Path chevronDown() { return arrowHead ({ 6.0f, 9.0f }, { 12.0f, 15.0f }, { 18.0f, 9.0f }); }
+juce::Path chevronLeft()
+{
+    return arrowHead ({ 15.0f, 5.0f }, { 8.0f, 12.0f }, { 15.0f, 19.0f });
+}
+juce::Path chevronRight()
+{
+    return arrowHead ({ 9.0f, 5.0f }, { 16.0f, 12.0f }, { 9.0f, 19.0f });
+}
+juce::Path chevronDown()
+{
+    return arrowHead ({ 6.0f, 9.0f }, { 12.0f, 15.0f }, { 18.0f, 9.0f });
+}
 
 juce::Path undo()
 {
@@ -149,8 +165,16 @@ juce::Path logoMark()
 
 juce::Path brandMark()
 {
-    auto p = polyline ({ { 6.0f, 7.0f }, { 20.5f, 7.0f }, { 20.5f, 10.0f }, { 16.0f, 11.5f }, { 15.0f, 15.0f },
-                         { 18.0f, 17.0f }, { 18.0f, 19.0f }, { 6.5f, 19.0f }, { 6.5f, 17.0f }, { 9.5f, 15.0f },
+    auto p = polyline ({ { 6.0f, 7.0f },
+                         { 20.5f, 7.0f },
+                         { 20.5f, 10.0f },
+                         { 16.0f, 11.5f },
+                         { 15.0f, 15.0f },
+                         { 18.0f, 17.0f },
+                         { 18.0f, 19.0f },
+                         { 6.5f, 19.0f },
+                         { 6.5f, 17.0f },
+                         { 9.5f, 15.0f },
                          { 8.5f, 11.5f } });
     p.quadraticTo (4.0f, 11.0f, 2.0f, 8.2f);
     p.quadraticTo (3.5f, 7.0f, 6.0f, 7.0f);
@@ -190,7 +214,8 @@ void drawBadge (juce::Graphics& g, const juce::String& key, juce::Rectangle<floa
                 juce::Colour ink)
 {
     const auto s = std::min (area.getWidth(), area.getHeight());
-    const juce::Point<float> q (area.getX() + (area.getWidth() - s) / 2.0f, area.getY() + (area.getHeight() - s) / 2.0f);
+    const juce::Point<float> q (area.getX() + (area.getWidth() - s) / 2.0f,
+                                area.getY() + (area.getHeight() - s) / 2.0f);
     const auto radius = 0.28f * s;
 
     const struct
@@ -205,7 +230,8 @@ void drawBadge (juce::Graphics& g, const juce::String& key, juce::Rectangle<floa
         g.fillRoundedRectangle (q.x - shadow.spread, q.y + shadow.drop, size, size, radius);
     }
 
-    g.setGradientFill (juce::ColourGradient (base.brighter (0.18f), 0.0f, q.y, base.darker (0.12f), 0.0f, q.y + s, false));
+    g.setGradientFill (
+        juce::ColourGradient (base.brighter (0.18f), 0.0f, q.y, base.darker (0.12f), 0.0f, q.y + s, false));
     g.fillRoundedRectangle (q.x, q.y, s, s, radius);
 
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.35f), 0.0f, q.y,

@@ -10,25 +10,25 @@ namespace velto
 {
 namespace
 {
-juce::Colour menuHighlight (const Theme& theme)
-{
-    if (theme.skin == Skin::instrument)
-        return theme.focusAccent().withAlpha (0.2f).overlaidWith (theme.text.withAlpha (0.04f));
-    return theme.accent.primary.withAlpha (0.16f);
-}
+    juce::Colour menuHighlight (const Theme& theme)
+    {
+        if (theme.skin == Skin::instrument)
+            return theme.focusAccent().withAlpha (0.2f).overlaidWith (theme.text.withAlpha (0.04f));
+        return theme.accent.primary.withAlpha (0.16f);
+    }
 
-int textWidth (const juce::Font& font, const juce::String& text)
-{
-    juce::GlyphArrangement arrangement;
-    arrangement.addLineOfText (font, text, 0.0f, 0.0f);
-    return (int) std::ceil (arrangement.getBoundingBox (0, -1, true).getWidth());
-}
+    int textWidth (const juce::Font& font, const juce::String& text)
+    {
+        juce::GlyphArrangement arrangement;
+        arrangement.addLineOfText (font, text, 0.0f, 0.0f);
+        return (int) std::ceil (arrangement.getBoundingBox (0, -1, true).getWidth());
+    }
 
-juce::Rectangle<float> insetByHalfPixel (juce::Rectangle<float> r)
-{
-    return { r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f),
-             std::max (r.getHeight() - 1.0f, 0.0f) };
-}
+    juce::Rectangle<float> insetByHalfPixel (juce::Rectangle<float> r)
+    {
+        return { r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f),
+                 std::max (r.getHeight() - 1.0f, 0.0f) };
+    }
 } // namespace
 
 LookAndFeel::LookAndFeel()
@@ -100,7 +100,10 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
         draw::focusRing (g, key, 4.0f);
 }
 
-juce::Font LookAndFeel::getTextButtonFont (juce::TextButton&, int) { return Theme::font (13.0f, Medium); }
+juce::Font LookAndFeel::getTextButtonFont (juce::TextButton&, int)
+{
+    return Theme::font (13.0f, Medium);
+}
 
 void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
                                 juce::TextLayout& textLayout)
@@ -116,9 +119,18 @@ void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, con
     textLayout.draw (g, textArea.toFloat());
 }
 
-juce::Font LookAndFeel::getAlertWindowTitleFont() { return Theme::font (16.0f, SemiBold); }
-juce::Font LookAndFeel::getAlertWindowMessageFont() { return Theme::font (14.0f, Regular); }
-juce::Font LookAndFeel::getAlertWindowFont() { return Theme::font (13.5f, Regular); }
+juce::Font LookAndFeel::getAlertWindowTitleFont()
+{
+    return Theme::font (16.0f, SemiBold);
+}
+juce::Font LookAndFeel::getAlertWindowMessageFont()
+{
+    return Theme::font (14.0f, Regular);
+}
+juce::Font LookAndFeel::getAlertWindowFont()
+{
+    return Theme::font (13.5f, Regular);
+}
 
 void LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
 {
@@ -157,7 +169,8 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
     }
 
     const juce::Rectangle<float> r ((float) area.getX() + 4.0f, (float) area.getY() + 1.0f,
-                                    (float) std::max (area.getWidth() - 8, 0), (float) std::max (area.getHeight() - 2, 0));
+                                    (float) std::max (area.getWidth() - 8, 0),
+                                    (float) std::max (area.getHeight() - 2, 0));
 
     if (isHighlighted && isActive)
     {
@@ -222,13 +235,16 @@ void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rec
 {
     g.setFont (Theme::font (11.5f, SemiBold));
     g.setColour (Theme::get().textFaint);
-    text::drawFittedText (g, sectionName,
-                          { area.getX() + 14, area.getY(), std::max (area.getWidth() - 28, 0),
-                            std::max (area.getHeight() - 3, 0) },
-                          juce::Justification::bottomLeft, 1, 0.0f);
+    text::drawFittedText (
+        g, sectionName,
+        { area.getX() + 14, area.getY(), std::max (area.getWidth() - 28, 0), std::max (area.getHeight() - 3, 0) },
+        juce::Justification::bottomLeft, 1, 0.0f);
 }
 
-juce::Font LookAndFeel::getPopupMenuFont() { return Theme::font (13.0f, Regular); }
+juce::Font LookAndFeel::getPopupMenuFont()
+{
+    return Theme::font (13.0f, Regular);
+}
 
 void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int, int& idealWidth,
                                              int& idealHeight)
@@ -244,7 +260,10 @@ void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSe
     idealHeight = 30;
 }
 
-int LookAndFeel::getPopupMenuBorderSize() { return 6; }
+int LookAndFeel::getPopupMenuBorderSize()
+{
+    return 6;
+}
 
 juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                     juce::Rectangle<int> parentArea)

@@ -10,12 +10,12 @@ namespace velto
 {
 namespace
 {
-const juce::Colour white = juce::Colours::white;
+    const juce::Colour white = juce::Colours::white;
 
-juce::ColourGradient vertical (juce::Colour top, float topY, juce::Colour bottom, float bottomY)
-{
-    return juce::ColourGradient (top, 0.0f, topY, bottom, 0.0f, bottomY, false);
-}
+    juce::ColourGradient vertical (juce::Colour top, float topY, juce::Colour bottom, float bottomY)
+    {
+        return juce::ColourGradient (top, 0.0f, topY, bottom, 0.0f, bottomY, false);
+    }
 } // namespace
 
 Panel::Panel (const juce::String& titleText, Style panelStyle) : title (titleText), style (panelStyle)
@@ -56,8 +56,8 @@ void Panel::paint (juce::Graphics& g)
         const auto& p = style == Style::screen ? Theme::screen() : ui;
         const auto d = std::min (tw, 6.0f);
         const juce::Rectangle<float> dot (tx + (d - 5.0f) * 0.5f, ty + (th - 5.0f) * 0.5f, 5.0f, 5.0f);
-        g.setGradientFill (juce::ColourGradient (p.accent.primary, dot.getTopLeft(), p.accent.secondary,
-                                                 dot.getBottomRight(), false));
+        g.setGradientFill (
+            juce::ColourGradient (p.accent.primary, dot.getTopLeft(), p.accent.secondary, dot.getBottomRight(), false));
         g.fillRect (dot);
 
         g.setFont (style == Style::screen ? Theme::screenLabel (11) : Theme::label (11));
@@ -144,8 +144,8 @@ void Panel::paintLcdWindow (juce::Graphics& g, juce::Rectangle<float> r)
     g.setGradientFill (vertical (ink.withAlpha (0.13f), gy + 1.0f, ink.withAlpha (0.0f), gy + 7.0f));
     g.fillRect (juce::Rectangle<float> (gx, gy + 1.0f, gw, 6.0f));
 
-    g.setGradientFill (juce::ColourGradient (ink.withAlpha (0.08f), gx, 0.0f, ink.withAlpha (0.0f), gx + 4.0f, 0.0f,
-                                             false));
+    g.setGradientFill (
+        juce::ColourGradient (ink.withAlpha (0.08f), gx, 0.0f, ink.withAlpha (0.0f), gx + 4.0f, 0.0f, false));
     g.fillRect (juce::Rectangle<float> (gx, gy, 4.0f, gh));
 
     g.setColour (white.withAlpha (0.16f));
@@ -186,9 +186,10 @@ void Panel::paintReadoutTag (juce::Graphics& g, juce::Rectangle<float> r, const 
 
     g.setFont (font);
     g.setColour (screen.text.withAlpha (emphasis < 0.0f ? 0.78f : 0.78f + 0.22f * std::min (emphasis, 1.0f)));
-    text::drawText (g, text, juce::Rectangle<float> (r.getX() + 8.0f, r.getY(), std::max (r.getWidth() - 16.0f, 0.0f),
-                                                     r.getHeight()),
-                    juce::Justification::centred, false);
+    text::drawText (
+        g, text,
+        juce::Rectangle<float> (r.getX() + 8.0f, r.getY(), std::max (r.getWidth() - 16.0f, 0.0f), r.getHeight()),
+        juce::Justification::centred, false);
 }
 
 float Panel::snapToDevice (const juce::Component& c, juce::Graphics& g, float value, bool vertical)

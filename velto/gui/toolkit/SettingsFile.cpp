@@ -7,10 +7,10 @@ namespace velto
 {
 namespace
 {
-constexpr const char* rootTag = "PROPERTIES";
-constexpr const char* valueTag = "VALUE";
-constexpr const char* nameAttribute = "name";
-constexpr const char* valueAttribute = "val";
+    constexpr const char* rootTag = "PROPERTIES";
+    constexpr const char* valueTag = "VALUE";
+    constexpr const char* nameAttribute = "name";
+    constexpr const char* valueAttribute = "val";
 } // namespace
 
 SettingsFile::SettingsFile (const juce::File& fileToUse) : file (fileToUse)

@@ -22,10 +22,22 @@ TabularTypeface::TabularTypeface (juce::Typeface::Ptr faceToWrap)
         digitOffsets[i] = (cellWidth - advances[i]) * 0.5f;
 }
 
-float TabularTypeface::getAscent() const { return face->getAscent(); }
-float TabularTypeface::getDescent() const { return face->getDescent(); }
-float TabularTypeface::getHeightToPointsFactor() const { return face->getHeightToPointsFactor(); }
-bool TabularTypeface::isHinted() const { return face->isHinted(); }
+float TabularTypeface::getAscent() const
+{
+    return face->getAscent();
+}
+float TabularTypeface::getDescent() const
+{
+    return face->getDescent();
+}
+float TabularTypeface::getHeightToPointsFactor() const
+{
+    return face->getHeightToPointsFactor();
+}
+bool TabularTypeface::isHinted() const
+{
+    return face->isHinted();
+}
 
 int TabularTypeface::digitIndexOf (int glyphNumber) const noexcept
 {

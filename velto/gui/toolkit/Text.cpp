@@ -6,54 +6,54 @@ namespace velto
 {
 namespace
 {
-bool keepsItsCase (const juce::String& word)
-{
-    for (const char* unit : { "dB", "Hz", "kHz", "dBTP", "LUFS", "LU" })
-        if (word == unit)
-            return true;
-
-    juce::String letters;
-    for (auto p = word.getCharPointer(); ! p.isEmpty();)
+    bool keepsItsCase (const juce::String& word)
     {
-        const auto c = p.getAndAdvance();
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-            letters += c;
+        for (const char* unit : { "dB", "Hz", "kHz", "dBTP", "LUFS", "LU" })
+            if (word == unit)
+                return true;
+
+        juce::String letters;
+        for (auto p = word.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+                letters += c;
+        }
+
+        // Short capitals are abbreviations ("A/B", "TP"); longer ones are shouted words.
+        return letters.isNotEmpty() && letters == letters.toUpperCase() && letters.length() < 5;
     }
 
-    // Short capitals are abbreviations ("A/B", "TP"); longer ones are shouted words.
-    return letters.isNotEmpty() && letters == letters.toUpperCase() && letters.length() < 5;
-}
-
-juce::String finishWord (const juce::String& word)
-{
-    return keepsItsCase (word) ? word : word.toLowerCase();
-}
-
-juce::Rectangle<float> stringBounds (const juce::Font& font, const juce::String& text)
-{
-    juce::GlyphArrangement arrangement;
-    arrangement.addLineOfText (font, text, 0.0f, 0.0f);
-    return arrangement.getBoundingBox (0, -1, true);
-}
-
-float measuredWidth (const juce::Font& font, const juce::String& text)
-{
-    return std::ceil (stringBounds (font, text).getWidth());
-}
-
-/** Puts every glyph's baseline on a whole device pixel (halves rounded away from zero). */
-void snapToDevicePixels (juce::Graphics& g, juce::GlyphArrangement& arrangement)
-{
-    const auto scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.25f);
-
-    for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
+    juce::String finishWord (const juce::String& word)
     {
-        auto& glyph = arrangement.getGlyph (i);
-        const auto x = glyph.getLeft(); // the baseline origin
-        const auto y = glyph.getBaselineY();
-        glyph.moveBy (std::round (scale * x) / scale - x, std::round (scale * y) / scale - y);
+        return keepsItsCase (word) ? word : word.toLowerCase();
     }
-}
+
+    juce::Rectangle<float> stringBounds (const juce::Font& font, const juce::String& text)
+    {
+        juce::GlyphArrangement arrangement;
+        arrangement.addLineOfText (font, text, 0.0f, 0.0f);
+        return arrangement.getBoundingBox (0, -1, true);
+    }
+
+    float measuredWidth (const juce::Font& font, const juce::String& text)
+    {
+        return std::ceil (stringBounds (font, text).getWidth());
+    }
+
+    /** Puts every glyph's baseline on a whole device pixel (halves rounded away from zero). */
+    void snapToDevicePixels (juce::Graphics& g, juce::GlyphArrangement& arrangement)
+    {
+        const auto scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.25f);
+
+        for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
+        {
+            auto& glyph = arrangement.getGlyph (i);
+            const auto x = glyph.getLeft(); // the baseline origin
+            const auto y = glyph.getBaselineY();
+            glyph.moveBy (std::round (scale * x) / scale - x, std::round (scale * y) / scale - y);
+        }
+    }
 } // namespace
 
 juce::String printCase (const juce::String& text)

@@ -10,161 +10,170 @@ namespace velto
 {
 namespace
 {
-constexpr int numFaces = 13;
+    constexpr int numFaces = 13;
 
-struct FaceData
-{
-    const char* data;
-    int size;
-};
-
-/**
-    The faces made from the embedded fonts, each parsed once per process. Deleted by JUCE at
-    shutdown (before its own statics go), so no face outlives the font machinery; a request
-    after that builds a new cache.
-*/
-class FontCache : public juce::DeletedAtShutdown
-{
-public:
-    static FontCache& get()
+    struct FaceData
     {
-        if (instance() == nullptr)
-            instance() = new FontCache();
-        return *instance();
-    }
+        const char* data;
+        int size;
+    };
 
-    ~FontCache() override
+    /**
+        The faces made from the embedded fonts, each parsed once per process. Deleted by JUCE at
+        shutdown (before its own statics go), so no face outlives the font machinery; a request
+        after that builds a new cache.
+    */
+    class FontCache : public juce::DeletedAtShutdown
     {
-        for (int i = numFaces; --i >= 0;)
+    public:
+        static FontCache& get()
         {
-            tabularSlots[i] = nullptr;
-            slots[i] = nullptr;
+            if (instance() == nullptr)
+                instance() = new FontCache();
+            return *instance();
         }
-        instance() = nullptr;
-    }
 
-    juce::Typeface::Ptr face (int slot, FaceData source)
+        ~FontCache() override
+        {
+            for (int i = numFaces; --i >= 0;)
+            {
+                tabularSlots[i] = nullptr;
+                slots[i] = nullptr;
+            }
+            instance() = nullptr;
+        }
+
+        juce::Typeface::Ptr face (int slot, FaceData source)
+        {
+            // A face that cannot be made leaves its slot empty; the next request tries again.
+            if (slots[slot] == nullptr)
+                slots[slot] = juce::Typeface::createSystemTypefaceFor (source.data, (size_t) source.size);
+            return slots[slot];
+        }
+
+        juce::Typeface::Ptr tabularFace (int slot, FaceData source)
+        {
+            if (tabularSlots[slot] == nullptr)
+                if (auto plain = face (slot, source))
+                    tabularSlots[slot] = new TabularTypeface (plain);
+            return tabularSlots[slot];
+        }
+
+    private:
+        FontCache() = default;
+
+        static FontCache*& instance()
+        {
+            static FontCache* cache = nullptr;
+            return cache;
+        }
+
+        juce::Typeface::Ptr slots[numFaces];
+        juce::Typeface::Ptr tabularSlots[numFaces];
+    };
+
+    int clampWeight (int weight, int highest)
     {
-        // A face that cannot be made leaves its slot empty; the next request tries again.
-        if (slots[slot] == nullptr)
-            slots[slot] = juce::Typeface::createSystemTypefaceFor (source.data, (size_t) source.size);
-        return slots[slot];
+        return juce::jlimit (0, highest, weight);
     }
 
-    juce::Typeface::Ptr tabularFace (int slot, FaceData source)
+    FaceData geistData (int weight)
     {
-        if (tabularSlots[slot] == nullptr)
-            if (auto plain = face (slot, source))
-                tabularSlots[slot] = new TabularTypeface (plain);
-        return tabularSlots[slot];
+        static const FaceData table[] = {
+            { VeltoAssets::GeistRegular_ttf, VeltoAssets::GeistRegular_ttfSize },
+            { VeltoAssets::GeistMedium_ttf, VeltoAssets::GeistMedium_ttfSize },
+            { VeltoAssets::GeistSemiBold_ttf, VeltoAssets::GeistSemiBold_ttfSize },
+            { VeltoAssets::GeistBold_ttf, VeltoAssets::GeistBold_ttfSize },
+            { VeltoAssets::GeistExtraBold_ttf, VeltoAssets::GeistExtraBold_ttfSize },
+        };
+        return table[clampWeight (weight, 4)];
     }
 
-private:
-    FontCache() = default;
-
-    static FontCache*& instance()
+    FaceData plateData (int bold)
     {
-        static FontCache* cache = nullptr;
-        return cache;
+        static const FaceData table[] = {
+            { VeltoAssets::RobotoCondensedMedium_ttf, VeltoAssets::RobotoCondensedMedium_ttfSize },
+            { VeltoAssets::RobotoCondensedBold_ttf, VeltoAssets::RobotoCondensedBold_ttfSize },
+        };
+        return table[bold != 0 ? 1 : 0];
     }
 
-    juce::Typeface::Ptr slots[numFaces];
-    juce::Typeface::Ptr tabularSlots[numFaces];
-};
+    FaceData interData (int weight)
+    {
+        static const FaceData table[] = {
+            { VeltoAssets::InterRegular_ttf, VeltoAssets::InterRegular_ttfSize },
+            { VeltoAssets::InterMedium_ttf, VeltoAssets::InterMedium_ttfSize },
+            { VeltoAssets::InterSemiBold_ttf, VeltoAssets::InterSemiBold_ttfSize },
+            { VeltoAssets::InterBold_ttf, VeltoAssets::InterBold_ttfSize },
+        };
+        return table[clampWeight (weight, 3)];
+    }
 
-int clampWeight (int weight, int highest) { return juce::jlimit (0, highest, weight); }
+    FaceData handData (bool display)
+    {
+        static const FaceData table[] = {
+            { VeltoAssets::SedgwickAveRegular_ttf, VeltoAssets::SedgwickAveRegular_ttfSize },
+            { VeltoAssets::SedgwickAveDisplayRegular_ttf, VeltoAssets::SedgwickAveDisplayRegular_ttfSize },
+        };
+        return table[display ? 1 : 0];
+    }
 
-FaceData geistData (int weight)
-{
-    static const FaceData table[] = {
-        { VeltoAssets::GeistRegular_ttf, VeltoAssets::GeistRegular_ttfSize },
-        { VeltoAssets::GeistMedium_ttf, VeltoAssets::GeistMedium_ttfSize },
-        { VeltoAssets::GeistSemiBold_ttf, VeltoAssets::GeistSemiBold_ttfSize },
-        { VeltoAssets::GeistBold_ttf, VeltoAssets::GeistBold_ttfSize },
-        { VeltoAssets::GeistExtraBold_ttf, VeltoAssets::GeistExtraBold_ttfSize },
-    };
-    return table[clampWeight (weight, 4)];
-}
+    juce::Typeface::Ptr geistFace (int weight, bool tabular = false)
+    {
+        const auto slot = clampWeight (weight, 4);
+        auto& cache = FontCache::get();
+        return tabular ? cache.tabularFace (slot, geistData (slot)) : cache.face (slot, geistData (slot));
+    }
 
-FaceData plateData (int bold)
-{
-    static const FaceData table[] = {
-        { VeltoAssets::RobotoCondensedMedium_ttf, VeltoAssets::RobotoCondensedMedium_ttfSize },
-        { VeltoAssets::RobotoCondensedBold_ttf, VeltoAssets::RobotoCondensedBold_ttfSize },
-    };
-    return table[bold != 0 ? 1 : 0];
-}
+    juce::Typeface::Ptr plateFace (int bold, bool tabular = false)
+    {
+        const auto slot = 5 + (bold != 0 ? 1 : 0);
+        auto& cache = FontCache::get();
+        return tabular ? cache.tabularFace (slot, plateData (bold)) : cache.face (slot, plateData (bold));
+    }
 
-FaceData interData (int weight)
-{
-    static const FaceData table[] = {
-        { VeltoAssets::InterRegular_ttf, VeltoAssets::InterRegular_ttfSize },
-        { VeltoAssets::InterMedium_ttf, VeltoAssets::InterMedium_ttfSize },
-        { VeltoAssets::InterSemiBold_ttf, VeltoAssets::InterSemiBold_ttfSize },
-        { VeltoAssets::InterBold_ttf, VeltoAssets::InterBold_ttfSize },
-    };
-    return table[clampWeight (weight, 3)];
-}
+    juce::Typeface::Ptr interFace (int weight)
+    {
+        return FontCache::get().face (7 + clampWeight (weight, 3), interData (weight));
+    }
 
-FaceData handData (bool display)
-{
-    static const FaceData table[] = {
-        { VeltoAssets::SedgwickAveRegular_ttf, VeltoAssets::SedgwickAveRegular_ttfSize },
-        { VeltoAssets::SedgwickAveDisplayRegular_ttf, VeltoAssets::SedgwickAveDisplayRegular_ttfSize },
-    };
-    return table[display ? 1 : 0];
-}
+    juce::Typeface::Ptr handFace (bool display)
+    {
+        return FontCache::get().face (display ? 12 : 11, handData (display));
+    }
 
-juce::Typeface::Ptr geistFace (int weight, bool tabular = false)
-{
-    const auto slot = clampWeight (weight, 4);
-    auto& cache = FontCache::get();
-    return tabular ? cache.tabularFace (slot, geistData (slot)) : cache.face (slot, geistData (slot));
-}
+    juce::Font makeFont (const juce::Typeface::Ptr& face, float height)
+    {
+        // JUCE 7 cannot build a font from a null face: a face that failed to load gives the
+        // default sans-serif font at the same height.
+        if (face == nullptr)
+            return juce::Font (height);
+        return juce::Font (face).withHeight (height);
+    }
 
-juce::Typeface::Ptr plateFace (int bold, bool tabular = false)
-{
-    const auto slot = 5 + (bold != 0 ? 1 : 0);
-    auto& cache = FontCache::get();
-    return tabular ? cache.tabularFace (slot, plateData (bold)) : cache.face (slot, plateData (bold));
-}
+    // Small sizes grow by a pixel (to at least 11) so they stay legible.
+    float adjusted (float size)
+    {
+        return size >= 13.0f ? size : std::max (size + 1.0f, 11.0f);
+    }
 
-juce::Typeface::Ptr interFace (int weight)
-{
-    return FontCache::get().face (7 + clampWeight (weight, 3), interData (weight));
-}
+    bool underOnyx()
+    {
+        return Theme::get().skin == Skin::onyx;
+    }
 
-juce::Typeface::Ptr handFace (bool display)
-{
-    return FontCache::get().face (display ? 12 : 11, handData (display));
-}
-
-juce::Font makeFont (const juce::Typeface::Ptr& face, float height)
-{
-    // JUCE 7 cannot build a font from a null face: a face that failed to load gives the
-    // default sans-serif font at the same height.
-    if (face == nullptr)
-        return juce::Font (height);
-    return juce::Font (face).withHeight (height);
-}
-
-// Small sizes grow by a pixel (to at least 11) so they stay legible.
-float adjusted (float size) { return size >= 13.0f ? size : std::max (size + 1.0f, 11.0f); }
-
-bool underOnyx() { return Theme::get().skin == Skin::onyx; }
-
-Weight weightForCss (float cssWeight)
-{
-    if (cssWeight < 450.0f)
-        return Regular;
-    if (cssWeight < 550.0f)
-        return Medium;
-    if (cssWeight < 650.0f)
-        return SemiBold;
-    if (cssWeight < 750.0f)
-        return Bold;
-    return ExtraBold;
-}
+    Weight weightForCss (float cssWeight)
+    {
+        if (cssWeight < 450.0f)
+            return Regular;
+        if (cssWeight < 550.0f)
+            return Medium;
+        if (cssWeight < 650.0f)
+            return SemiBold;
+        if (cssWeight < 750.0f)
+            return Bold;
+        return ExtraBold;
+    }
 } // namespace
 
 juce::Font plateFont (float size, int weight, bool tabular)

@@ -6,37 +6,40 @@ namespace velto
 {
 namespace
 {
-constexpr const char* skinKey = "skin";
+    constexpr const char* skinKey = "skin";
 
-/**
-    The process's one settings file. JUCE deletes it at shutdown, while the file system and the
-    message machinery are still there, rather than leaving it to static destruction.
-*/
-class SharedSettingsFile : public juce::DeletedAtShutdown
-{
-public:
-    static SettingsFile& get()
+    /**
+        The process's one settings file. JUCE deletes it at shutdown, while the file system and the
+        message machinery are still there, rather than leaving it to static destruction.
+    */
+    class SharedSettingsFile : public juce::DeletedAtShutdown
     {
-        if (instance() == nullptr)
-            instance() = new SharedSettingsFile();
-        return instance()->file;
-    }
+    public:
+        static SettingsFile& get()
+        {
+            if (instance() == nullptr)
+                instance() = new SharedSettingsFile();
+            return instance()->file;
+        }
 
-    ~SharedSettingsFile() override { instance() = nullptr; }
+        ~SharedSettingsFile() override { instance() = nullptr; }
 
-private:
-    SettingsFile file { UserSettings::getFileLocation() };
+    private:
+        SettingsFile file { UserSettings::getFileLocation() };
 
-    SharedSettingsFile() = default;
+        SharedSettingsFile() = default;
 
-    static SharedSettingsFile*& instance()
+        static SharedSettingsFile*& instance()
+        {
+            static SharedSettingsFile* settings = nullptr;
+            return settings;
+        }
+    };
+
+    SettingsFile& settingsFile()
     {
-        static SharedSettingsFile* settings = nullptr;
-        return settings;
+        return SharedSettingsFile::get();
     }
-};
-
-SettingsFile& settingsFile() { return SharedSettingsFile::get(); }
 } // namespace
 
 juce::File UserSettings::getFileLocation()
@@ -48,14 +51,14 @@ juce::File UserSettings::getFileLocation()
     options.osxLibrarySubFolder = "Application Support";
     options.storageFormat = juce::PropertiesFile::storeAsXML;
 
-   #if JUCE_MAC || JUCE_WINDOWS
+#if JUCE_MAC || JUCE_WINDOWS
     return options.getDefaultFile();
-   #else
+#else
     // JUCE's default here would be a hidden folder in the home folder itself.
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile (options.folderName)
         .getChildFile (options.applicationName + options.filenameSuffix);
-   #endif
+#endif
 }
 
 Skin UserSettings::getSkin()

@@ -78,7 +78,8 @@ TEST (VeltoAssets, MissingNamesGiveNothing)
 
 TEST (VeltoAssets, LogoDecodesToATallImageWithTransparency)
 {
-    const auto logo = juce::ImageFileFormat::loadFrom (VeltoAssets::quorvinb_png, (size_t) VeltoAssets::quorvinb_pngSize);
+    const auto logo =
+        juce::ImageFileFormat::loadFrom (VeltoAssets::quorvinb_png, (size_t) VeltoAssets::quorvinb_pngSize);
 
     ASSERT_TRUE (logo.isValid());
     EXPECT_EQ (logo.getWidth(), 90);

@@ -1,6 +1,6 @@
+#include "velto/gui/controls/ChoiceBox.h"
 #include "../support/ControlFixture.h"
 #include "../support/RecordingContext.h"
-#include "velto/gui/controls/ChoiceBox.h"
 #include "velto/gui/toolkit/Text.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,10 @@ protected:
 
     void SetUp() override { box.setSize (160, 28); }
 
-    juce::AudioParameterChoice& style() { return *dynamic_cast<juce::AudioParameterChoice*> (&product.param ("style")); }
+    juce::AudioParameterChoice& style()
+    {
+        return *dynamic_cast<juce::AudioParameterChoice*> (&product.param ("style"));
+    }
 
     void wheelBy (float dx, float dy)
     {

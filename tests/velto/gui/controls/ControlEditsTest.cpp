@@ -23,8 +23,8 @@ struct EditCase
     std::function<void (ControlsProduct&)> edit;
     const char* gestures;
     int undoSteps;
-    float expected;     // real units
-    float start = NAN;  // set by automation before the edit, when given
+    float expected;    // real units
+    float start = NAN; // set by automation before the edit, when given
 };
 
 std::unique_ptr<Knob> gainKnob (ControlsProduct& p)
@@ -78,14 +78,14 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
           },
           "+gain -gain", 1, 2.1f },
         { "knob key Up", "gain",
-          [] (ControlsProduct& p) { gainKnob (p)->keyPressed (juce::KeyPress (juce::KeyPress::upKey)); },
-          "+gain -gain", 1, 0.84f },
+          [] (ControlsProduct& p) { gainKnob (p)->keyPressed (juce::KeyPress (juce::KeyPress::upKey)); }, "+gain -gain",
+          1, 0.84f },
         { "knob wheel notch", "gain", [] (ControlsProduct& p) { wheel (*gainKnob (p), 0.234375f); }, "+gain -gain", 1,
           1.0f },
-        { "knob typed value", "gain", [] (ControlsProduct& p) { gainKnob (p)->applyTypedText ("6"); }, "+gain -gain",
-          1, 6.0f },
-        { "knob menu reset", "gain",
-          [] (ControlsProduct& p) { gainKnob (p)->handleMenuResult (1); }, "+gain -gain", 1, 0.0f, 12.0f },
+        { "knob typed value", "gain", [] (ControlsProduct& p) { gainKnob (p)->applyTypedText ("6"); }, "+gain -gain", 1,
+          6.0f },
+        { "knob menu reset", "gain", [] (ControlsProduct& p) { gainKnob (p)->handleMenuResult (1); }, "+gain -gain", 1,
+          0.0f, 12.0f },
         { "knob menu paste", "gain",
           [] (ControlsProduct& p) {
               juce::SystemClipboard::copyTextToClipboard ("-3.5 dB");
@@ -93,9 +93,15 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
           },
           "+gain -gain", 1, -3.5f },
         { "knob Alt-click", "gain",
-          [] (ControlsProduct& p) { click (*gainKnob (p), { 35, 50 }, alt); }, "+gain -gain", 1, 0.0f, 12.0f },
-        { "knob press without drag", "gain", [] (ControlsProduct& p) { click (*gainKnob (p), { 35, 50 }); }, "", 0,
-          0.0f },
+          [] (ControlsProduct& p) {
+              click (*gainKnob (p), { 35, 50 }, alt);
+          },
+          "+gain -gain", 1, 0.0f, 12.0f },
+        { "knob press without drag", "gain",
+          [] (ControlsProduct& p) {
+              click (*gainKnob (p), { 35, 50 });
+          },
+          "", 0, 0.0f },
         { "knob key at the end of the range", "gain",
           [] (ControlsProduct& p) { gainKnob (p)->keyPressed (juce::KeyPress (juce::KeyPress::homeKey)); },
           "+gain -gain", 1, -12.0f },
@@ -110,8 +116,8 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
           "+delta -delta", 1, 1.0f },
         { "dropdown pick", "style", [] (ControlsProduct& p) { withStyleDropdown (p, "Loud"); }, "+style -style", 1,
           2.0f },
-        { "dropdown pick of the ticked item", "style", [] (ControlsProduct& p) { withStyleDropdown (p, "Transparent"); },
-          "", 0, 0.0f },
+        { "dropdown pick of the ticked item", "style",
+          [] (ControlsProduct& p) { withStyleDropdown (p, "Transparent"); }, "", 0, 0.0f },
         { "dropdown key Down", "style",
           [] (ControlsProduct& p) {
               velto::onyx::GlassDropdown dropdown;

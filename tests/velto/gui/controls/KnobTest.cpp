@@ -116,10 +116,14 @@ TEST_F (KnobFixture, KeysStepAndOthersAreNotConsumed)
         float from, expected;
     };
     const Case cases[] = {
-        { juce::KeyPress::upKey, {}, 0.5f, 0.52f },      { juce::KeyPress::rightKey, shift, 0.5f, 0.505f },
-        { juce::KeyPress::downKey, {}, 0.5f, 0.48f },    { juce::KeyPress::leftKey, {}, 0.01f, 0.0f },
-        { juce::KeyPress::pageUpKey, {}, 0.5f, 0.6f },   { juce::KeyPress::pageDownKey, {}, 0.5f, 0.4f },
-        { juce::KeyPress::homeKey, {}, 0.5f, 0.0f },     { juce::KeyPress::endKey, {}, 0.5f, 1.0f },
+        { juce::KeyPress::upKey, {}, 0.5f, 0.52f },
+        { juce::KeyPress::rightKey, shift, 0.5f, 0.505f },
+        { juce::KeyPress::downKey, {}, 0.5f, 0.48f },
+        { juce::KeyPress::leftKey, {}, 0.01f, 0.0f },
+        { juce::KeyPress::pageUpKey, {}, 0.5f, 0.6f },
+        { juce::KeyPress::pageDownKey, {}, 0.5f, 0.4f },
+        { juce::KeyPress::homeKey, {}, 0.5f, 0.0f },
+        { juce::KeyPress::endKey, {}, 0.5f, 1.0f },
         { juce::KeyPress::deleteKey, {}, 0.5f, 12.0f / 42.0f },
         { juce::KeyPress::backspaceKey, {}, 0.5f, 12.0f / 42.0f },
     };
@@ -189,9 +193,9 @@ TEST_F (KnobFixture, TypedTextAndInfinities)
         float expected; // real dB
     };
     const Case cases[] = {
-        { "6", true, 6.0f },        { " -3.5 dB ", true, -3.5f }, { "loud", false, 0.0f }, { "", false, 0.0f },
-        { "-inf", true, -12.0f },   { "-INF dB", true, -12.0f },  { "inf", true, 30.0f },  { "+inf", true, 30.0f },
-        { "99", true, 30.0f },
+        { "6", true, 6.0f },    { " -3.5 dB ", true, -3.5f }, { "loud", false, 0.0f },
+        { "", false, 0.0f },    { "-inf", true, -12.0f },     { "-INF dB", true, -12.0f },
+        { "inf", true, 30.0f }, { "+inf", true, 30.0f },      { "99", true, 30.0f },
     };
 
     for (const auto& c : cases)
@@ -298,8 +302,8 @@ TEST_F (KnobFixture, PointerGoesBackToTheDialOrTheCentreOfABareKnob)
         velto::Theme::get().skin = velto::Skin::onyx;
         knob.resized();
         dragThrough (knob, { 35, 50 }, { { 35, 40 } });
-        const auto expected = knob.localPointToGlobal (bare ? juce::Point<float> (35.0f, 55.0f)
-                                                            : knob.getKnobArea().getCentre());
+        const auto expected =
+            knob.localPointToGlobal (bare ? juce::Point<float> (35.0f, 55.0f) : knob.getKnobArea().getCentre());
         EXPECT_NEAR (mouse.getScreenPosition().x, expected.x, 1.0f);
         EXPECT_NEAR (mouse.getScreenPosition().y, expected.y, 1.0f);
     }

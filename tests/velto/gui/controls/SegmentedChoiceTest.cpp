@@ -1,7 +1,7 @@
+#include "velto/gui/controls/SegmentedChoice.h"
 #include "../support/ControlFixture.h"
 #include "../support/FrameDriver.h"
 #include "../support/RecordingContext.h"
-#include "velto/gui/controls/SegmentedChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,10 @@ protected:
     ControlsProduct product;
     GestureRecorder gestures { product };
 
-    juce::AudioParameterChoice& style() { return *dynamic_cast<juce::AudioParameterChoice*> (&product.param ("style")); }
+    juce::AudioParameterChoice& style()
+    {
+        return *dynamic_cast<juce::AudioParameterChoice*> (&product.param ("style"));
+    }
 };
 } // namespace
 

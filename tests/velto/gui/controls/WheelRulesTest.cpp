@@ -31,17 +31,17 @@ wheel::Rule ruleNamed (const std::string& name)
 TEST (WheelRules, StepsFromTheEdgeRows)
 {
     const StepCase cases[] = {
-        { "linear1", 3.0f, +1, false, 4.0f },   { "linear1", 3.4f, +1, false, 4.0f },
+        { "linear1", 3.0f, +1, false, 4.0f },    { "linear1", 3.4f, +1, false, 4.0f },
         { "linear1", 3.9995f, +1, false, 5.0f }, { "linear1", 3.4f, -1, false, 3.0f },
-        { "linear1", 3.0f, -1, false, 2.0f },   { "linear1", 3.0005f, -1, false, 2.0f },
-        { "linear1", 3.0f, +1, true, 3.2f },    { "linear1", -3.4f, +1, false, -3.0f },
-        { "linear1", -3.4f, -1, false, -4.0f }, { "time", 20.0f, +1, false, 22.0f },
-        { "time", 20.0f, -1, false, 19.0f },    { "time", 4.9f, +1, false, 5.0f },
+        { "linear1", 3.0f, -1, false, 2.0f },    { "linear1", 3.0005f, -1, false, 2.0f },
+        { "linear1", 3.0f, +1, true, 3.2f },     { "linear1", -3.4f, +1, false, -3.0f },
+        { "linear1", -3.4f, -1, false, -4.0f },  { "time", 20.0f, +1, false, 22.0f },
+        { "time", 20.0f, -1, false, 19.0f },     { "time", 4.9f, +1, false, 5.0f },
         { "time", 1000.0f, +1, false, 1100.0f }, { "time", 1000.0f, -1, false, 950.0f },
-        { "time", 20.0f, +1, true, 20.4f },     { "list", 4.0f, +1, false, 6.0f },
-        { "list", 3.9999f, +1, false, 6.0f },   { "list", 5.0f, +1, false, 6.0f },
-        { "list", 5.0f, -1, false, 4.0f },      { "list", 6.0f, -1, false, 4.0f },
-        { "list", 8.0f, +1, false, 8.0f },      { "list", 1.0f, -1, false, 1.0f },
+        { "time", 20.0f, +1, true, 20.4f },      { "list", 4.0f, +1, false, 6.0f },
+        { "list", 3.9999f, +1, false, 6.0f },    { "list", 5.0f, +1, false, 6.0f },
+        { "list", 5.0f, -1, false, 4.0f },       { "list", 6.0f, -1, false, 4.0f },
+        { "list", 8.0f, +1, false, 8.0f },       { "list", 1.0f, -1, false, 1.0f },
     };
 
     for (const auto& c : cases)
@@ -67,8 +67,7 @@ std::unique_ptr<juce::AudioParameterFloat> floatParameter (juce::NormalisableRan
 {
     return std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { "p", 1 }, "P", range, range.start,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-            [text] (float v, int) { return text (v); }));
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction ([text] (float v, int) { return text (v); }));
 }
 
 TEST (WheelRules, DefaultForPicksTheRuleFromTheParameter)
@@ -99,8 +98,9 @@ TEST (WheelRules, DefaultForPicksTheRuleFromTheParameter)
     cases.push_back ({ "ratio to 20", floatParameter ({ 1.0f, 20.0f }, withUnit (" : 1", 1)), 8.0f, 10.0f });
     cases.push_back ({ "Hz", floatParameter ({ 20.0f, 20000.0f }, withUnit (" Hz", 0)), 100.0f, none });
     cases.push_back ({ "kHz", floatParameter ({ 20.0f, 20000.0f }, withUnit (" kHz", 1)), 100.0f, none });
-    cases.push_back ({ "choice", std::make_unique<juce::AudioParameterChoice> (
-                                     juce::ParameterID { "c", 1 }, "C", juce::StringArray { "-3 dB", "12 ms" }, 0),
+    cases.push_back ({ "choice",
+                       std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "c", 1 }, "C",
+                                                                     juce::StringArray { "-3 dB", "12 ms" }, 0),
                        0.0f, 1.0f });
 
     for (auto& c : cases)

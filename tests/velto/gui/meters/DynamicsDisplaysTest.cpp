@@ -1,6 +1,6 @@
+#include "../support/FrameDriver.h"
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
-#include "../support/FrameDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,7 @@ float compressor (float in)
 }
 
 /** Frames until a smoothed value has covered 63 % of a step, in milliseconds at 1 ms frames from t = 1 s. */
-template <typename Display, typename Read>
-int msTo63Percent (Display& display, Read read, float from, float to)
+template <typename Display, typename Read> int msTo63Percent (Display& display, Read read, float from, float to)
 {
     double t = 1.0;
     for (int ms = 1; ms < 5000; ++ms)
@@ -38,7 +37,9 @@ TEST (DynamicsCurve, DotRisesQuicklyAndFallsSlowly)
     FrameDriver::frame (curve, 1.0); // the first blank counts as 1/60 s: start the clock at rest
 
     level.set (-10.0f);
-    EXPECT_NEAR (msTo63Percent (curve, [&] { return FrameDriver::dotDb (curve); }, -120.0f, -10.0f), 35, 1);
+    EXPECT_NEAR (msTo63Percent (
+                     curve, [&] { return FrameDriver::dotDb (curve); }, -120.0f, -10.0f),
+                 35, 1);
 
     double t = 1.0;
     for (int i = 0; i < 600; ++i)
@@ -47,7 +48,9 @@ TEST (DynamicsCurve, DotRisesQuicklyAndFallsSlowly)
     ASSERT_EQ (FrameDriver::dotDb (curve), -10.0f) << "snapped to the target";
 
     level.set (-40.0f);
-    EXPECT_NEAR (msTo63Percent (curve, [&] { return FrameDriver::dotDb (curve); }, -10.0f, -40.0f), 220, 1);
+    EXPECT_NEAR (msTo63Percent (
+                     curve, [&] { return FrameDriver::dotDb (curve); }, -10.0f, -40.0f),
+                 220, 1);
 
     velto::DynamicsCurve idle (compressor, nullptr);
     FrameDriver::frame (idle, 1.0);
@@ -130,8 +133,7 @@ TEST (GainReductionMeter, InstrumentHidesAHoldMarkNearZero)
     level.set (-0.03f);
     FrameDriver::frame (meter, 1.0);
 
-    const auto markFills = [&] (velto::Skin skin)
-    {
+    const auto markFills = [&] (velto::Skin skin) {
         velto::Theme::apply (skin, {});
         velto::test::RecordingCanvas canvas (20, 141);
         meter.paint (canvas.g);

@@ -1,5 +1,5 @@
-#include "../support/ThemeReset.h"
 #include "../support/FrameDriver.h"
+#include "../support/ThemeReset.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +64,21 @@ TEST_F (GoniometerTest, CorrelationOfIdenticalInvertedAndQuadratureChannels)
     };
 
     const Case cases[] = {
-        { "identical", [] (long long i) { return std::pair { sine (i), sine (i) }; }, 1.0f },
-        { "inverted", [] (long long i) { return std::pair { sine (i), -sine (i) }; }, -1.0f },
-        { "sine against cosine", [] (long long i) { return std::pair { sine (i), sine (i, juce::MathConstants<double>::halfPi) }; }, 0.0f },
+        { "identical",
+          [] (long long i) {
+              return std::pair { sine (i), sine (i) };
+          },
+          1.0f },
+        { "inverted",
+          [] (long long i) {
+              return std::pair { sine (i), -sine (i) };
+          },
+          -1.0f },
+        { "sine against cosine",
+          [] (long long i) {
+              return std::pair { sine (i), sine (i, juce::MathConstants<double>::halfPi) };
+          },
+          0.0f },
     };
 
     for (const auto& c : cases)
@@ -110,7 +122,7 @@ TEST_F (GoniometerTest, MonoStandsVerticalAndOneChannelLeansToItsLetter)
 TEST_F (GoniometerTest, GainEnlargesQuietSignalsSlowlyAndShrinksQuickly)
 {
     const auto quiet = [] (long long i) { return std::pair { 0.125f * sine (i), 0.125f * sine (i) }; }; // peak 0.1
-    for (int i = 0; i < 120; ++i) // 2 s
+    for (int i = 0; i < 120; ++i)                                                                       // 2 s
         frame (quiet);
     EXPECT_NEAR (FrameDriver::gain (scope), 1.0f + 7.0f * (1.0f - std::exp (-1.0f)), 0.1f) << "63 % after 2 s";
 

@@ -1,8 +1,8 @@
-#include "../support/RecordingContext.h"
-#include "../support/ThemeReset.h"
+#include "velto/gui/meters/LevelMeter.h"
 #include "../support/ControlFixture.h"
 #include "../support/FrameDriver.h"
-#include "velto/gui/meters/LevelMeter.h"
+#include "../support/RecordingContext.h"
+#include "../support/ThemeReset.h"
 #include "velto/gui/toolkit/Theme.h"
 
 #include <gtest/gtest.h>
@@ -128,8 +128,7 @@ TEST_F (LevelMeterTest, ClipLatchesAtFullScaleUntilAClick)
 
 TEST_F (LevelMeterTest, ReadoutReadsInfUntilAPeakAbove99)
 {
-    const auto readout = [&]
-    {
+    const auto readout = [&] {
         velto::test::RecordingCanvas canvas (40, 200);
         meter.setSize (40, 200);
         meter.paint (canvas.g);

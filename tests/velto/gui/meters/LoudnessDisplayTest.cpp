@@ -1,7 +1,7 @@
-#include "../support/RecordingContext.h"
-#include "../support/ThemeReset.h"
 #include "../support/ControlFixture.h"
 #include "../support/FrameDriver.h"
+#include "../support/RecordingContext.h"
+#include "../support/ThemeReset.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,8 @@ TEST_F (LoudnessDisplayTest, BroadcastSineReadsMinus23AndOnTarget)
     {
         for (int i = 0; i < block.getNumSamples(); ++i, ++n)
         {
-            const auto v = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) n / 48000.0);
+            const auto v =
+                amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) n / 48000.0);
             block.setSample (0, i, v);
             block.setSample (1, i, v);
         }
@@ -125,7 +126,9 @@ TEST_F (LoudnessDisplayTest, SilenceReadsDashes)
 {
     frames (1); // a fresh meter publishes -120 everywhere and a range of 0
     const auto painted = paintOf (display);
-    EXPECT_EQ (painted.text, juce::String ("integrated--.-LUFS" "short-term--.-momentary--.-momentarymax--.-range(LRA)--.-"
+    EXPECT_EQ (painted.text,
+               juce::String ("integrated--.-LUFS"
+                             "short-term--.-momentary--.-momentarymax--.-range(LRA)--.-"
                              "truepeakmax--.-Spotify/YouTube-14--reset"));
     EXPECT_EQ (painted.colourOf ("--"), velto::Theme::screen().textFaint);
 }

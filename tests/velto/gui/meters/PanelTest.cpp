@@ -1,7 +1,7 @@
+#include "velto/gui/toolkit/Panel.h"
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
 #include "velto/gui/toolkit/LcdSegments.h"
-#include "velto/gui/toolkit/Panel.h"
 #include "velto/gui/toolkit/Theme.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +67,7 @@ TEST (Panel, SegmentsKeepADevicePixelGapAtEveryScale)
 TEST (Panel, SegmentsLightTheirRangeByCentre)
 {
     const velto::lcd::SegmentGrid grid { 1.0f, {} };
-    const auto lit = [&] (float from, float to)
-    {
+    const auto lit = [&] (float from, float to) {
         RecordingCanvas canvas (100, 100);
         velto::lcd::paintSegments (canvas.g, grid, { 0, 0, 4, 30 }, from, to, juce::Colours::red);
         return canvas.context.fills;
@@ -97,7 +96,8 @@ TEST (Panel, ReadoutTagEmphasisScalesOutlineAndText)
     const auto font = velto::Theme::numeric (11, velto::Weight::Medium);
     const juce::String text ("-12.0");
 
-    for (auto [emphasis, textAlpha] : { std::pair { -1.0f, 0.78f }, std::pair { 0.5f, 0.89f }, std::pair { 2.0f, 1.0f } })
+    for (auto [emphasis, textAlpha] :
+         { std::pair { -1.0f, 0.78f }, std::pair { 0.5f, 0.89f }, std::pair { 2.0f, 1.0f } })
     {
         RecordingCanvas canvas (200, 40);
         const juce::Rectangle<float> tag (10, 5, Panel::readoutTagWidth (font, text), 20);
@@ -157,8 +157,7 @@ TEST (Panel, InstrumentSurfaceRuleFollowsTheTitle)
     velto::test::ScopedThemeReset reset;
     velto::Theme::apply (velto::Skin::instrument, accent);
     const auto ruleColour = velto::Theme::get().text.withAlpha (0.62f);
-    const auto rules = [&] (const juce::String& title, int w, int h)
-    {
+    const auto rules = [&] (const juce::String& title, int w, int h) {
         Panel panel (title, Panel::Style::surface);
         panel.setSize (w, h);
         RecordingCanvas canvas (w, h);

@@ -1,8 +1,8 @@
-#include "../support/RecordingContext.h"
-#include "../support/ThemeReset.h"
+#include "velto/gui/meters/ScrollingGraph.h"
 #include "../support/ControlFixture.h"
 #include "../support/FrameDriver.h"
-#include "velto/gui/meters/ScrollingGraph.h"
+#include "../support/RecordingContext.h"
+#include "../support/ThemeReset.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ public:
     ThresholdProcessor()
     {
         auto p = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "threshold", 1 }, "Threshold",
-                                                               juce::NormalisableRange<float> (-60.0f, 0.0f), -18.0f);
+                                                              juce::NormalisableRange<float> (-60.0f, 0.0f), -18.0f);
         threshold = p.get();
         addParameter (p.release());
         threshold->addListener (this);
@@ -175,8 +175,7 @@ TEST_F (ScrollingGraphTest, DoubleClickResetsAndAwayFromTheLineReads)
 
 TEST_F (ScrollingGraphTest, GridStrongOnlyAtMultiplesOfTwelve)
 {
-    const auto labels = [&]
-    {
+    const auto labels = [&] {
         velto::test::RecordingCanvas canvas (724, 248);
         graph.paint (canvas.g);
         return canvas.context.glyphs.size();

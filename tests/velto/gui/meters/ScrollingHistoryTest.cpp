@@ -1,7 +1,7 @@
 // The display-side history ring: draining, frame lookup, the scroll lead and the speed trim.
 
-#include "velto/dsp/HistoryFifo.h"
 #include "velto/gui/meters/ScrollingHistory.h"
+#include "velto/dsp/HistoryFifo.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,7 @@ struct QueuedFeed
 {
     std::vector<Frame> queued;
 
-    template <typename Callback>
-    int pull (Callback&& callback)
+    template <typename Callback> int pull (Callback&& callback)
     {
         for (const auto& f : queued)
             callback (f);

@@ -1,9 +1,9 @@
+#include "velto/gui/meters/SpectrumAnalyzer.h"
+#include "../support/FrameDriver.h"
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
 #include "support/AllocationCounter.h"
-#include "../support/FrameDriver.h"
 #include "velto/gui/meters/AnalyzerSettings.h"
-#include "velto/gui/meters/SpectrumAnalyzer.h"
 #include "velto/gui/toolkit/Text.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,8 @@ protected:
 
 TEST_F (SpectrumAnalyzerTest, OnePointPerTwoPixelsSpanningTheAxis)
 {
-    for (auto [width, points, top] : { std::tuple { 600, 300, 20000.0f }, std::tuple { 601, 301, 20000.0f * std::pow (1000.0f, 1.0f / 601.0f) } })
+    for (auto [width, points, top] :
+         { std::tuple { 600, 300, 20000.0f }, std::tuple { 601, 301, 20000.0f * std::pow (1000.0f, 1.0f / 601.0f) } })
     {
         SpectrumAnalyzer analyzer (nullptr, &postFifo);
         analyzer.setSize (width, 200);
@@ -132,11 +133,27 @@ TEST_F (SpectrumAnalyzerTest, MenuListsTheSettingsAndActsOnEveryAnalyzer)
 {
     SpectrumAnalyzer both (&preFifo, &postFifo), single (nullptr, &postFifo);
 
-    const std::vector<juce::String> expected { "Show pre + post", "Show post only", "Show pre only", "Off", "--",
-                                               "Freeze", "Speed: slow", "Speed: medium (default)", "Speed: fast", "--",
-                                               "Range: default", "Range: 60 dB", "Range: 90 dB", "Range: 120 dB", "--",
-                                               "Slope: 0 dB/oct", "Slope: 3 dB/oct", "Slope: 4.5 dB/oct (default)",
-                                               "Slope: 6 dB/oct", "--", "Reset analyzer" };
+    const std::vector<juce::String> expected { "Show pre + post",
+                                               "Show post only",
+                                               "Show pre only",
+                                               "Off",
+                                               "--",
+                                               "Freeze",
+                                               "Speed: slow",
+                                               "Speed: medium (default)",
+                                               "Speed: fast",
+                                               "--",
+                                               "Range: default",
+                                               "Range: 60 dB",
+                                               "Range: 90 dB",
+                                               "Range: 120 dB",
+                                               "--",
+                                               "Slope: 0 dB/oct",
+                                               "Slope: 3 dB/oct",
+                                               "Slope: 4.5 dB/oct (default)",
+                                               "Slope: 6 dB/oct",
+                                               "--",
+                                               "Reset analyzer" };
     EXPECT_EQ (itemTexts (both.createSettingsMenu()), expected);
 
     const auto singleItems = itemTexts (single.createSettingsMenu());
@@ -234,7 +251,7 @@ TEST_F (SpectrumAnalyzerTest, PeakSearchRulesOverDisplayPoints)
 TEST (SpectrumAnalyzer, FormatHzRoundsHalvesAwayFromZero)
 {
     const std::pair<float, const char*> cases[] = {
-        { 57.25f, "57.3 Hz" }, { 12.5f, "12.5 Hz" },   { 440.4f, "440 Hz" },     { 440.5f, "441 Hz" },
+        { 57.25f, "57.3 Hz" },   { 12.5f, "12.5 Hz" },    { 440.4f, "440 Hz" },     { 440.5f, "441 Hz" },
         { 2500.0f, "2.50 kHz" }, { 1234.5f, "1.23 kHz" }, { 12345.0f, "12.3 kHz" }, { 12350.0f, "12.4 kHz" },
     };
     for (const auto& [hz, text] : cases)
@@ -324,6 +341,8 @@ TEST (FrequencyAxis, LabelsKeepClearOfTheEdges)
     float right = 0.0f;
     for (const auto& glyph : narrow.context.glyphs)
         if (glyph.y > 80.0f) // the frequency row at the bottom
-            right = std::max (right, glyph.x + velto::text::width (glyph.font, juce::String::charToString ((juce::juce_wchar) glyph.glyph)));
+            right = std::max (
+                right,
+                glyph.x + velto::text::width (glyph.font, juce::String::charToString ((juce::juce_wchar) glyph.glyph)));
     EXPECT_LE (right, 297.5f);
 }

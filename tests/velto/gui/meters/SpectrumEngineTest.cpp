@@ -1,6 +1,6 @@
+#include "velto/gui/meters/SpectrumEngine.h"
 #include "support/AllocationCounter.h"
 #include "velto/gui/meters/AnalyzerSettings.h"
-#include "velto/gui/meters/SpectrumEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,7 @@ struct Feeder
 
     Feeder() { engine.setSpan (20.0f, 20000.0f, 300); }
 
-    template <typename Signal>
-    bool frame (Signal&& signal, int samples = samplesPerFrame)
+    template <typename Signal> bool frame (Signal&& signal, int samples = samplesPerFrame)
     {
         for (int i = 0; i < samples; ++i)
             block[(size_t) i] = signal (index++);
@@ -39,8 +38,9 @@ struct Feeder
 
 auto sine (float hz, float amplitude)
 {
-    return [=] (long long n)
-    { return amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) n / sampleRate); };
+    return [=] (long long n) {
+        return amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) n / sampleRate);
+    };
 }
 } // namespace
 

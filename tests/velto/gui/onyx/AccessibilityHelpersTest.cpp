@@ -40,10 +40,12 @@ TEST (PressHandler, PressesAndReportsItsState)
     EXPECT_EQ (plain.getCurrentState().isChecked(), base.getCurrentState().isChecked());
 
     bool on = true;
-    PressHandler toggle (component, juce::AccessibilityRole::toggleButton, [] {}, [&on] {
-        auto state = juce::AccessibleState().withCheckable();
-        return on ? state.withChecked() : state;
-    });
+    PressHandler toggle (
+        component, juce::AccessibilityRole::toggleButton, [] {},
+        [&on] {
+            auto state = juce::AccessibleState().withCheckable();
+            return on ? state.withChecked() : state;
+        });
     EXPECT_TRUE (toggle.getCurrentState().isCheckable());
     EXPECT_TRUE (toggle.getCurrentState().isChecked());
     EXPECT_FALSE (toggle.getCurrentState().isFocusable());

@@ -58,8 +58,8 @@ TEST_F (DropdownFixture, ArrowKeysStopAtTheEndsAndNeedTheirHooks)
 
 TEST_F (DropdownFixture, MenuTicksTheCurrentChoiceAndOutlivesNothing)
 {
-    auto attachment = std::make_unique<velto::onyx::ChoiceAttachment> (dropdown, style, &processor.undoManager,
-                                                                       juce::StringArray());
+    auto attachment =
+        std::make_unique<velto::onyx::ChoiceAttachment> (dropdown, style, &processor.undoManager, juce::StringArray());
     style.setValueNotifyingHost (style.convertTo0to1 (1.0f));
     auto menu = dropdown.createMenu();
     juce::StringArray items;

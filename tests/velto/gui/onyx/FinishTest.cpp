@@ -27,8 +27,8 @@ TEST (Finish, ReadsTheStoredProperty)
     {
         juce::var stored;
         Finish expected;
-    } cases[] = { { {}, Finish::purple }, { 1, Finish::purple }, { 0, Finish::black }, { 2, Finish::black },
-                  { "1", Finish::purple }, { "x", Finish::black } };
+    } cases[] = { { {}, Finish::purple }, { 1, Finish::purple },   { 0, Finish::black },
+                  { 2, Finish::black },   { "1", Finish::purple }, { "x", Finish::black } };
 
     for (const auto& c : cases)
     {

@@ -12,7 +12,10 @@ struct Wired
     explicit Wired (float initial) : range (initial)
     {
         control.getRange = [this] { return range; };
-        control.setRange = [this] (float r) { range = r; ++sets; };
+        control.setRange = [this] (float r) {
+            range = r;
+            ++sets;
+        };
     }
 
     float range;
@@ -28,10 +31,9 @@ TEST (GrRangeSwitch, ArrowKeysStepThroughTheTableAndWrap)
         int key;
         float expected;
     } cases[] = {
-        { 18, juce::KeyPress::upKey, 24 },    // 18 shows 12: the tie goes to the lower entry
-        { 48, juce::KeyPress::upKey, 6 },     { 6, juce::KeyPress::downKey, 48 },
-        { 12, juce::KeyPress::rightKey, 24 }, { 12, juce::KeyPress::leftKey, 6 },
-        { 100, juce::KeyPress::downKey, 24 }, { 0, juce::KeyPress::rightKey, 12 },
+        { 18, juce::KeyPress::upKey, 24 }, // 18 shows 12: the tie goes to the lower entry
+        { 48, juce::KeyPress::upKey, 6 },   { 6, juce::KeyPress::downKey, 48 },   { 12, juce::KeyPress::rightKey, 24 },
+        { 12, juce::KeyPress::leftKey, 6 }, { 100, juce::KeyPress::downKey, 24 }, { 0, juce::KeyPress::rightKey, 12 },
     };
 
     for (const auto& c : cases)
@@ -105,7 +107,10 @@ TEST (GrRangeSwitch, MenuPickAfterTheSwitchIsGoneDoesNothing)
     {
         GrRangeSwitch control;
         control.getRange = [&range] { return range; };
-        control.setRange = [&] (float r) { range = r; ++sets; };
+        control.setRange = [&] (float r) {
+            range = r;
+            ++sets;
+        };
         juce::PopupMenu::MenuItemIterator items (control.createMenu());
         // Keep the action of "48 dB" beyond the switch's lifetime.
         const auto menu = control.createMenu();

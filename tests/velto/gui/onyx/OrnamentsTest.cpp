@@ -56,7 +56,7 @@ TEST (Ornaments, RibbonOfTwoPointsIsARectangle)
 TEST (Ornaments, LightningZigZagsAcrossTheLine)
 {
     const auto points = pointsOf (lightning ({ 0, 0 }, { 60, 0 }, 5));
-    const std::vector<juce::Point<float>> expected { { 0, 0 },  { 10, 5 },  { 20, -5 }, { 30, 5 },
+    const std::vector<juce::Point<float>> expected { { 0, 0 },   { 10, 5 }, { 20, -5 }, { 30, 5 },
                                                      { 40, -5 }, { 50, 5 }, { 60, 0 } };
     ASSERT_EQ (points.size(), expected.size());
     for (size_t i = 0; i < points.size(); ++i)

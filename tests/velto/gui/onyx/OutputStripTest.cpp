@@ -53,7 +53,8 @@ TEST_F (StripFixture, FallHoldAndPauses)
     };
     // Silence: the bar falls 15 dB/s and the hold stays.
     const Step timeline[] = {
-        { 0.05, -6.75f, -6.0f }, { 2.0, -8.25f, -6.0f }, // a 2 s pause counts as 0.1 s
+        { 0.05, -6.75f, -6.0f },
+        { 2.0, -8.25f, -6.0f }, // a 2 s pause counts as 0.1 s
         { 0.1, -9.75f, -6.0f },
     };
     for (const auto& s : timeline)
@@ -119,12 +120,16 @@ TEST_F (StripFixture, HeldReadoutOwnMaximumOrHook)
     feed (source, 0.1f, 0.1f);
     frame (0.016);
     EXPECT_NEAR (strip.getHeldDb(), -6.0206f, 1.0e-3f);
-    EXPECT_EQ (strip.readoutText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "6.0")));
+    EXPECT_EQ (strip.readoutText(),
+               juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92"
+                                                     "6.0")));
 
     float hook = -3.04f;
     strip.setHeldReading ([&] { return hook; }, nullptr);
     frame (0.016); // no samples: the hook is still asked
-    EXPECT_EQ (strip.readoutText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "3.0")));
+    EXPECT_EQ (strip.readoutText(),
+               juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92"
+                                                     "3.0")));
     hook = -100.0f;
     frame (0.016);
     EXPECT_EQ (strip.readoutText(), "-");
@@ -170,7 +175,8 @@ TEST (OutputStripLayout, KnobsAndKeyStackFromTheBottom)
     std::vector<velto::Knob*> knobs;
     for (int i = 0; i < 3; ++i)
     {
-        owned.push_back (std::make_unique<velto::Knob> (processor.param ("gain"), nullptr, "K", velto::Knob::Style::unipolar));
+        owned.push_back (
+            std::make_unique<velto::Knob> (processor.param ("gain"), nullptr, "K", velto::Knob::Style::unipolar));
         knobs.push_back (owned.back().get());
     }
     velto::onyx::SegmentSwitch key ({ "AUTO" }, "Auto");

@@ -1,5 +1,5 @@
-#include "../support/ControlFixture.h"
 #include "velto/gui/onyx/PearlKey.h"
+#include "../support/ControlFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "velto/gui/onyx/CacheScaleSource.h"
 #include "velto/gui/onyx/PlateCache.h"
+#include "velto/gui/onyx/CacheScaleSource.h"
 #include "velto/gui/onyx/PlateLayout.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,8 @@ using namespace velto::onyx;
 struct ScaledCanvas
 {
     explicit ScaledCanvas (float scale, int width = 120, int height = 120)
-        : image (juce::Image::ARGB, juce::roundToInt (width * scale), juce::roundToInt (height * scale), true), g (image)
+        : image (juce::Image::ARGB, juce::roundToInt (width * scale), juce::roundToInt (height * scale), true),
+          g (image)
     {
         g.addTransform (juce::AffineTransform::scale (scale));
     }
@@ -89,17 +90,17 @@ TEST (PlateCache, RendersOnlyWhenSizeScaleFinishOrVariantChange)
         bool renders;
         float blitScale;
     } steps[] = {
-        { 2.0f, { 10, 10, 60, 40 }, Finish::purple, 1, true, 2.0f },   // first paint
-        { 2.0f, { 10, 10, 60, 40 }, Finish::purple, 1, false, 2.0f },  // ordinary repaint
-        { 2.0f, { 30, 20, 60, 40 }, Finish::purple, 1, false, 2.0f },  // moved
+        { 2.0f, { 10, 10, 60, 40 }, Finish::purple, 1, true, 2.0f },    // first paint
+        { 2.0f, { 10, 10, 60, 40 }, Finish::purple, 1, false, 2.0f },   // ordinary repaint
+        { 2.0f, { 30, 20, 60, 40 }, Finish::purple, 1, false, 2.0f },   // moved
         { 2.008f, { 30, 20, 60, 40 }, Finish::purple, 1, false, 2.0f }, // within tolerance
         { 2.02f, { 30, 20, 60, 40 }, Finish::purple, 1, true, 2.02f },  // beyond it
-        { 1.0f, { 30, 20, 60, 40 }, Finish::purple, 1, true, 2.0f },   // a scale-1 display renders at 2
-        { 1.0f, { 30, 20, 61, 40 }, Finish::purple, 1, true, 2.0f },   // wider
-        { 1.0f, { 30, 20, 61, 41 }, Finish::purple, 1, true, 2.0f },   // taller
-        { 1.0f, { 30, 20, 61, 41 }, Finish::black, 1, true, 2.0f },    // finish
-        { 1.0f, { 30, 20, 61, 41 }, Finish::black, 2, true, 2.0f },    // variant
-        { 5.0f, { 30, 20, 61, 41 }, Finish::black, 2, true, 4.0f },    // capped at 4
+        { 1.0f, { 30, 20, 60, 40 }, Finish::purple, 1, true, 2.0f },    // a scale-1 display renders at 2
+        { 1.0f, { 30, 20, 61, 40 }, Finish::purple, 1, true, 2.0f },    // wider
+        { 1.0f, { 30, 20, 61, 41 }, Finish::purple, 1, true, 2.0f },    // taller
+        { 1.0f, { 30, 20, 61, 41 }, Finish::black, 1, true, 2.0f },     // finish
+        { 1.0f, { 30, 20, 61, 41 }, Finish::black, 2, true, 2.0f },     // variant
+        { 5.0f, { 30, 20, 61, 41 }, Finish::black, 2, true, 4.0f },     // capped at 4
     };
 
     for (size_t i = 0; i < std::size (steps); ++i)

@@ -1,6 +1,6 @@
+#include "velto/gui/onyx/PlateRenderer.h"
 #include "velto/gui/onyx/Palette.h"
 #include "velto/gui/onyx/PlateGrain.h"
-#include "velto/gui/onyx/PlateRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,8 @@ TEST (PlateRenderer, GeneratorIsSeededFromTheVariant)
 TEST (PlateRenderer, RendersAreDeterministic)
 {
     EXPECT_TRUE (sameBytes (render ({ 200, 90 }, Finish::black, 5), render ({ 200, 90 }, Finish::black, 5)));
-    EXPECT_TRUE (sameBytes (render ({ 76, 160 }, Finish::purple, 37, 3.0f), render ({ 76, 160 }, Finish::purple, 37, 3.0f)));
+    EXPECT_TRUE (
+        sameBytes (render ({ 76, 160 }, Finish::purple, 37, 3.0f), render ({ 76, 160 }, Finish::purple, 37, 3.0f)));
 }
 
 TEST (PlateRenderer, VariantsDifferInTheGrainButNotInScrewsOrFrame)
@@ -100,7 +101,7 @@ TEST (PlateRenderer, FinishesUseTheirPalettes)
     const auto black = render ({ 200, 90 }, Finish::black, 3);
     const auto p = pixelOf (60, 60);
     const auto cp = purple.getPixelAt (p.x, p.y), cb = black.getPixelAt (p.x, p.y);
-    EXPECT_GT (cp.getBlue(), cp.getGreen() + 8); // violet stone
+    EXPECT_GT (cp.getBlue(), cp.getGreen() + 8);                      // violet stone
     EXPECT_LE (std::abs ((int) cb.getBlue() - (int) cb.getRed()), 6); // neutral stone
     EXPECT_EQ (&paletteFor ((Finish) 7), &paletteFor (Finish::black));
 }

@@ -140,8 +140,7 @@ TEST_F (Handles, DiamondLabelReplacesTheCore)
     paintHandle (labelled.g, { 50, 50 }, Handle::diamond, 6.5f, false, "A", 0);
     EXPECT_EQ (labelled.context.fills.size(), 2u);
     ASSERT_EQ (labelled.context.glyphs.size(), 1u);
-    EXPECT_EQ (labelled.context.glyphs[0].font.getHeight(),
-               velto::plateFont (13.0f, velto::Bold, false).getHeight());
+    EXPECT_EQ (labelled.context.glyphs[0].font.getHeight(), velto::plateFont (13.0f, velto::Bold, false).getHeight());
 }
 
 TEST_F (Handles, BadgeBaselinesFollowTheDesignHeight)

@@ -1,5 +1,5 @@
-#include "velto/gui/onyx/ControlPainters.h"
 #include "velto/gui/onyx/ShadowCache.h"
+#include "velto/gui/onyx/ControlPainters.h"
 #include "velto/gui/onyx/SoftShadow.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,9 @@ TEST_F (ShadowCacheTest, EmptiesItselfWhenANewKeyArrivesAboveTheLimit)
     square.addRectangle (2, 2, 3, 3);
 
     // Colours tell the keys apart.
-    const auto add = [&] (int i) { cache.draw (g, square, juce::Colour ((juce::uint32) (0xFF000000 + i)), 1, {}, "key"); };
+    const auto add = [&] (int i) {
+        cache.draw (g, square, juce::Colour ((juce::uint32) (0xFF000000 + i)), 1, {}, "key");
+    };
 
     for (int i = 0; i < 257; ++i)
         add (i);
@@ -112,7 +114,8 @@ TEST (SoftShadow, MatchesJuceDropShadowWithinAFewLevels)
     for (const auto& c : cases)
     {
         const auto size = juce::Point<int> (240, 160) * (int) c.scale;
-        juce::Image expected (juce::Image::ARGB, size.x, size.y, true), actual (juce::Image::ARGB, size.x, size.y, true);
+        juce::Image expected (juce::Image::ARGB, size.x, size.y, true),
+            actual (juce::Image::ARGB, size.x, size.y, true);
         {
             juce::Graphics g (expected);
             g.addTransform (juce::AffineTransform::scale (c.scale));

@@ -63,7 +63,8 @@ TEST_F (EditorFrame, StoredScaleOpensClampedAndEveryResizeIsStored)
         int width, height;
     };
 
-    for (auto c : { Case { 1.0f, 820, 600 }, Case { 5.0f, 2460, 1800 }, Case { 0.1f, 492, 360 }, Case { 1.5f, 1230, 900 } })
+    for (auto c :
+         { Case { 1.0f, 820, 600 }, Case { 5.0f, 2460, 1800 }, Case { 0.1f, 492, 360 }, Case { 1.5f, 1230, 900 } })
     {
         ShellProduct p;
         p.setUiScale (c.stored);
@@ -90,9 +91,9 @@ TEST_F (EditorFrame, ContentTransformForWindowSizes)
     };
 
     const Case cases[] = {
-        { 820, 600, 1.0f, 0, 0 },   { 1000, 600, 1.0f, 90, 0 },   { 901, 600, 1.0f, 40, 0 },
-        { 820, 700, 1.0f, 0, 50 },  { 1640, 1200, 2.0f, 0, 0 },   { 1000, 733, 1000.0f / 820.0f, 0, 0 },
-        { 492, 400, 0.6f, 0, 20 },  { 2460, 1800, 3.0f, 0, 0 },   { 1200, 600, 1.0f, 190, 0 },
+        { 820, 600, 1.0f, 0, 0 },  { 1000, 600, 1.0f, 90, 0 }, { 901, 600, 1.0f, 40, 0 },
+        { 820, 700, 1.0f, 0, 50 }, { 1640, 1200, 2.0f, 0, 0 }, { 1000, 733, 1000.0f / 820.0f, 0, 0 },
+        { 492, 400, 0.6f, 0, 20 }, { 2460, 1800, 3.0f, 0, 0 }, { 1200, 600, 1.0f, 190, 0 },
     };
 
     ShellProduct p;
@@ -120,8 +121,8 @@ TEST_F (EditorFrame, MatchLabelRoundsToHalvesAwayFromZero)
     };
 
     const Case cases[] = {
-        { true, 1.24f, "Match +1.0" },  { true, 1.25f, "Match +1.5" },  { true, -0.25f, "Match -0.5" },
-        { true, 0.2f, "Match 0.0" },    { true, -0.2f, "Match 0.0" },   { true, 0.75f, "Match +1.0" },
+        { true, 1.24f, "Match +1.0" },   { true, 1.25f, "Match +1.5" }, { true, -0.25f, "Match -0.5" },
+        { true, 0.2f, "Match 0.0" },     { true, -0.2f, "Match 0.0" },  { true, 0.75f, "Match +1.0" },
         { true, -12.0f, "Match -12.0" }, { false, 3.0f, "Match" },      { false, 0.0f, "Match" },
     };
 
@@ -183,7 +184,8 @@ TEST_F (EditorFrame, ChipsAndControlsCarryTheirHelp)
     ShellProduct p;
     ShellEditor e (p);
 
-    EXPECT_EQ (FooterBar::helpFor (&e.bypassChip), "Bypass: effect off, no clicks. Alt-click = A/B at equal loudness (Match)");
+    EXPECT_EQ (FooterBar::helpFor (&e.bypassChip),
+               "Bypass: effect off, no clicks. Alt-click = A/B at equal loudness (Match)");
     EXPECT_EQ (e.bypassChip.getDescription(), FooterBar::helpFor (&e.bypassChip));
     EXPECT_TRUE (FooterBar::helpFor (&e.matchChip).startsWith ("Match: level"));
     EXPECT_TRUE (FooterBar::helpFor (&e.deltaChip).startsWith ("Delta: listen"));

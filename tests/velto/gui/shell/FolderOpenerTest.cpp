@@ -1,9 +1,9 @@
 // The presets folder is opened by xdg-open with the path as one argument, no shell in between,
 // and the opener is waited for.
 
+#include "velto/gui/shell/FolderOpener.h"
 #include "support/MessagePump.h"
 #include "support/PresetFiles.h"
-#include "velto/gui/shell/FolderOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST (FolderOpener, PathGoesAsOneArgumentAndTheOpenerIsReaped)
     // A stand-in opener that records its arguments, one per line.
     const auto opener = bin.getChildFile (velto::FolderOpener::program);
     opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.getFullPathName()
-                            + "'; done\n",
+                                + "'; done\n",
                             false, false, "\n");
     ASSERT_TRUE (opener.setExecutePermission (true));
 

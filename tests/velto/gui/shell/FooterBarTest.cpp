@@ -71,8 +71,9 @@ TEST_F (Footer, HelpLineTextForItsWidth)
     const auto font = Theme::font (12.0f, Regular);
     const int longHint = (int) std::ceil (onyx::detail::textWidth (font, FooterBar::defaultHint));
 
-    const Case cases[] = { { 89, "", false }, { 90, "", true }, { longHint + 5, "", true }, { 89, "Help", false },
-                           { 90, "Help", true } };
+    const Case cases[] = {
+        { 89, "", false }, { 90, "", true }, { longHint + 5, "", true }, { 89, "Help", false }, { 90, "Help", true }
+    };
 
     for (const auto& c : cases)
     {

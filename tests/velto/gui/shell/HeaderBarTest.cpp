@@ -287,9 +287,15 @@ TEST_F (Header, SettingsMenuItemsAndTicks)
     h.extendSettingsMenu = [] (juce::PopupMenu& m) { m.addItem ("Product item", [] {}); };
 
     p.setUiScale (1.24f);
-    const juce::StringArray expected { "# Limiter  v1.0.12", "Interface size", "Interface size > 75%",
-                                       "Interface size > 100%", "Interface size > 125% [x]", "Interface size > 150%",
-                                       "Interface size > 175%", "Interface size > 200%", "Product item",
+    const juce::StringArray expected { "# Limiter  v1.0.12",
+                                       "Interface size",
+                                       "Interface size > 75%",
+                                       "Interface size > 100%",
+                                       "Interface size > 125% [x]",
+                                       "Interface size > 150%",
+                                       "Interface size > 175%",
+                                       "Interface size > 200%",
+                                       "Product item",
                                        "Load Default preset" };
     EXPECT_EQ (menuLines (h.buildSettingsMenu()).joinIntoString ("\n"), expected.joinIntoString ("\n"));
 

@@ -17,7 +17,9 @@ struct Browser : ShellTest
         ShellTest::SetUp();
         presetFolder().createDirectory();
         for (const char* name : { "Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India" })
-            presetFolder().getChildFile (juce::String (name) + ".veltopreset").replaceWithText (presetText ({ { "gain", 1.0 } }));
+            presetFolder()
+                .getChildFile (juce::String (name) + ".veltopreset")
+                .replaceWithText (presetText ({ { "gain", 1.0 } }));
 
         processor = std::make_unique<ShellProduct>();
         browser = std::make_unique<PresetBrowser> (*processor, anchor);
@@ -46,10 +48,7 @@ struct Browser : ShellTest
         pumpMessages (10);
     }
 
-    void press (int keyCode)
-    {
-        browser->getSearchBox().keyPressed (juce::KeyPress (keyCode));
-    }
+    void press (int keyCode) { browser->getSearchBox().keyPressed (juce::KeyPress (keyCode)); }
 
     juce::Component anchor;
     std::unique_ptr<ShellProduct> processor;
@@ -149,11 +148,11 @@ TEST_F (Browser, ClickZonesOfARow)
     };
 
     const Case cases[] = {
-        { 0, 40, false, "Default" },      // a header does nothing
-        { 1, w - 30, true, "Default" },   // the star zone toggles the favourite
-        { 1, w - 1, false, "Default" },   // and again
-        { 1, w - 31, false, "Bravo" },    // anywhere else loads
-        { 5, 40, false, "Bravo" },        // past the end
+        { 0, 40, false, "Default" },    // a header does nothing
+        { 1, w - 30, true, "Default" }, // the star zone toggles the favourite
+        { 1, w - 1, false, "Default" }, // and again
+        { 1, w - 31, false, "Bravo" },  // anywhere else loads
+        { 5, 40, false, "Bravo" },      // past the end
     };
 
     for (const auto& c : cases)
@@ -176,8 +175,9 @@ TEST_F (Browser, ActionsMenuItems)
 
     ASSERT_TRUE (presets.load (0)); // Warm, a factory preset
     ASSERT_TRUE (presets.saveCurrentAsDefault());
-    EXPECT_EQ (menuLines (browser->buildActionsMenu (browser->captureTarget())).joinIntoString ("|"),
-               "Add \"Warm\" to favourites|---|Use current settings as Default|Reset Default to Init|Show presets folder");
+    EXPECT_EQ (
+        menuLines (browser->buildActionsMenu (browser->captureTarget())).joinIntoString ("|"),
+        "Add \"Warm\" to favourites|---|Use current settings as Default|Reset Default to Init|Show presets folder");
 
     ASSERT_TRUE (presets.load (presets.indexOfFile (presetFolder().getChildFile ("Echo.veltopreset"))));
     presets.setFavourite (presets.currentIndex, true);

@@ -103,7 +103,10 @@ protected:
 public:
     static juce::File presetFolder()
     {
-        return documentsFolder().getChildFile ("Quorvin Engineering").getChildFile ("ShellTest").getChildFile ("Presets");
+        return documentsFolder()
+            .getChildFile ("Quorvin Engineering")
+            .getChildFile ("ShellTest")
+            .getChildFile ("Presets");
     }
 
 protected:

@@ -1,5 +1,5 @@
-#include "../support/RecordingContext.h"
 #include "velto/gui/toolkit/Icons.h"
+#include "../support/RecordingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,10 @@ juce::Point<float> firstPoint (const juce::Path& path)
     return { it.x1, it.y1 };
 }
 
-bool samePath (const juce::Path& a, const juce::Path& b) { return a.toString() == b.toString(); }
+bool samePath (const juce::Path& a, const juce::Path& b)
+{
+    return a.toString() == b.toString();
+}
 } // namespace
 
 TEST (Icons, ProductGlyphsByKeyInAnyCase)
@@ -39,12 +42,18 @@ TEST (Icons, OutlinesStayOnTheGrid)
 {
     using Make = juce::Path (*)();
     const std::pair<const char*, Make> icons[] = {
-        { "chevronLeft", velto::icons::chevronLeft }, { "chevronRight", velto::icons::chevronRight },
-        { "chevronDown", velto::icons::chevronDown }, { "undo", velto::icons::undo },
-        { "redo", velto::icons::redo },               { "headphones", velto::icons::headphones },
-        { "cross", velto::icons::cross },             { "save", velto::icons::save },
-        { "settings", velto::icons::settings },       { "power", velto::icons::power },
-        { "copy", velto::icons::copy },               { "logoMark", velto::icons::logoMark },
+        { "chevronLeft", velto::icons::chevronLeft },
+        { "chevronRight", velto::icons::chevronRight },
+        { "chevronDown", velto::icons::chevronDown },
+        { "undo", velto::icons::undo },
+        { "redo", velto::icons::redo },
+        { "headphones", velto::icons::headphones },
+        { "cross", velto::icons::cross },
+        { "save", velto::icons::save },
+        { "settings", velto::icons::settings },
+        { "power", velto::icons::power },
+        { "copy", velto::icons::copy },
+        { "logoMark", velto::icons::logoMark },
         { "brandMark", velto::icons::brandMark },
     };
 

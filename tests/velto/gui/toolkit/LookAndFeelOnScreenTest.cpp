@@ -11,7 +11,10 @@
 
 namespace
 {
-bool hasDisplay() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
 
 juce::Component* findMenuWindow()
 {

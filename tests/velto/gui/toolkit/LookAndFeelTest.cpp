@@ -1,7 +1,7 @@
+#include "velto/gui/toolkit/LookAndFeel.h"
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
 #include "velto/gui/toolkit/Draw.h"
-#include "velto/gui/toolkit/LookAndFeel.h"
 #include "velto/gui/toolkit/Theme.h"
 
 #include <gtest/gtest.h>
@@ -108,10 +108,8 @@ TEST_F (LookAndFeelTest, DefaultFontsSpeakTheThemeFaces)
     };
 
     const Case cases[] = {
-        { Skin::dark, false, "Geist", "Regular" },
-        { Skin::dark, true, "Geist", "SemiBold" },
-        { Skin::instrument, true, "Geist", "SemiBold" },
-        { Skin::onyx, false, "Roboto Condensed", "Medium" },
+        { Skin::dark, false, "Geist", "Regular" },          { Skin::dark, true, "Geist", "SemiBold" },
+        { Skin::instrument, true, "Geist", "SemiBold" },    { Skin::onyx, false, "Roboto Condensed", "Medium" },
         { Skin::onyx, true, "Roboto Condensed", "Medium" },
     };
 
@@ -127,7 +125,8 @@ TEST_F (LookAndFeelTest, DefaultFontsSpeakTheThemeFaces)
 
     // A font that names its own face is left to JUCE.
     useSkin (Skin::onyx);
-    const auto face = lookAndFeel.getTypefaceForFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, 0));
+    const auto face =
+        lookAndFeel.getTypefaceForFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, 0));
     ASSERT_NE (face, nullptr);
     EXPECT_NE (face->getName(), "Roboto Condensed");
 }
@@ -180,15 +179,26 @@ TEST_F (LookAndFeelTest, TooltipsGoAwayFromThePointerTowardsTheMiddle)
     const Case cases[] = {
         { "at the centre: right and below", tip, { 500, 400 }, screen, { 524, 406, t + 24, fh + 14 } },
         { "upper left", tip, { 100, 100 }, screen, { 124, 106, t + 24, fh + 14 } },
-        { "lower right: left and above, ending 12 px left and 6 px above", tip, { 900, 700 }, screen,
+        { "lower right: left and above, ending 12 px left and 6 px above",
+          tip,
+          { 900, 700 },
+          screen,
           { 900 - t - 36, 700 - fh - 20, t + 24, fh + 14 } },
         { "upper right", tip, { 900, 100 }, screen, { 900 - t - 36, 106, t + 24, fh + 14 } },
         { "clamped at the top of a low parent", tip, { 5, 25 }, { 0, 0, 400, 30 }, { 29, 0, t + 24, fh + 14 } },
         { "clamped at the left of a narrow parent", longTip, { 31, 100 }, { 0, 0, 60, 800 }, { 0, 106, 60, fh + 14 } },
         { "long text is limited to 360", longTip, { 100, 100 }, screen, { 124, 106, 360, fh + 14 } },
         { "parent narrower than the box", longTip, { 50, 20 }, { 10, 10, 200, 100 }, { 10, 26, 200, fh + 14 } },
-        { "offset parent, lower right", tip, { 1600, 1300 }, { 1000, 800, 1000, 800 }, { 1600 - t - 36, 1300 - fh - 20, t + 24, fh + 14 } },
-        { "offset parent, at its centre", tip, { 1500, 1200 }, { 1000, 800, 1000, 800 }, { 1524, 1206, t + 24, fh + 14 } },
+        { "offset parent, lower right",
+          tip,
+          { 1600, 1300 },
+          { 1000, 800, 1000, 800 },
+          { 1600 - t - 36, 1300 - fh - 20, t + 24, fh + 14 } },
+        { "offset parent, at its centre",
+          tip,
+          { 1500, 1200 },
+          { 1000, 800, 1000, 800 },
+          { 1524, 1206, t + 24, fh + 14 } },
     };
 
     for (const auto& c : cases)
@@ -213,7 +223,8 @@ TEST_F (LookAndFeelTest, TooltipTextIsFittedIntoItsBox)
         }
 
         ASSERT_FALSE (canvas.context.fills.empty());
-        EXPECT_EQ (canvas.context.fills.front().colour, lookAndFeel.findColour (juce::TooltipWindow::backgroundColourId));
+        EXPECT_EQ (canvas.context.fills.front().colour,
+                   lookAndFeel.findColour (juce::TooltipWindow::backgroundColourId));
     }
 }
 
@@ -233,12 +244,78 @@ TEST_F (LookAndFeelTest, PopupMenuItems)
 
     const Case cases[] = {
         { "plain", Skin::dark, { 0, 0, 200, 30 }, false, true, false, false, false, "", 0, "Rename", &Theme::text },
-        { "highlighted", Skin::dark, { 0, 0, 200, 30 }, false, true, true, false, false, "", 1, "Rename", &Theme::text },
-        { "highlighted but inactive: no fill", Skin::onyx, { 0, 0, 200, 30 }, false, false, true, false, false, "", 0, "Rename", &Theme::textFaint },
-        { "ticked and inactive: dot and faint text", Skin::instrument, { 0, 0, 200, 30 }, false, false, false, true, false, "", 1, "Rename", &Theme::textFaint },
-        { "sub-menu and shortcut: only the arrow", Skin::dark, { 0, 0, 200, 30 }, false, true, false, false, true, "Ctrl+Q", 1, "Rename", &Theme::text },
-        { "shortcut", Skin::dark, { 0, 0, 200, 30 }, false, true, false, false, false, "Ctrl+Q", 0, "RenameCtrl+Q", &Theme::text },
-        { "20 px wide: no text area", Skin::dark, { 0, 0, 20, 30 }, false, true, false, false, false, "", 0, "", &Theme::text },
+        { "highlighted",
+          Skin::dark,
+          { 0, 0, 200, 30 },
+          false,
+          true,
+          true,
+          false,
+          false,
+          "",
+          1,
+          "Rename",
+          &Theme::text },
+        { "highlighted but inactive: no fill",
+          Skin::onyx,
+          { 0, 0, 200, 30 },
+          false,
+          false,
+          true,
+          false,
+          false,
+          "",
+          0,
+          "Rename",
+          &Theme::textFaint },
+        { "ticked and inactive: dot and faint text",
+          Skin::instrument,
+          { 0, 0, 200, 30 },
+          false,
+          false,
+          false,
+          true,
+          false,
+          "",
+          1,
+          "Rename",
+          &Theme::textFaint },
+        { "sub-menu and shortcut: only the arrow",
+          Skin::dark,
+          { 0, 0, 200, 30 },
+          false,
+          true,
+          false,
+          false,
+          true,
+          "Ctrl+Q",
+          1,
+          "Rename",
+          &Theme::text },
+        { "shortcut",
+          Skin::dark,
+          { 0, 0, 200, 30 },
+          false,
+          true,
+          false,
+          false,
+          false,
+          "Ctrl+Q",
+          0,
+          "RenameCtrl+Q",
+          &Theme::text },
+        { "20 px wide: no text area",
+          Skin::dark,
+          { 0, 0, 20, 30 },
+          false,
+          true,
+          false,
+          false,
+          false,
+          "",
+          0,
+          "",
+          &Theme::text },
         { "separator", Skin::dark, { 0, 10, 120, 9 }, true, true, false, false, false, "", 1, "", &Theme::hairline },
     };
 

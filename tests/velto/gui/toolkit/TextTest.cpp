@@ -1,7 +1,7 @@
+#include "velto/gui/toolkit/Text.h"
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
 #include "velto/gui/toolkit/Fonts.h"
-#include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,10 @@ namespace
 {
 using velto::test::RecordingCanvas;
 
-juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+juce::String utf8 (const char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
+}
 
 float naturalWidth (const juce::Font& font, const juce::String& text)
 {
@@ -21,7 +24,10 @@ float naturalWidth (const juce::Font& font, const juce::String& text)
     return arrangement.getBoundingBox (0, -1, true).getWidth();
 }
 
-bool isWhole (float value, float tolerance = 1.0e-3f) { return std::abs (value - std::round (value)) < tolerance; }
+bool isWhole (float value, float tolerance = 1.0e-3f)
+{
+    return std::abs (value - std::round (value)) < tolerance;
+}
 
 class TextTest : public ::testing::Test
 {
@@ -122,7 +128,8 @@ TEST_F (TextTest, DrawTextFitsByKerningThenShrinkThenCut)
         // Whatever happened, the text stays inside its area.
         EXPECT_GE (glyphs.front().x, area.getX() - 0.5f);
         const auto& last = glyphs.back();
-        const auto lastAdvance = last.font.getStringWidthFloat (juce::String::charToString ((juce::juce_wchar) last.glyph));
+        const auto lastAdvance =
+            last.font.getStringWidthFloat (juce::String::charToString ((juce::juce_wchar) last.glyph));
         EXPECT_LE (last.x + lastAdvance, area.getRight() + 1.0f);
     }
 }
@@ -204,9 +211,17 @@ TEST_F (TextTest, BaselinesLandOnWholeDevicePixels)
         SCOPED_TRACE (c.scale);
         using Draw = std::function<void (juce::Graphics&)>;
         const Draw draws[] = {
-            [] (juce::Graphics& g) { velto::text::drawText (g, "Release 120 ms", juce::Rectangle<float> (3.3f, 7.7f, 180.4f, 21.1f), juce::Justification::centred, true); },
-            [] (juce::Graphics& g) { velto::text::drawFittedText (g, "Lookahead 5.0 ms", { 3, 7, 181, 21 }, juce::Justification::centred, 1, 0.0f); },
-            [] (juce::Graphics& g) { velto::text::drawSingleLineText (g, "-14.2 LUFS", 181, 23, juce::Justification::horizontallyCentred); },
+            [] (juce::Graphics& g) {
+                velto::text::drawText (g, "Release 120 ms", juce::Rectangle<float> (3.3f, 7.7f, 180.4f, 21.1f),
+                                       juce::Justification::centred, true);
+            },
+            [] (juce::Graphics& g) {
+                velto::text::drawFittedText (g, "Lookahead 5.0 ms", { 3, 7, 181, 21 }, juce::Justification::centred, 1,
+                                             0.0f);
+            },
+            [] (juce::Graphics& g) {
+                velto::text::drawSingleLineText (g, "-14.2 LUFS", 181, 23, juce::Justification::horizontallyCentred);
+            },
         };
 
         for (const auto& draw : draws)
@@ -244,7 +259,8 @@ TEST_F (TextTest, SingleLineTextMovesLeftForRightAndCentredJustification)
         { "left", juce::Justification::left, (float) startX },
         { "centred", juce::Justification::horizontallyCentred, startX - w / 2 },
         { "right", juce::Justification::right, startX - w },
-        { "right and centred: the right flag wins", juce::Justification (juce::Justification::right | juce::Justification::horizontallyCentred), startX - w },
+        { "right and centred: the right flag wins",
+          juce::Justification (juce::Justification::right | juce::Justification::horizontallyCentred), startX - w },
     };
 
     for (const auto& c : cases)

@@ -32,7 +32,10 @@ struct RoleCase
     Digits digits;
 };
 
-float width (const juce::Font& font, const char* text) { return font.getStringWidthFloat (text); }
+float width (const juce::Font& font, const char* text)
+{
+    return font.getStringWidthFloat (text);
+}
 
 class ThemeFontsTest : public ::testing::Test
 {
@@ -48,51 +51,79 @@ TEST_F (ThemeFontsTest, RolesPickFaceHeightAndKerningPerSkin)
 
     const RoleCase cases[] = {
         // Body text: Inter under onyx (never below 12.5, ExtraBold gives Bold), Geist at 1.12 x otherwise.
-        { onyx, "font(10, Regular)", [] { return Theme::font (10, Regular); }, "Inter", "Regular", 12.5f, 0, Digits::any },
-        { onyx, "font(14, ExtraBold)", [] { return Theme::font (14, ExtraBold); }, "Inter", "Bold", 14, 0, Digits::any },
+        { onyx, "font(10, Regular)", [] { return Theme::font (10, Regular); }, "Inter", "Regular", 12.5f, 0,
+          Digits::any },
+        { onyx, "font(14, ExtraBold)", [] { return Theme::font (14, ExtraBold); }, "Inter", "Bold", 14, 0,
+          Digits::any },
         { onyx, "font(13, Medium)", [] { return Theme::font (13, Medium); }, "Inter", "Medium", 13, 0, Digits::any },
-        { dark, "font(10, Regular)", [] { return Theme::font (10, Regular); }, "Geist", "Regular", 11.2f, 0, Digits::proportional },
-        { instrument, "font(13, ExtraBold)", [] { return Theme::font (13, ExtraBold); }, "Geist", "ExtraBold", 14.56f, 0, Digits::proportional },
+        { dark, "font(10, Regular)", [] { return Theme::font (10, Regular); }, "Geist", "Regular", 11.2f, 0,
+          Digits::proportional },
+        { instrument, "font(13, ExtraBold)", [] { return Theme::font (13, ExtraBold); }, "Geist", "ExtraBold", 14.56f,
+          0, Digits::proportional },
         // Condensed.
-        { onyx, "condensed(10, Bold)", [] { return Theme::condensed (10, Bold); }, rc, "Medium", 13.55f, 0.02f, Digits::any },
-        { onyx, "condensed(10, ExtraBold)", [] { return Theme::condensed (10, ExtraBold); }, rc, "Bold", 13.55f, 0.02f, Digits::any },
-        { dark, "condensed(10, Bold)", [] { return Theme::condensed (10, Bold); }, "Geist", "Bold", 11.2f, 0, Digits::proportional },
+        { onyx, "condensed(10, Bold)", [] { return Theme::condensed (10, Bold); }, rc, "Medium", 13.55f, 0.02f,
+          Digits::any },
+        { onyx, "condensed(10, ExtraBold)", [] { return Theme::condensed (10, ExtraBold); }, rc, "Bold", 13.55f, 0.02f,
+          Digits::any },
+        { dark, "condensed(10, Bold)", [] { return Theme::condensed (10, Bold); }, "Geist", "Bold", 11.2f, 0,
+          Digits::proportional },
         // Figures: the adjusted size makes 12 and 13 equal and 12.5 larger than both.
-        { dark, "numeric(10)", [] { return Theme::numeric (10, Regular); }, "Geist", "Regular Tabular", 11.88f, 0, Digits::tabular },
-        { dark, "numeric(12)", [] { return Theme::numeric (12, Bold); }, "Geist", "Bold Tabular", 14.04f, 0, Digits::tabular },
-        { dark, "numeric(13)", [] { return Theme::numeric (13, Bold); }, "Geist", "Bold Tabular", 14.04f, 0, Digits::tabular },
-        { dark, "numeric(12.5)", [] { return Theme::numeric (12.5f, Medium); }, "Geist", "Medium Tabular", 14.58f, 0, Digits::tabular },
-        { dark, "numeric(8)", [] { return Theme::numeric (8, Medium); }, "Geist", "Medium Tabular", 11.88f, 0, Digits::tabular },
-        { onyx, "numeric(12)", [] { return Theme::numeric (12, Bold); }, rc, "Medium Tabular", 17.615f, 0.02f, Digits::tabular },
+        { dark, "numeric(10)", [] { return Theme::numeric (10, Regular); }, "Geist", "Regular Tabular", 11.88f, 0,
+          Digits::tabular },
+        { dark, "numeric(12)", [] { return Theme::numeric (12, Bold); }, "Geist", "Bold Tabular", 14.04f, 0,
+          Digits::tabular },
+        { dark, "numeric(13)", [] { return Theme::numeric (13, Bold); }, "Geist", "Bold Tabular", 14.04f, 0,
+          Digits::tabular },
+        { dark, "numeric(12.5)", [] { return Theme::numeric (12.5f, Medium); }, "Geist", "Medium Tabular", 14.58f, 0,
+          Digits::tabular },
+        { dark, "numeric(8)", [] { return Theme::numeric (8, Medium); }, "Geist", "Medium Tabular", 11.88f, 0,
+          Digits::tabular },
+        { onyx, "numeric(12)", [] { return Theme::numeric (12, Bold); }, rc, "Medium Tabular", 17.615f, 0.02f,
+          Digits::tabular },
         // Labels.
         { onyx, "label(11)", [] { return Theme::label (11); }, rc, "Medium", 16.26f, 0.02f, Digits::any },
         { dark, "label(9)", [] { return Theme::label (9); }, "Geist", "Medium", 12.32f, 0.01f, Digits::proportional },
-        { instrument, "label(14)", [] { return Theme::label (14); }, "Geist", "Medium", 15.68f, 0.01f, Digits::proportional },
+        { instrument, "label(14)", [] { return Theme::label (14); }, "Geist", "Medium", 15.68f, 0.01f,
+          Digits::proportional },
         // Display: the CSS weight picks the face; heavy Geist is tracked tighter.
         { onyx, "display(30, 700)", [] { return Theme::display (30, 700); }, rc, "Medium", 40.65f, 0.02f, Digits::any },
         { onyx, "display(30, 750)", [] { return Theme::display (30, 750); }, rc, "Bold", 40.65f, 0.02f, Digits::any },
-        { dark, "display(30, 649)", [] { return Theme::display (30, 649); }, "Geist", "SemiBold", 33.6f, -0.005f, Digits::proportional },
-        { dark, "display(30, 650)", [] { return Theme::display (30, 650); }, "Geist", "Bold", 33.6f, -0.025f, Digits::proportional },
-        { dark, "display(30, 449)", [] { return Theme::display (30, 449); }, "Geist", "Regular", 33.6f, -0.005f, Digits::proportional },
-        { instrument, "display(20, 800)", [] { return Theme::display (20, 800); }, "Geist", "ExtraBold", 22.4f, -0.025f, Digits::proportional },
+        { dark, "display(30, 649)", [] { return Theme::display (30, 649); }, "Geist", "SemiBold", 33.6f, -0.005f,
+          Digits::proportional },
+        { dark, "display(30, 650)", [] { return Theme::display (30, 650); }, "Geist", "Bold", 33.6f, -0.025f,
+          Digits::proportional },
+        { dark, "display(30, 449)", [] { return Theme::display (30, 449); }, "Geist", "Regular", 33.6f, -0.005f,
+          Digits::proportional },
+        { instrument, "display(20, 800)", [] { return Theme::display (20, 800); }, "Geist", "ExtraBold", 22.4f, -0.025f,
+          Digits::proportional },
         // Fixed-width figures.
-        { dark, "mono(10, false)", [] { return Theme::mono (10, false); }, "Geist", "Regular Tabular", 11.88f, 0, Digits::tabular },
-        { dark, "mono(14, true)", [] { return Theme::mono (14, true); }, "Geist", "SemiBold Tabular", 15.12f, 0, Digits::tabular },
-        { onyx, "mono(10, true)", [] { return Theme::mono (10, true); }, rc, "Medium Tabular", 14.905f, 0.02f, Digits::tabular },
+        { dark, "mono(10, false)", [] { return Theme::mono (10, false); }, "Geist", "Regular Tabular", 11.88f, 0,
+          Digits::tabular },
+        { dark, "mono(14, true)", [] { return Theme::mono (14, true); }, "Geist", "SemiBold Tabular", 15.12f, 0,
+          Digits::tabular },
+        { onyx, "mono(10, true)", [] { return Theme::mono (10, true); }, rc, "Medium Tabular", 14.905f, 0.02f,
+          Digits::tabular },
         // Screen captions: tabular Geist under instrument only.
-        { instrument, "screenLabel(9)", [] { return Theme::screenLabel (9); }, "Geist", "Medium Tabular", 11.88f, 0, Digits::tabular },
-        { dark, "screenLabel(9)", [] { return Theme::screenLabel (9); }, "Geist", "Medium", 12.32f, 0.01f, Digits::proportional },
+        { instrument, "screenLabel(9)", [] { return Theme::screenLabel (9); }, "Geist", "Medium Tabular", 11.88f, 0,
+          Digits::tabular },
+        { dark, "screenLabel(9)", [] { return Theme::screenLabel (9); }, "Geist", "Medium", 12.32f, 0.01f,
+          Digits::proportional },
         { onyx, "screenLabel(9)", [] { return Theme::screenLabel (9); }, rc, "Medium", 14.905f, 0.02f, Digits::any },
         // Pixel captions.
         { dark, "pixel(9)", [] { return Theme::pixel (9); }, "Geist", "Medium", 11.88f, 0, Digits::proportional },
         { onyx, "pixel(9)", [] { return Theme::pixel (9); }, rc, "Medium", 14.905f, 0.02f, Digits::any },
         // The hand in every skin.
-        { onyx, "hand(31, true)", [] { return Theme::hand (31, true); }, "Sedgwick Ave Display", "Regular", 31, 0, Digits::any },
-        { instrument, "hand(20, false)", [] { return Theme::hand (20, false); }, "Sedgwick Ave", "Regular", 20, 0, Digits::any },
+        { onyx, "hand(31, true)", [] { return Theme::hand (31, true); }, "Sedgwick Ave Display", "Regular", 31, 0,
+          Digits::any },
+        { instrument, "hand(20, false)", [] { return Theme::hand (20, false); }, "Sedgwick Ave", "Regular", 20, 0,
+          Digits::any },
         // The toolkit helpers.
-        { dark, "plateFont(10, Bold, false)", [] { return plateFont (10, Bold, false); }, rc, "Medium", 13.55f, 0.02f, Digits::any },
-        { dark, "geist(12, ExtraBold, true)", [] { return geist (12, ExtraBold, true); }, "Geist", "ExtraBold Tabular", 12, 0, Digits::tabular },
-        { dark, "geist(12, 9, false)", [] { return geist (12, 9, false); }, "Geist", "ExtraBold", 12, 0, Digits::proportional },
+        { dark, "plateFont(10, Bold, false)", [] { return plateFont (10, Bold, false); }, rc, "Medium", 13.55f, 0.02f,
+          Digits::any },
+        { dark, "geist(12, ExtraBold, true)", [] { return geist (12, ExtraBold, true); }, "Geist", "ExtraBold Tabular",
+          12, 0, Digits::tabular },
+        { dark, "geist(12, 9, false)", [] { return geist (12, 9, false); }, "Geist", "ExtraBold", 12, 0,
+          Digits::proportional },
     };
 
     for (const auto& c : cases)
@@ -169,7 +200,7 @@ TEST_F (ThemeFontsTest, TypefaceFollowsTheSkin)
     };
 
     const Case cases[] = {
-        { Skin::dark, Regular, "Geist", "Regular" },       { Skin::dark, ExtraBold, "Geist", "ExtraBold" },
+        { Skin::dark, Regular, "Geist", "Regular" },         { Skin::dark, ExtraBold, "Geist", "ExtraBold" },
         { Skin::instrument, SemiBold, "Geist", "SemiBold" }, { Skin::onyx, Regular, "Roboto Condensed", "Medium" },
         { Skin::onyx, Bold, "Roboto Condensed", "Medium" },  { Skin::onyx, ExtraBold, "Roboto Condensed", "Bold" },
     };

@@ -1,5 +1,5 @@
-#include "velto/gui/toolkit/SettingsFile.h"
 #include "velto/gui/toolkit/UserSettings.h"
+#include "velto/gui/toolkit/SettingsFile.h"
 
 #include "support/FileSizeLimit.h"
 
@@ -13,7 +13,7 @@ using velto::UserSettings;
 juce::String propertiesWithSkin (const juce::String& value)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"skin\" val=\"" + value
-         + "\"/>\n</PROPERTIES>\n";
+        + "\"/>\n</PROPERTIES>\n";
 }
 
 /**
@@ -67,8 +67,9 @@ TEST_F (UserSettingsTest, StoredSkinIsReadOnFirstUse)
         "</PROPERTIES>", "<!-- " + juce::String::repeatedString ("x", 70 * 1024) + " --></PROPERTIES>");
     const juce::String atTheCap = propertiesWithSkin ("dark").replace (
         "</PROPERTIES>",
-        "<!-- " + juce::String::repeatedString ("x", (int) velto::SettingsFile::maxFileBytes
-                                                       - propertiesWithSkin ("dark").length() - 9)
+        "<!-- "
+            + juce::String::repeatedString (
+                "x", (int) velto::SettingsFile::maxFileBytes - propertiesWithSkin ("dark").length() - 9)
             + " --></PROPERTIES>");
     ASSERT_EQ ((juce::int64) atTheCap.getNumBytesAsUTF8(), velto::SettingsFile::maxFileBytes);
     const auto overTheCap = atTheCap.replace ("<!-- ", "<!--  ");
@@ -101,10 +102,12 @@ TEST_F (UserSettingsTest, StoredSkinIsReadOnFirstUse)
         { "huge", huge, Skin::instrument },
         { "exactly at the size cap", atTheCap, Skin::dark },
         { "one byte over the cap", overTheCap, Skin::instrument },
-        { "external document type", "<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES SYSTEM \"" + outside.getFullPathName()
-                                        + "\">\n<PROPERTIES><VALUE name=\"skin\" val=\"&s;\"/></PROPERTIES>",
+        { "external document type",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES SYSTEM \"" + outside.getFullPathName()
+              + "\">\n<PROPERTIES><VALUE name=\"skin\" val=\"&s;\"/></PROPERTIES>",
           Skin::instrument },
-        { "internal entity", "<!DOCTYPE PROPERTIES [ <!ENTITY s \"dark\"> ]><PROPERTIES><VALUE name=\"skin\" val=\"&s;\"/></PROPERTIES>",
+        { "internal entity",
+          "<!DOCTYPE PROPERTIES [ <!ENTITY s \"dark\"> ]><PROPERTIES><VALUE name=\"skin\" val=\"&s;\"/></PROPERTIES>",
           Skin::instrument },
     };
 
@@ -176,9 +179,10 @@ TEST_F (UserSettingsTest, ABrokenFileIsReplacedWhenTheUserPicksASkin)
 TEST_F (UserSettingsTest, AFileThatCannotBeReadIsNeverWrittenOver)
 {
     // Over the size cap, its other keys cannot be read, so writing the skin would drop them.
-    const auto big = propertiesWithSkin ("instrument").replace (
-        "</PROPERTIES>", "<VALUE name=\"other\" val=\"" + juce::String::repeatedString ("x", 70 * 1024)
-                             + "\"/></PROPERTIES>");
+    const auto big = propertiesWithSkin ("instrument")
+                         .replace ("</PROPERTIES>",
+                                   "<VALUE name=\"other\" val=\"" + juce::String::repeatedString ("x", 70 * 1024)
+                                       + "\"/></PROPERTIES>");
     write (big);
 
     EXPECT_EQ (UserSettings::getSkin(), Skin::instrument);
@@ -192,7 +196,8 @@ TEST_F (UserSettingsTest, AFileThatCannotBeReadIsNeverWrittenOver)
 
 TEST_F (UserSettingsTest, AFailedWriteKeepsTheOldFile)
 {
-    write (propertiesWithSkin ("instrument").replace ("</PROPERTIES>", "<VALUE name=\"other\" val=\"kept\"/></PROPERTIES>"));
+    write (propertiesWithSkin ("instrument")
+               .replace ("</PROPERTIES>", "<VALUE name=\"other\" val=\"kept\"/></PROPERTIES>"));
     const auto before = settingsFile().loadFileAsString();
 
     {
