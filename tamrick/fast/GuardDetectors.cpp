@@ -105,7 +105,7 @@ namespace
         Lanes wide {};
 
         for (int r = 0; r < 64; ++r)
-            wide += load (d.kaiser8x64[r]) * splat (h[r]);
+            wide += load (d.kaiser8x64[r]) * h[r]; // the scalar operand is broadcast to every lane
 
         Quad narrow {}, standard {};
 
@@ -136,6 +136,28 @@ namespace
             best = std::max (best, std::abs (standard[p]));
 
         return best;
+    }
+
+    // The largest magnitude of h[0] to h[count - 1], eight at a time: the maximum does not
+    // depend on the order, so this is exactly what one sample at a time gives, and the scan
+    // over the held history costs little for short blocks too. Built for AVX2 as well.
+    __attribute__ ((target_clones ("avx2", "default"))) float largestMagnitude (const float* h, int count) noexcept
+    {
+        Lanes reach {};
+        int j = 0;
+
+        for (; j + lanes <= count; j += lanes)
+            reach = larger (reach, magnitude (load (h + j)));
+
+        float peak = 0.0f;
+
+        for (int lane = 0; lane < lanes; ++lane)
+            peak = std::max (peak, reach[lane]);
+
+        for (; j < count; ++j)
+            peak = std::max (peak, std::abs (h[j]));
+
+        return peak;
     }
 
     // The estimates of n samples (out[2i]) over the history h. Built for AVX2 as well, chosen
@@ -255,9 +277,7 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
     float* h = history[channel].data();
     std::copy (input, input + n, h + historyLength);
 
-    float blockPeak = 0.0f;
-    for (int j = 0; j < n + historyLength; ++j)
-        blockPeak = std::max (blockPeak, std::abs (h[j]));
+    const float blockPeak = largestMagnitude (h, n + historyLength);
 
     float* out = peaks.data() + channel;
 
