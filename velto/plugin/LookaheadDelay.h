@@ -117,10 +117,34 @@ public:
             return;
         }
 
+        const int mask = capacity - 1;
+
+        // A few samples: a masked step per sample costs less than the copies' calls.
+        if (n < shortBlock && ring.getNumSamples() >= capacity)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float* line = ring.getWritePointer (c, 0);
+                float* x = channels[c];
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const int w = (writePosition + i) & mask;
+                    line[w] = x[i];
+                    x[i] = line[(w - delay) & mask];
+
+                    if (gains != nullptr)
+                        x[i] *= gains[i];
+                }
+            }
+
+            writePosition = (writePosition + n) & mask;
+            return;
+        }
+
         // Each piece is written into the ring whole and then read back from `delay` samples
         // earlier: contiguous copies instead of a masked step per sample. A piece is at most
         // capacity - delay long, so its writes never reach a sample it still has to read.
-        const int mask = capacity - 1;
         const int piece = juce::jmax (1, capacity - delay);
 
         for (int start = 0; start < n; start += piece)
@@ -177,6 +201,8 @@ private:
 
         writePosition = (writePosition + 1) & (capacity - 1);
     }
+
+    static constexpr int shortBlock = 16;
 
     juce::AudioBuffer<float> ring;
     int capacity = 1;
