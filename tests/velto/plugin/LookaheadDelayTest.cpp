@@ -276,4 +276,54 @@ TEST (LookaheadDelay, BlocksMatchFramesAlsoDuringACrossfade)
     EXPECT_EQ (left, frameLeft);
     EXPECT_EQ (right, frameRight);
 }
+
+TEST (LookaheadDelay, ShortBlocksMatchFramesAcrossTheRingsEnd)
+{
+    // Blocks of 1 to 15 steps, many times round a small ring, with and without gains and at
+    // the shortest and longest delays.
+    for (const int delaySamples : { 0, 1, 9, 15 })
+    {
+        for (const bool withGains : { false, true })
+        {
+            juce::Random random (delaySamples + 1);
+            const int length = 400;
+            std::vector<float> left (length), right (length), gains (length);
+
+            for (int i = 0; i < length; ++i)
+            {
+                left[(size_t) i] = random.nextFloat() - 0.5f;
+                right[(size_t) i] = random.nextFloat() - 0.5f;
+                gains[(size_t) i] = random.nextFloat();
+            }
+
+            LookaheadDelay byFrame, byBlock;
+            for (auto* d : { &byFrame, &byBlock })
+            {
+                d->prepare (2, 15);
+                d->setDelay (delaySamples);
+            }
+
+            std::vector<float> frameLeft (left), frameRight (right);
+
+            for (int i = 0; i < length; ++i)
+            {
+                float frame[2] = { frameLeft[(size_t) i], frameRight[(size_t) i] };
+                byFrame.pushFrame (frame, frame, 2);
+                const float g = withGains ? gains[(size_t) i] : 1.0f;
+                frameLeft[(size_t) i] = frame[0] * g;
+                frameRight[(size_t) i] = frame[1] * g;
+            }
+
+            for (int start = 0, block = 1; start < length; start += block, block = block % 15 + 1)
+            {
+                float* channels[2] = { left.data() + start, right.data() + start };
+                byBlock.processBlock (channels, 2, std::min (block, length - start),
+                                      withGains ? gains.data() + start : nullptr);
+            }
+
+            EXPECT_EQ (left, frameLeft) << "delay " << delaySamples << ", gains " << withGains;
+            EXPECT_EQ (right, frameRight) << "delay " << delaySamples << ", gains " << withGains;
+        }
+    }
+}
 } // namespace
