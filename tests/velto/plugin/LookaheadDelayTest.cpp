@@ -24,6 +24,33 @@ std::vector<float> impulse (int length)
     return signal;
 }
 
+// Random two-channel noise and per-step gains.
+void fillStereoWithGains (int seed, int length, std::vector<float>& left, std::vector<float>& right,
+                          std::vector<float>& gains)
+{
+    juce::Random random (seed);
+    left.resize ((size_t) length);
+    right.resize ((size_t) length);
+    gains.resize ((size_t) length);
+
+    for (size_t i = 0; i < (size_t) length; ++i)
+    {
+        left[i] = random.nextFloat() - 0.5f;
+        right[i] = random.nextFloat() - 0.5f;
+        gains[i] = random.nextFloat();
+    }
+}
+
+// Two stereo delays prepared alike, one stepped frame by frame and one run in blocks.
+void prepareBoth (LookaheadDelay& byFrame, LookaheadDelay& byBlock, int maximumDelay, int delaySamples)
+{
+    for (auto* d : { &byFrame, &byBlock })
+    {
+        d->prepare (2, maximumDelay);
+        d->setDelay (delaySamples);
+    }
+}
+
 TEST (LookaheadDelay, CapacityIsThePowerOfTwoAboveTheMaximum)
 {
     const std::pair<int, int> cases[] = { { 65536, 131072 }, { 4, 8 }, { 1, 2 }, { 0, 1 }, { 1000, 1024 } };
@@ -222,23 +249,12 @@ TEST (LookaheadDelay, BlocksMatchFramesAlsoDuringACrossfade)
 {
     // Two channels with per-step gains, in blocks of odd lengths, against frame-by-frame
     // steps; a crossfade starts part-way through.
-    juce::Random random (3);
     const int length = 2000;
-    std::vector<float> left (length), right (length), gains (length);
-
-    for (int i = 0; i < length; ++i)
-    {
-        left[(size_t) i] = random.nextFloat() - 0.5f;
-        right[(size_t) i] = random.nextFloat() - 0.5f;
-        gains[(size_t) i] = random.nextFloat();
-    }
+    std::vector<float> left, right, gains;
+    fillStereoWithGains (3, length, left, right, gains);
 
     LookaheadDelay byFrame, byBlock;
-    for (auto* d : { &byFrame, &byBlock })
-    {
-        d->prepare (2, 300);
-        d->setDelay (37);
-    }
+    prepareBoth (byFrame, byBlock, 300, 37);
 
     std::vector<float> frameLeft (left), frameRight (right);
 
@@ -285,23 +301,12 @@ TEST (LookaheadDelay, ShortBlocksMatchFramesAcrossTheRingsEnd)
     {
         for (const bool withGains : { false, true })
         {
-            juce::Random random (delaySamples + 1);
             const int length = 400;
-            std::vector<float> left (length), right (length), gains (length);
-
-            for (int i = 0; i < length; ++i)
-            {
-                left[(size_t) i] = random.nextFloat() - 0.5f;
-                right[(size_t) i] = random.nextFloat() - 0.5f;
-                gains[(size_t) i] = random.nextFloat();
-            }
+            std::vector<float> left, right, gains;
+            fillStereoWithGains (delaySamples + 1, length, left, right, gains);
 
             LookaheadDelay byFrame, byBlock;
-            for (auto* d : { &byFrame, &byBlock })
-            {
-                d->prepare (2, 15);
-                d->setDelay (delaySamples);
-            }
+            prepareBoth (byFrame, byBlock, 15, delaySamples);
 
             std::vector<float> frameLeft (left), frameRight (right);
 
