@@ -6,6 +6,7 @@
 #include "velto/gui/onyx/ControlPainters.h"
 #include "velto/gui/onyx/GrRangeSwitch.h"
 #include "velto/gui/onyx/Ornaments.h"
+#include "velto/gui/onyx/PearlKey.h"
 #include "velto/gui/onyx/PlateRenderer.h"
 #include "velto/gui/onyx/ScreenPainters.h"
 #include "velto/gui/toolkit/Theme.h"
@@ -51,16 +52,6 @@ bool writeSheet (const juce::File& folder, const char* name, int width, int heig
             && ok;
     }
     return ok;
-}
-
-juce::Path plusShape()
-{
-    juce::Path p;
-    p.startNewSubPath (12, 5);
-    p.lineTo (12, 19);
-    p.startNewSubPath (5, 12);
-    p.lineTo (19, 12);
-    return p;
 }
 
 void glassSheet (juce::Graphics& g)
@@ -115,8 +106,8 @@ void keySheet (juce::Graphics& g)
     juce::Path minus;
     minus.startNewSubPath (5, 12);
     minus.lineTo (19, 12);
-    paintPearlKey (g, { 20, 20, 28, 28 }, plusShape(), false, 0.0f);
-    paintPearlKey (g, { 70, 20, 28, 28 }, plusShape(), true, 0.0f);
+    paintPearlKey (g, { 20, 20, 28, 28 }, plusIcon(), false, 0.0f);
+    paintPearlKey (g, { 70, 20, 28, 28 }, plusIcon(), true, 0.0f);
     paintPearlKey (g, { 120, 20, 28, 28 }, minus, false, 1.0f);
     paintPearlKey (g, { 170, 16, 36, 36 }, minus, true, 1.0f);
 }
