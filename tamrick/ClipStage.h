@@ -28,8 +28,8 @@ public:
     ClipStage();
 
     /**
-        Runs for the spec's base rate; sizes the scratch of the low-pass path for base-rate
-        blocks of up to the spec's block size at the highest factor (16). Allocates.
+        Runs for the given base rate; sizes the scratch of the low-pass path for base-rate
+        blocks of up to the given block size at the highest factor (16). Allocates.
     */
     void prepare (const juce::dsp::ProcessSpec& spec);
 

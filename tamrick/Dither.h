@@ -22,7 +22,7 @@ public:
 
     static constexpr int maxChannels = 2;
 
-    /** Takes the spec's rate: noise shaping is available below 50 kHz only. */
+    /** Takes the given rate: noise shaping is available below 50 kHz only. */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
     /** Clears the shaping error and restarts the noise from a fixed seed, so it repeats after every reset. */

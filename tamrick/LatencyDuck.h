@@ -22,7 +22,7 @@ public:
         fadingIn = 4
     };
 
-    /** Sets the fade step for the spec's rate (5 ms) and returns to idle. */
+    /** Sets the fade step for the given rate (5 ms) and returns to idle. */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
     /** Idle and fully open. */

@@ -33,7 +33,7 @@ public:
     /** Copies the shared coefficient sets. */
     GuardDetectors();
 
-    /** Sizes the histories and estimates for blocks of up to the spec's block size, zeroed. Allocates. */
+    /** Sizes the histories and estimates for blocks of up to the given block size, zeroed. Allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Zeroes both histories. */

@@ -74,7 +74,7 @@ public:
     void setMaxLookahead (int samples) noexcept { maxLookahead = std::max (2, samples); }
 
     /**
-        Runs at the spec's rate with its number of channels through the delay line; sizes every
+        Runs at the given rate with its number of channels through the delay line; sizes every
         ring for the longest lookahead and resets. Allocates.
     */
     void prepare (const juce::dsp::ProcessSpec& spec);

@@ -22,7 +22,7 @@ public:
     static constexpr int maxChannels = 2;
 
     /**
-        Sizes the limiters for the longest lookahead at 16 times the spec's base rate, the link's
+        Sizes the limiters for the longest lookahead at 16 times the given base rate, the link's
         50 ms ramp and the automatic release for the base rate, and the gains for its blocks.
         Allocates.
     */

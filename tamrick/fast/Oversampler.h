@@ -22,7 +22,7 @@ public:
 
     /**
         Designs the kernels (first call only) and sizes every cascade for base-rate blocks of up
-        to the spec's block size, for up to two channels. Allocates.
+        to the given block size, for up to two channels. Allocates.
     */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
