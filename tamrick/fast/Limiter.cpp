@@ -1,5 +1,7 @@
 #include "Limiter.h"
 
+#include <cstring>
+
 namespace tamrick::fast
 {
 namespace
@@ -7,6 +9,29 @@ namespace
     int powerOfTwoAbove (int n)
     {
         return juce::nextPowerOfTwo (juce::jmax (0, n) + 1);
+    }
+
+    // Four floats side by side. Written out because the compiler keeps a comparison that
+    // could raise a floating-point flag as a branch, and a loop with a branch stays scalar.
+    using Four = float __attribute__ ((vector_size (16)));
+    constexpr int four = 4;
+
+    Four loadFour (const float* p) noexcept
+    {
+        Four v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    void storeFour (float* p, Four v) noexcept
+    {
+        std::memcpy (p, &v, sizeof (v));
+    }
+
+    Four absFour (Four v) noexcept
+    {
+        using Bits = std::int32_t __attribute__ ((vector_size (16)));
+        return (Four) ((Bits) v & 0x7fffffff);
     }
 } // namespace
 
@@ -41,6 +66,7 @@ void Limiter::prepare (const juce::dsp::ProcessSpec& spec)
     boxA.prepare (maxLookahead + 1);
     boxB.prepare (maxLookahead + 1);
     pending.assign ((size_t) powerOfTwoAbove (maxLookahead + 1), 1.0f);
+    frames.assign ((size_t) minimum.getCapacity(), 1.0f);
     pendingMask = (int) pending.size() - 1;
     pendingWrite = 0;
     pendingOffset = std::min (pendingOffset, pendingMask);
@@ -133,6 +159,150 @@ void Limiter::setLookahead (int attackSamples, int delaySamples)
     pendingMin = std::min (pendingMin, skipMin);
     delay.setDelay (d);
     pendingOffset = newOffset;
+}
+
+void Limiter::peaksOf (const float* const* channels, int numChannels, int n, float* peaks) noexcept
+{
+    // The same comparisons as std::max (peak, |x|), channel by channel.
+    int j = 0;
+
+    for (; j + four <= n; j += four)
+    {
+        Four peak {};
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const Four x = absFour (loadFour (channels[c] + j));
+            peak = peak < x ? x : peak;
+        }
+
+        storeFour (peaks + j, peak);
+    }
+
+    for (; j < n; ++j)
+    {
+        float peak = 0.0f;
+
+        for (int c = 0; c < numChannels; ++c)
+            peak = std::max (peak, std::abs (channels[c][j]));
+
+        peaks[j] = peak;
+    }
+}
+
+void Limiter::processLinked (float* const* channels, int numChannels, int n, float* gains) noexcept
+{
+    peaksOf (channels, numChannels, n, gains);
+    gainsFor (gains, gains, n);
+
+    if (numChannels > 0)
+        delay.processBlock (channels, numChannels, n, gains);
+}
+
+void Limiter::minimaFor (const float* peaks, float* targets, int n) noexcept
+{
+    const float limit = threshold;
+    int j = 0;
+
+    for (; j + four <= n; j += four)
+    {
+        // As targetFor, four at a time.
+        const Four peak = loadFour (peaks + j);
+        const Four reduced = limit / peak;
+        storeFour (targets + j, peak > limit ? reduced : Four {} + 1.0f);
+    }
+
+    for (; j < n; ++j)
+        targets[j] = targetFor (peaks[j], limit);
+
+    // Each target waits pendingOffset samples: the first ones come from the ring.
+    float* v = frames.data();
+    const int size = pendingMask + 1;
+    const int wait = std::min (pendingOffset, n);
+    const int read = (pendingWrite - pendingOffset) & pendingMask;
+    const int readToEnd = std::min (wait, size - read);
+    std::copy_n (pending.data() + read, readToEnd, v);
+    std::copy_n (pending.data(), wait - readToEnd, v + readToEnd);
+    std::copy_n (targets, n - wait, v + wait);
+    v[0] = pendingMin < v[0] ? pendingMin : v[0];
+    pendingMin = 1.0f;
+
+    const int kept = std::min (n, size);
+    const int write = (pendingWrite + n - kept) & pendingMask;
+    const int writeToEnd = std::min (kept, size - write);
+    std::copy_n (targets + n - kept, writeToEnd, pending.data() + write);
+    std::copy_n (targets + n - kept + writeToEnd, kept - writeToEnd, pending.data());
+    pendingWrite = (pendingWrite + n) & pendingMask;
+
+    // A shrinking window takes effect after windowRestore pushes.
+    for (int done = 0; done < n;)
+    {
+        const int count = windowRestore > 0 ? std::min (n - done, windowRestore) : n - done;
+        minimum.pushBlock (v + done, v + done, count);
+
+        if (windowRestore > 0 && (windowRestore -= count) == 0)
+            minimum.setWindow (attack + 1);
+
+        done += count;
+    }
+
+    currentMin = v[n - 1];
+}
+
+void Limiter::gainsFor (const float* peaks, float* gains, int n) noexcept
+{
+    Limiter* self = this;
+    gainsSideBySide (&self, &peaks, &gains, 1, n);
+}
+
+void Limiter::gainsSideBySide (Limiter* const* limiters, const float* const* peaks, float* const* gains, int count,
+                               int n) noexcept
+{
+    jassert (count >= 1 && count <= 3);
+    int chunk = n;
+
+    for (int k = 0; k < count; ++k)
+        chunk = std::min (chunk, (int) limiters[k]->frames.size());
+
+    for (int done = 0; done < n; done += chunk)
+    {
+        const int length = std::min (chunk, n - done);
+        float* out[3] {};
+
+        for (int k = 0; k < count; ++k)
+        {
+            out[k] = gains[k] + done;
+            limiters[k]->minimaFor (peaks[k] + done, out[k], length);
+        }
+
+        if (count == 1)
+            smoothSideBySide<1> (limiters, out, length);
+        else if (count == 2)
+            smoothSideBySide<2> (limiters, out, length);
+        else
+            smoothSideBySide<3> (limiters, out, length);
+    }
+}
+
+template <int count> void Limiter::smoothSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept
+{
+    // Each limiter's chain of dependent steps runs while the others wait for theirs. The
+    // state lives in locals, so that it stays in registers through the loop.
+    Smoothing s[count];
+    const float* minima[count];
+
+    for (int k = 0; k < count; ++k)
+    {
+        s[k] = Smoothing (*limiters[k]);
+        minima[k] = limiters[k]->frames.data();
+    }
+
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < count; ++k)
+            gains[k][j] = s[k].step (minima[k][j], *limiters[k]);
+
+    for (int k = 0; k < count; ++k)
+        s[k].save (*limiters[k]);
 }
 
 void Limiter::copyGainStateFrom (const Limiter& other) noexcept

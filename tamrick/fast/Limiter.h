@@ -43,16 +43,6 @@ struct RunningAverage
     }
 
     int getRingSize() const noexcept { return (int) ring.size(); }
-
-    /** Adds v and returns the average of the last `length` values. */
-    float push (float v) noexcept
-    {
-        const auto mask = (std::int64_t) ring.size() - 1;
-        sum += (double) (float) (v - ring[(size_t) ((write - length) & mask)]);
-        ring[(size_t) (write & mask)] = v;
-        ++write;
-        return (float) (sum * inverseLength);
-    }
 };
 
 /**
@@ -88,10 +78,7 @@ public:
     /** One sample of the gain computer for the given peak level; the delay line is not touched. */
     inline __attribute__ ((always_inline)) float gainFor (float peak) noexcept
     {
-        // A NaN peak fails the comparison and asks for no reduction.
-        const float target = peak > threshold ? threshold / peak : 1.0f;
-
-        pending[(size_t) pendingWrite] = target;
+        pending[(size_t) pendingWrite] = targetFor (peak, threshold);
         float v = pending[(size_t) ((pendingWrite - pendingOffset) & pendingMask)];
         v = pendingMin < v ? pendingMin : v;
         pendingMin = 1.0f;
@@ -102,49 +89,30 @@ public:
         if (windowRestore > 0 && --windowRestore == 0)
             minimum.setWindow (attack + 1);
 
-        const float a1 = boxA.push (currentMin);
-        const float a2 = boxB.push (a1);
-
-        if (gain > (double) a2)
-        {
-            gain = a2;
-        }
-        else
-        {
-            // The depth takes each releasing sample's previous gain; it and the release time it
-            // sets are brought up to date once per group of releasing samples (see refreshRelease).
-            const float previous = (float) gain;
-            releaseProduct *= previous > gainFloor ? (double) previous : (double) gainFloor;
-            ++releaseCount;
-
-            if (--releaseGroupLeft < 0)
-                refreshRelease();
-
-            gain = a2 + (gain - (double) a2) * coefficient;
-        }
-
-        return (float) gain;
+        Smoothing smoothing (*this);
+        const float g = smoothing.step (currentMin, *this);
+        smoothing.save (*this);
+        return g;
     }
+
+    /** gainFor for n peaks: gains[j] = gainFor (peaks[j]), a stage at a time. gains may be peaks. */
+    void gainsFor (const float* peaks, float* gains, int n) noexcept;
+
+    /**
+        gainsFor on several limiters at once (up to three): their recursions run side by side,
+        so that each one's steps fill the others' waits.
+    */
+    static void gainsSideBySide (Limiter* const* limiters, const float* const* peaks, float* const* gains, int count,
+                                 int n) noexcept;
 
     /**
         Limits n frames of the channels in place and writes each frame's gain to gains[j]: the
         gains first (from each frame's largest magnitude), then the delay line channel by channel.
     */
-    void processLinked (float* const* channels, int numChannels, int n, float* gains) noexcept
-    {
-        for (int j = 0; j < n; ++j)
-        {
-            float peak = 0.0f;
+    void processLinked (float* const* channels, int numChannels, int n, float* gains) noexcept;
 
-            for (int c = 0; c < numChannels; ++c)
-                peak = std::max (peak, std::abs (channels[c][j]));
-
-            gains[j] = gainFor (peak);
-        }
-
-        if (numChannels > 0)
-            delay.processBlock (channels, numChannels, n, gains);
-    }
+    /** The largest magnitude of each frame of the channels (none: 0); a NaN sample counts as 0. */
+    static void peaksOf (const float* const* channels, int numChannels, int n, float* peaks) noexcept;
 
     /** n frames through the delay line alone, frame j times gains[j] (no gains: unity). */
     void delayBlock (float* const* channels, int numChannels, int n, const float* gains) noexcept
@@ -196,6 +164,109 @@ public:
     float depthCoefficient = 0.999f; // per-sample coefficient of the depth smoother
 
 private:
+    /** A peak's gain target: the gain that brings it down to the limit. */
+    static float targetFor (float peak, float limit) noexcept
+    {
+        // A NaN peak fails the comparison and asks for no reduction.
+        return peak > limit ? limit / peak : 1.0f;
+    }
+
+    /**
+        The steps after the moving minimum (the two averages, the attack and the release) on a
+        copy of the limiter's running state, so that a loop over a block keeps it in registers
+        instead of storing it to the limiter at every sample.
+    */
+    struct Smoothing
+    {
+        struct Average
+        {
+            float* ring;
+            std::int64_t mask, write;
+            int length;
+            double sum, inverseLength;
+
+            float push (float v) noexcept
+            {
+                sum += (double) (float) (v - ring[(size_t) ((write - length) & mask)]);
+                ring[(size_t) (write & mask)] = v;
+                ++write;
+                return (float) (sum * inverseLength);
+            }
+        };
+
+        Average a, b;
+        double gain, coefficient, product;
+        int count, groupLeft;
+
+        Smoothing() = default;
+
+        explicit Smoothing (Limiter& l) noexcept
+            : a { load (l.boxA) }, b { load (l.boxB) }, gain (l.gain), coefficient (l.coefficient),
+              product (l.releaseProduct), count (l.releaseCount), groupLeft (l.releaseGroupLeft)
+        {
+        }
+
+        static Average load (RunningAverage& box) noexcept
+        {
+            return { box.ring.data(),  (std::int64_t) box.ring.size() - 1, box.write, box.length, box.sum,
+                     box.inverseLength };
+        }
+
+        void save (Limiter& l) const noexcept
+        {
+            l.boxA.sum = a.sum;
+            l.boxA.write = a.write;
+            l.boxB.sum = b.sum;
+            l.boxB.write = b.write;
+            l.gain = gain;
+            l.coefficient = coefficient;
+            l.releaseProduct = product;
+            l.releaseCount = count;
+            l.releaseGroupLeft = groupLeft;
+        }
+
+        /** One sample from the moving minimum's output m; l is the limiter this state belongs to. */
+        inline __attribute__ ((always_inline)) float step (float m, Limiter& l) noexcept
+        {
+            const float a2 = b.push (a.push (m));
+
+            if (gain > (double) a2)
+            {
+                gain = a2;
+            }
+            else
+            {
+                // The depth takes each releasing sample's previous gain; it and the release time it
+                // sets are brought up to date once per group of releasing samples (see refreshRelease).
+                const float previous = (float) gain;
+                product *= previous > gainFloor ? (double) previous : (double) gainFloor;
+                ++count;
+
+                if (--groupLeft < 0)
+                {
+                    l.releaseProduct = product;
+                    l.releaseCount = count;
+                    l.refreshRelease();
+                    product = l.releaseProduct;
+                    count = l.releaseCount;
+                    coefficient = l.coefficient;
+                    groupLeft = l.releaseGroupLeft;
+                }
+
+                gain = a2 + (gain - (double) a2) * coefficient;
+            }
+
+            return (float) gain;
+        }
+    };
+
+    /** The targets of n peaks (at most the scratch size) through the pending ring and the moving minimum into `frames`.
+     */
+    void minimaFor (const float* peaks, float* targets, int n) noexcept;
+
+    /** The smoothing and release of `count` limiters from their minima in `frames` into gains[k]. */
+    template <int count> static void smoothSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept;
+
     /**
         Folds the gains collected since the last refresh into the depth and sets the release
         coefficient for it. The depth is a one-pole with a one-second time constant, so over a
@@ -270,6 +341,7 @@ private:
     RunningAverage boxA, boxB;
     velto::LookaheadDelay delay;
     std::vector<float> pending { 1.0f };
+    std::vector<float> frames { 1.0f }; // a block's values between the stages of gainsFor
     int pendingMask = 0;
     int pendingWrite = 0; // wrapped at every step
     int pendingOffset = 0;

@@ -9,7 +9,10 @@ namespace velto
 {
 /**
     Sliding minimum over the most recent pushes: a monotonic queue in two parallel rings,
-    amortised O(1) per push. Audio thread only, except prepare().
+    amortised O(1) per push. A block of pushes at once takes prefix and suffix minima over
+    window-long segments instead, which has no data-dependent branches, and leaves the queue as
+    single pushes would. A window never reaches back past a push it has already dropped: a
+    window that grows takes in new pushes only. Audio thread only, except prepare().
 
     The queue ends and the push count are 64-bit: at a few MHz a 32-bit counter wraps within
     the hour, and the arithmetic on them must stay exact for as long as the host plays.
@@ -54,12 +57,19 @@ public:
         return values[(size_t) (head & mask)];
     }
 
+    /** push() for n values: out[j] = push (in[j]). out may be in. */
+    void pushBlock (const float* in, float* out, int n) noexcept;
+
     /** Takes over another queue's contents and counters (rings prepared alike; no allocation). */
     void copyStateFrom (const MovingMinimum& other) noexcept;
 
 private:
+    /** Up to `capacity` values of pushBlock. */
+    void pushChunk (const float* in, float* out, int n) noexcept;
+
     std::vector<float> values { 1.0f };
     std::vector<std::int64_t> times { 0 };
+    std::vector<float> extended, suffix; // pushBlock's window history and values, and its segments' suffix minima
     int capacity = 1;
     int window = 1;
     std::int64_t head = 0, tail = 0, now = 0;

@@ -506,3 +506,77 @@ TEST (Limiter, DepthFollowsTheOnePoleOfTheReleasingGains)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (Limiter, BlocksOfGainsMatchSampleBySampleThroughLookaheadChanges)
+{
+    // gainsFor on random block lengths, alone and for three limiters side by side, against
+    // gainFor sample by sample. Lookahead changes between blocks shorten and lengthen the
+    // attack while limiting (the window then shrinks in the middle of a later block).
+    const int length = 30000;
+    const std::vector<float> peaks[3] = { peakyNoise (length, 31), peakyNoise (length, 32), peakyNoise (length, 33) };
+
+    for (bool sideBySide : { false, true })
+    {
+        SCOPED_TRACE (sideBySide ? "side by side" : "alone");
+        Limiter bySample[3], byBlock[3];
+
+        for (int k = 0; k < 3; ++k)
+            for (auto* l : { &bySample[k], &byBlock[k] })
+            {
+                prepare (*l, 96000.0, 700, 1);
+                l->setLookahead (200, 300);
+                l->threshold = 0.6f + 0.1f * (float) k;
+                l->setRelease (20.0f + 30.0f * (float) k, k == 1 ? 0.0f : 0.7f);
+            }
+
+        std::vector<float> expected[3], gains[3];
+        for (int k = 0; k < 3; ++k)
+            gains[k].resize ((size_t) length);
+
+        juce::Random random (5);
+        int block = 0;
+
+        for (int start = 0; start < length; start += block, block = 1 + random.nextInt (1500))
+        {
+            block = std::min (block, length - start);
+
+            if (random.nextInt (4) == 0)
+            {
+                const int attack = 2 + random.nextInt (400), delay = attack + random.nextInt (300);
+
+                for (int k = 0; k < 3; ++k)
+                {
+                    bySample[k].setLookahead (attack, delay);
+                    byBlock[k].setLookahead (attack, delay);
+                }
+            }
+
+            for (int k = 0; k < 3; ++k)
+                for (int j = start; j < start + block; ++j)
+                    expected[k].push_back (bySample[k].gainFor (peaks[k][(size_t) j]));
+
+            if (sideBySide)
+            {
+                Limiter* limiters[3] = { &byBlock[0], &byBlock[1], &byBlock[2] };
+                const float* in[3] = { peaks[0].data() + start, peaks[1].data() + start, peaks[2].data() + start };
+                float* out[3] = { gains[0].data() + start, gains[1].data() + start, gains[2].data() + start };
+                Limiter::gainsSideBySide (limiters, in, out, 3, block);
+            }
+            else
+            {
+                for (int k = 0; k < 3; ++k)
+                    byBlock[k].gainsFor (peaks[k].data() + start, gains[k].data() + start, block);
+            }
+        }
+
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ (gains[k], expected[k]) << k;
+            EXPECT_EQ (byBlock[k].getDepthDb(), bySample[k].getDepthDb()) << k;
+            EXPECT_LT (*std::min_element (gains[k].begin(), gains[k].end()), 0.5f) << k; // it did limit
+        }
+    }
+}
+} // namespace

@@ -112,3 +112,102 @@ TEST (MovingMinimum, CopiedStateContinuesIdentically)
     EXPECT_EQ (counter.count(), 0);
 }
 } // namespace
+
+namespace
+{
+// The minimum as defined, pushes one by one: a window never reaches back past a push it has
+// already left behind, so a window that grows takes in new pushes only.
+struct BruteMinimum
+{
+    std::vector<float> pushed;
+    size_t oldest = 0;
+
+    float push (float v, int window)
+    {
+        pushed.push_back (v);
+        const size_t now = pushed.size() - 1;
+        oldest = std::max (oldest, now + 1 >= (size_t) window ? now + 1 - (size_t) window : 0);
+        return *std::min_element (pushed.begin() + (std::ptrdiff_t) oldest, pushed.end());
+    }
+};
+
+TEST (MovingMinimum, BlocksAndSinglePushesMatchABruteForceMinimumThroughWindowChanges)
+{
+    // Random runs of single pushes and blocks (up to three ring lengths, so a block is split)
+    // with window changes between them, from counters at 0 and just below 2^31.
+    for (std::int64_t start : { (std::int64_t) 0, (std::int64_t) INT_MAX - 1000 })
+    {
+        for (unsigned seed = 1; seed <= 6; ++seed)
+        {
+            SCOPED_TRACE (testing::Message() << "start " << start << " seed " << seed);
+            std::mt19937 engine (seed);
+            const int largest = seed % 2 == 0 ? 40 : 300;
+            MovingMinimum m;
+            m.prepare (largest);
+            m.reset (start);
+            BruteMinimum brute;
+            const auto x = randomValues (12000, seed);
+            std::vector<float> out (x.size());
+            size_t i = 0;
+
+            while (i < x.size())
+            {
+                if (engine() % 3 == 0)
+                    m.setWindow (1 + (int) (engine() % (unsigned) largest));
+
+                const int window = m.getWindow();
+                const auto n = std::min (x.size() - i, (size_t) (1 + engine() % (unsigned) (3 * m.getCapacity())));
+
+                if (engine() % 2 == 0)
+                    m.pushBlock (x.data() + i, out.data() + i, (int) n);
+                else
+                    for (size_t j = i; j < i + n; ++j)
+                        out[j] = m.push (x[j]);
+
+                for (size_t j = i; j < i + n; ++j)
+                    ASSERT_EQ (out[j], brute.push (x[j], window)) << j << " of a run of " << n;
+
+                i += n;
+            }
+
+            EXPECT_EQ (m.getPushCount(), start + (std::int64_t) x.size());
+        }
+    }
+}
+
+TEST (MovingMinimum, BlocksInPlaceAndCopiedAfterABlockContinueIdentically)
+{
+    MovingMinimum a, b;
+    a.prepare (64);
+    b.prepare (64);
+    a.setWindow (40);
+    auto x = randomValues (600, 4);
+    const auto expected = [&] {
+        MovingMinimum reference;
+        reference.prepare (64);
+        reference.setWindow (40);
+        std::vector<float> r;
+        for (float v : x)
+            r.push_back (reference.push (v));
+        return r;
+    }();
+
+    a.pushBlock (x.data(), x.data(), 250); // in place
+    for (size_t i = 0; i < 250; ++i)
+        ASSERT_EQ (x[i], expected[i]) << i;
+
+    std::vector<float> outA (350), outB (350);
+    velto::test::ScopedAllocationCounter counter;
+    b.copyStateFrom (a);
+    a.pushBlock (x.data() + 250, outA.data(), 350);
+    for (size_t i = 0; i < 350; ++i)
+        outB[i] = b.push (x[250 + i]);
+    EXPECT_EQ (counter.count(), 0);
+
+    for (size_t i = 0; i < 350; ++i)
+    {
+        ASSERT_EQ (outA[i], expected[250 + i]) << i;
+        ASSERT_EQ (outB[i], expected[250 + i]) << i;
+    }
+}
+} // namespace
