@@ -40,6 +40,13 @@ public:
         return true;
     }
 
+    /** How many more base-rate samples of `factor` oversampled ones end the running interval (at least 1). */
+    int samplesToIntervalEnd (int factor) const noexcept
+    {
+        const int left = interval * factor - count;
+        return left <= factor ? 1 : (left + factor - 1) / factor;
+    }
+
     /** The release time for the current depth. */
     float releaseMs (float releaseScale) const noexcept { return releaseMsForDepth (depthDb, releaseScale); }
 

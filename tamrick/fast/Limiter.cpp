@@ -66,7 +66,8 @@ void Limiter::prepare (const juce::dsp::ProcessSpec& spec)
     boxA.prepare (maxLookahead + 1);
     boxB.prepare (maxLookahead + 1);
     pending.assign ((size_t) powerOfTwoAbove (maxLookahead + 1), 1.0f);
-    frames.assign ((size_t) minimum.getCapacity(), 1.0f);
+    frames.assign ((size_t) (minimum.getCapacity() + boxA.getRingSize()), 1.0f);
+    averaged.assign ((size_t) (minimum.getCapacity() + boxB.getRingSize()), 1.0f);
     pendingMask = (int) pending.size() - 1;
     pendingWrite = 0;
     pendingOffset = std::min (pendingOffset, pendingMask);
@@ -216,7 +217,7 @@ void Limiter::minimaFor (const float* peaks, float* targets, int n) noexcept
         targets[j] = targetFor (peaks[j], limit);
 
     // Each target waits pendingOffset samples: the first ones come from the ring.
-    float* v = frames.data();
+    float* v = frames.data() + boxA.length;
     const int size = pendingMask + 1;
     const int wait = std::min (pendingOffset, n);
     const int read = (pendingWrite - pendingOffset) & pendingMask;
@@ -262,7 +263,7 @@ void Limiter::gainsSideBySide (Limiter* const* limiters, const float* const* pea
     int chunk = n;
 
     for (int k = 0; k < count; ++k)
-        chunk = std::min (chunk, (int) limiters[k]->frames.size());
+        chunk = std::min (chunk, limiters[k]->minimum.getCapacity());
 
     for (int done = 0; done < n; done += chunk)
     {
@@ -284,25 +285,97 @@ void Limiter::gainsSideBySide (Limiter* const* limiters, const float* const* pea
     }
 }
 
-template <int count> void Limiter::smoothSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept
+namespace
 {
-    // Each limiter's chain of dependent steps runs while the others wait for theirs. The
-    // state lives in locals, so that it stays in registers through the loop.
-    Smoothing s[count];
-    const float* minima[count];
+    // The last `length` values a ring holds before `write`, and back: the averages' history
+    // around a block.
+    void fromRing (const std::vector<float>& ring, std::int64_t write, int length, float* out) noexcept
+    {
+        const int size = (int) ring.size();
+        const int start = (int) ((write - length) & (std::int64_t) (size - 1));
+        const int toEnd = std::min (length, size - start);
+        std::copy_n (ring.data() + start, toEnd, out);
+        std::copy_n (ring.data(), length - toEnd, out + toEnd);
+    }
+
+    void toRing (std::vector<float>& ring, std::int64_t write, int length, const float* in) noexcept
+    {
+        const int size = (int) ring.size();
+        const int start = (int) ((write - length) & (std::int64_t) (size - 1));
+        const int toEnd = std::min (length, size - start);
+        std::copy_n (in, toEnd, ring.data() + start);
+        std::copy_n (in + toEnd, length - toEnd, ring.data());
+    }
+} // namespace
+
+template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, int n) noexcept
+{
+    // RunningAverage::push on a straight run of values: value j leaves the average when value
+    // j + length comes in. The second average's output replaces values the first has finished
+    // with, and only the last `length` values go back into each ring: no average reads further.
+    struct Lane
+    {
+        float* a;
+        float* b;
+        int lengthA, lengthB;
+        double sumA, sumB, inverseA, inverseB;
+    };
+
+    Lane lanes[count];
 
     for (int k = 0; k < count; ++k)
     {
-        s[k] = Smoothing (*limiters[k]);
-        minima[k] = limiters[k]->frames.data();
+        auto& l = *limiters[k];
+        lanes[k] = { l.frames.data(), l.averaged.data(), l.boxA.length,        l.boxB.length,
+                     l.boxA.sum,      l.boxB.sum,        l.boxA.inverseLength, l.boxB.inverseLength };
+        fromRing (l.boxA.ring, l.boxA.write, l.boxA.length, lanes[k].a);
+        fromRing (l.boxB.ring, l.boxB.write, l.boxB.length, lanes[k].b);
+    }
+
+    for (int j = 0; j < n; ++j)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            auto& x = lanes[k];
+            x.sumA += (double) (float) (x.a[x.lengthA + j] - x.a[j]);
+            const float a1 = (float) (x.sumA * x.inverseA);
+            x.b[x.lengthB + j] = a1;
+            x.sumB += (double) (float) (a1 - x.b[j]);
+            x.a[j] = (float) (x.sumB * x.inverseB);
+        }
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        auto& l = *limiters[k];
+        l.boxA.sum = lanes[k].sumA;
+        l.boxB.sum = lanes[k].sumB;
+        l.boxA.write += n;
+        l.boxB.write += n;
+        toRing (l.boxA.ring, l.boxA.write, l.boxA.length, lanes[k].a + n);
+        toRing (l.boxB.ring, l.boxB.write, l.boxB.length, lanes[k].b + n);
+    }
+}
+
+template <int count> void Limiter::releaseSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept
+{
+    // Each limiter's chain of dependent steps runs while the others wait for theirs. The
+    // state lives in locals, so that it stays in registers through the loop.
+    Release r[count];
+    const float* averages[count];
+
+    for (int k = 0; k < count; ++k)
+    {
+        r[k] = Release (*limiters[k]);
+        averages[k] = limiters[k]->frames.data();
     }
 
     for (int j = 0; j < n; ++j)
         for (int k = 0; k < count; ++k)
-            gains[k][j] = s[k].step (minima[k][j], *limiters[k]);
+            gains[k][j] = r[k].step (averages[k][j], *limiters[k]);
 
     for (int k = 0; k < count; ++k)
-        s[k].save (*limiters[k]);
+        r[k].save (*limiters[k]);
 }
 
 void Limiter::copyGainStateFrom (const Limiter& other) noexcept

@@ -43,6 +43,16 @@ struct RunningAverage
     }
 
     int getRingSize() const noexcept { return (int) ring.size(); }
+
+    /** Adds v and returns the average of the last `length` values. */
+    float push (float v) noexcept
+    {
+        const auto mask = (std::int64_t) ring.size() - 1;
+        sum += (double) (float) (v - ring[(size_t) ((write - length) & mask)]);
+        ring[(size_t) (write & mask)] = v;
+        ++write;
+        return (float) (sum * inverseLength);
+    }
 };
 
 /**
@@ -89,9 +99,10 @@ public:
         if (windowRestore > 0 && --windowRestore == 0)
             minimum.setWindow (attack + 1);
 
-        Smoothing smoothing (*this);
-        const float g = smoothing.step (currentMin, *this);
-        smoothing.save (*this);
+        const float a2 = boxB.push (boxA.push (currentMin));
+        Release release (*this);
+        const float g = release.step (a2, *this);
+        release.save (*this);
         return g;
     }
 
@@ -172,52 +183,24 @@ private:
     }
 
     /**
-        The steps after the moving minimum (the two averages, the attack and the release) on a
-        copy of the limiter's running state, so that a loop over a block keeps it in registers
-        instead of storing it to the limiter at every sample.
+        The attack and the release on a copy of the limiter's running state, so that a loop over
+        a block keeps it in registers instead of storing it to the limiter at every sample.
     */
-    struct Smoothing
+    struct Release
     {
-        struct Average
-        {
-            float* ring;
-            std::int64_t mask, write;
-            int length;
-            double sum, inverseLength;
-
-            float push (float v) noexcept
-            {
-                sum += (double) (float) (v - ring[(size_t) ((write - length) & mask)]);
-                ring[(size_t) (write & mask)] = v;
-                ++write;
-                return (float) (sum * inverseLength);
-            }
-        };
-
-        Average a, b;
         double gain, coefficient, product;
         int count, groupLeft;
 
-        Smoothing() = default;
+        Release() = default;
 
-        explicit Smoothing (Limiter& l) noexcept
-            : a { load (l.boxA) }, b { load (l.boxB) }, gain (l.gain), coefficient (l.coefficient),
-              product (l.releaseProduct), count (l.releaseCount), groupLeft (l.releaseGroupLeft)
+        explicit Release (const Limiter& l) noexcept
+            : gain (l.gain), coefficient (l.coefficient), product (l.releaseProduct), count (l.releaseCount),
+              groupLeft (l.releaseGroupLeft)
         {
-        }
-
-        static Average load (RunningAverage& box) noexcept
-        {
-            return { box.ring.data(),  (std::int64_t) box.ring.size() - 1, box.write, box.length, box.sum,
-                     box.inverseLength };
         }
 
         void save (Limiter& l) const noexcept
         {
-            l.boxA.sum = a.sum;
-            l.boxA.write = a.write;
-            l.boxB.sum = b.sum;
-            l.boxB.write = b.write;
             l.gain = gain;
             l.coefficient = coefficient;
             l.releaseProduct = product;
@@ -225,11 +208,9 @@ private:
             l.releaseGroupLeft = groupLeft;
         }
 
-        /** One sample from the moving minimum's output m; l is the limiter this state belongs to. */
-        inline __attribute__ ((always_inline)) float step (float m, Limiter& l) noexcept
+        /** One sample from the averaged minimum a2; l is the limiter this state belongs to. */
+        inline __attribute__ ((always_inline)) float step (float a2, Limiter& l) noexcept
         {
-            const float a2 = b.push (a.push (m));
-
             if (gain > (double) a2)
             {
                 gain = a2;
@@ -244,13 +225,9 @@ private:
 
                 if (--groupLeft < 0)
                 {
-                    l.releaseProduct = product;
-                    l.releaseCount = count;
+                    save (l);
                     l.refreshRelease();
-                    product = l.releaseProduct;
-                    count = l.releaseCount;
-                    coefficient = l.coefficient;
-                    groupLeft = l.releaseGroupLeft;
+                    *this = Release (l);
                 }
 
                 gain = a2 + (gain - (double) a2) * coefficient;
@@ -260,12 +237,27 @@ private:
         }
     };
 
-    /** The targets of n peaks (at most the scratch size) through the pending ring and the moving minimum into `frames`.
-     */
+    /**
+        The targets of n peaks (at most the block size) into targets[j], and through the pending
+        ring and the moving minimum into frames[boxA.length + j].
+    */
     void minimaFor (const float* peaks, float* targets, int n) noexcept;
 
-    /** The smoothing and release of `count` limiters from their minima in `frames` into gains[k]. */
-    template <int count> static void smoothSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept;
+    /**
+        The two averages of `count` limiters side by side, from the minima that minimaFor left in
+        their `frames` to frames[j], for n frames.
+    */
+    template <int count> static void averageSideBySide (Limiter* const* limiters, int n) noexcept;
+
+    /** The attack and release of `count` limiters side by side, from the averages in their `frames` into gains[k]. */
+    template <int count> static void releaseSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept;
+
+    /** The two gains stages after minimaFor, for `count` limiters side by side. */
+    template <int count> static void smoothSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept
+    {
+        averageSideBySide<count> (limiters, n);
+        releaseSideBySide<count> (limiters, gains, n);
+    }
 
     /**
         Folds the gains collected since the last refresh into the depth and sets the release
@@ -341,7 +333,8 @@ private:
     RunningAverage boxA, boxB;
     velto::LookaheadDelay delay;
     std::vector<float> pending { 1.0f };
-    std::vector<float> frames { 1.0f }; // a block's values between the stages of gainsFor
+    std::vector<float> frames { 1.0f };   // a block's minima, after boxA's history, then the averages
+    std::vector<float> averaged { 1.0f }; // boxB's history, then a block's first averages
     int pendingMask = 0;
     int pendingWrite = 0; // wrapped at every step
     int pendingOffset = 0;

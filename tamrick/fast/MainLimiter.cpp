@@ -95,16 +95,9 @@ void MainLimiter::process (float* const* channels, int numChannels, int n, bool 
     for (auto& l : channelLimiters)
         l.threshold = 1.0f;
 
-    // The oversampled frames through the limiter, then per base-rate sample the smallest gain
-    // for the readouts and, with automatic release, the sum of the gain changes in dB (one
-    // logarithm of the product of the gains). Automatic release may change the release time
-    // after any base-rate sample, so the frames then go through one base-rate sample at a time.
     const int factor = 1 << stage;
     const int total = n * factor;
     float* gains = frameGains.data();
-
-    if (! channelLimitersActive && ! automatic)
-        limiter.processLinked (channels, numChannels, total, gains);
 
     if (channelLimitersActive)
     {
@@ -113,20 +106,20 @@ void MainLimiter::process (float* const* channels, int numChannels, int n, bool 
             std::fill_n (frameLinks.data() + i * factor, factor, linkSmoother.getNextValue());
     }
 
-    const int segment = automatic ? factor : total;
-
-    for (int first = 0; first < total; first += segment)
+    // The gains, then per base-rate sample the smallest gain for the readouts and, with
+    // automatic release, the sum of the gain changes in dB (one logarithm of the product of the
+    // gains). Automatic release changes the release time where a measuring interval ends, so
+    // the gains are computed in runs that end there.
+    for (int i = 0; i < n;)
     {
-        if (channelLimitersActive)
-            limitPerChannel (channels, numChannels, first, segment);
-        else if (automatic)
-        {
-            float* frames[2] = { numChannels > 0 ? channels[0] + first : nullptr,
-                                 numChannels > 1 ? channels[1] + first : nullptr };
-            limiter.processLinked (frames, numChannels, factor, gains + first);
-        }
+        const int count = automatic ? std::min (n - i, autoRelease.samplesToIntervalEnd (factor)) : n - i;
 
-        for (int i = first / factor; i < (first + segment) / factor; ++i)
+        if (channelLimitersActive)
+            limitPerChannel (channels, numChannels, i * factor, count * factor);
+        else
+            limitLinked (channels, numChannels, i * factor, count * factor);
+
+        for (const int end = i + count; i < end; ++i)
         {
             float smallest = 1.0f;
             double product = 1.0;
@@ -142,12 +135,20 @@ void MainLimiter::process (float* const* channels, int numChannels, int n, bool 
             sampleGain[i] = smallest;
 
             if (automatic && autoRelease.pushSum (20.0 * std::log10 (product), factor, factor))
+            {
+                jassert (i == end - 1);
                 applyAutomaticRelease (releaseScale);
+            }
         }
     }
 
-    // Under a partial link both channels go through the linked limiter's delay line with their own gains.
-    if (channelLimitersActive && numChannels > 0)
+    // Then the delay line: linked, both channels with the linked gain; under a partial link,
+    // each channel with its own.
+    if (! channelLimitersActive)
+    {
+        limiter.delayBlock (channels, numChannels, total, gains);
+    }
+    else if (numChannels > 0)
     {
         limiter.delayBlock (channels, numChannels, total, nullptr);
 
@@ -157,42 +158,56 @@ void MainLimiter::process (float* const* channels, int numChannels, int n, bool 
     }
 }
 
+void MainLimiter::limitLinked (float* const* channels, int numChannels, int first, int count) noexcept
+{
+    const float* frames[maxChannels] = { numChannels > 0 ? channels[0] + first : nullptr,
+                                         numChannels > 1 ? channels[1] + first : nullptr };
+    float* gains = frameGains.data() + first;
+    Limiter::peaksOf (frames, numChannels, count, gains);
+    limiter.gainsFor (gains, gains, count);
+}
+
 void MainLimiter::limitPerChannel (float* const* channels, int numChannels, int first, int count) noexcept
 {
-    float* gains = frameGains.data();
+    float* gains = frameGains.data() + first;
 
     if (numChannels < 1)
     {
-        for (int j = first; j < first + count; ++j)
-        {
-            limiter.gainFor (0.0f);
-            gains[j] = 1.0f;
-        }
-
+        limitLinked (channels, 0, first, count);
+        std::fill_n (gains, count, 1.0f);
         return;
     }
 
-    // Each limiter's gains for the frames in a loop of its own (their states are independent),
-    // then each channel's gain between the linked one and its own.
-    const float* last = channels[numChannels - 1];
+    // The linked peak as the larger magnitude of the first and the last channel, and each
+    // channel's own; then the three limiters side by side.
+    const float* left = channels[0] + first;
+    const float* last = channels[numChannels - 1] + first;
 
-    for (int j = first; j < first + count; ++j)
-        gains[j] = limiter.gainFor (std::max (std::abs (channels[0][j]), std::abs (last[j])));
+    for (int j = 0; j < count; ++j)
+        gains[j] = std::max (std::abs (left[j]), std::abs (last[j]));
+
+    Limiter* limiters[1 + maxChannels] = { &limiter, &channelLimiters[0], &channelLimiters[1] };
+    const float* peaks[1 + maxChannels] = { gains };
+    float* out[1 + maxChannels] = { gains };
 
     for (int c = 0; c < numChannels; ++c)
     {
-        auto& channelLimiter = channelLimiters[(size_t) c];
-        float* own = channelGains[c].data();
+        float* own = channelGains[c].data() + first;
+        const float* x = channels[c] + first;
 
-        for (int j = first; j < first + count; ++j)
-            own[j] = channelLimiter.gainFor (std::abs (channels[c][j]));
+        for (int j = 0; j < count; ++j)
+            own[j] = std::abs (x[j]);
 
-        blendLinkedGains (gains + first, own + first, frameLinks.data() + first, own + first, count);
+        peaks[1 + c] = out[1 + c] = own;
     }
 
-    // The readouts take the smaller of the channels' gains.
-    for (int j = first; j < first + count; ++j)
-        gains[j] = numChannels > 1 ? std::min (channelGains[0][(size_t) j], channelGains[1][(size_t) j])
-                                   : channelGains[0][(size_t) j];
+    Limiter::gainsSideBySide (limiters, peaks, out, 1 + numChannels, count);
+
+    // Each channel's gain between the linked one and its own; the readouts take the smaller.
+    for (int c = 0; c < numChannels; ++c)
+        blendLinkedGains (gains, out[1 + c], frameLinks.data() + first, out[1 + c], count);
+
+    for (int j = 0; j < count; ++j)
+        gains[j] = numChannels > 1 ? std::min (out[1][j], out[2][j]) : out[1][j];
 }
 } // namespace tamrick::fast

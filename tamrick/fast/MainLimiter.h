@@ -70,6 +70,9 @@ public:
     int getLatency() const noexcept { return limiter.getLatency(); }
 
 private:
+    /** The linked gains of frames first .. first + count - 1 in frameGains. The delay line runs afterwards. */
+    void limitLinked (float* const* channels, int numChannels, int first, int count) noexcept;
+
     /**
         The gains of frames first .. first + count - 1 under a partial link: each channel's in
         channelGains, the smaller one in frameGains. The delay line runs afterwards.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -136,5 +137,61 @@ TEST (MainLimiter, ProcessingAndSettingsDoNotAllocate)
     m.resetLimiters();
     m.reset();
     EXPECT_EQ (counter.count(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST (MainLimiter, BlockSplitsGiveIdenticalResultsWithAutomaticReleaseAndAMovingLink)
+{
+    // Automatic release changes the release time at the end of each measuring interval, and
+    // the link ramps between linked and per-channel limiting: any split of the same material
+    // into blocks gives the same output and readouts, to the bit.
+    const int factor = 4, length = 9000;
+    std::vector<float> left ((size_t) (length * factor)), right (left.size());
+    juce::Random random (3);
+
+    for (size_t j = 0; j < left.size(); ++j)
+    {
+        const float burst = (j / 3000) % 2 == 0 ? 3.0f : 0.6f;
+        left[j] = burst * (float) std::sin (0.003 * (double) j) + 0.2f * (random.nextFloat() - 0.5f);
+        right[j] = 0.8f * (float) std::sin (0.0021 * (double) j) + 0.3f * (random.nextFloat() - 0.5f);
+    }
+
+    auto render = [&] (int blockSize) {
+        MainLimiter m;
+        m.prepare ({ baseRate, 512, 2 });
+        m.setOversampling (2);
+        m.setLookahead (150, 300);
+        m.setRelease (50.0f, 0.0f);
+        m.setLink (1.0f, true);
+        Output out { left, right, std::vector<float> ((size_t) length) };
+
+        for (int i = 0, n = 0; i < length; i += n)
+        {
+            // The link moves every 2000 base-rate samples, where a block then starts.
+            if (i % 2000 == 0)
+                m.setLink ((i / 2000) % 2 == 0 ? 0.4f : 1.0f, false);
+
+            n = std::min ({ blockSize, length - i, 2000 - i % 2000 });
+            float* channels[] = { out.left.data() + i * factor, out.right.data() + i * factor };
+            m.process (channels, 2, n, true, 0.7f, out.sampleGain.data() + i);
+        }
+
+        return out;
+    };
+
+    const auto reference = render (500);
+
+    for (int blockSize : { 1, 7, 100, 333 })
+    {
+        SCOPED_TRACE (blockSize);
+        const auto out = render (blockSize);
+        EXPECT_EQ (out.left, reference.left);
+        EXPECT_EQ (out.right, reference.right);
+        EXPECT_EQ (out.sampleGain, reference.sampleGain);
+    }
+
+    EXPECT_LT (*std::min_element (reference.sampleGain.begin(), reference.sampleGain.end()), 0.5f);
 }
 } // namespace
