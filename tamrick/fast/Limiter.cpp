@@ -308,7 +308,7 @@ namespace
     }
 } // namespace
 
-template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, int n) noexcept
+template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, int n, float* const* gains) noexcept
 {
     // RunningAverage::push on a straight run of values: value j leaves the average when value
     // j + length comes in. The second average's output replaces values the first has finished
@@ -322,10 +322,12 @@ template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, 
     };
 
     Lane lanes[count];
+    Release r[count];
 
     for (int k = 0; k < count; ++k)
     {
         auto& l = *limiters[k];
+        r[k] = Release (l);
         lanes[k] = { l.frames.data(), l.averaged.data(), l.boxA.length,        l.boxB.length,
                      l.boxA.sum,      l.boxB.sum,        l.boxA.inverseLength, l.boxB.inverseLength };
         fromRing (l.boxA.ring, l.boxA.write, l.boxA.length, lanes[k].a);
@@ -341,13 +343,19 @@ template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, 
             const float a1 = (float) (x.sumA * x.inverseA);
             x.b[x.lengthB + j] = a1;
             x.sumB += (double) (float) (a1 - x.b[j]);
-            x.a[j] = (float) (x.sumB * x.inverseB);
+            const float a2 = (float) (x.sumB * x.inverseB);
+
+            if (gains != nullptr)
+                gains[k][j] = r[k].step (a2, *limiters[k]);
+            else
+                x.a[j] = a2;
         }
     }
 
     for (int k = 0; k < count; ++k)
     {
         auto& l = *limiters[k];
+        r[k].save (l);
         l.boxA.sum = lanes[k].sumA;
         l.boxB.sum = lanes[k].sumB;
         l.boxA.write += n;

@@ -245,9 +245,11 @@ private:
 
     /**
         The two averages of `count` limiters side by side, from the minima that minimaFor left in
-        their `frames` to frames[j], for n frames.
+        their `frames`, to frames[j] for n frames; with gains, the attack and release follow in
+        the same loop and write gains[k] instead.
     */
-    template <int count> static void averageSideBySide (Limiter* const* limiters, int n) noexcept;
+    template <int count>
+    static void averageSideBySide (Limiter* const* limiters, int n, float* const* gains = nullptr) noexcept;
 
     /** The attack and release of `count` limiters side by side, from the averages in their `frames` into gains[k]. */
     template <int count> static void releaseSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept;
@@ -255,8 +257,17 @@ private:
     /** The two gains stages after minimaFor, for `count` limiters side by side. */
     template <int count> static void smoothSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept
     {
-        averageSideBySide<count> (limiters, n);
-        releaseSideBySide<count> (limiters, gains, n);
+        // One limiter's averages fill the waits of its own release recursion; with more, the
+        // loop would run out of registers, and separate loops are faster.
+        if (count == 1)
+        {
+            averageSideBySide<count> (limiters, n, gains);
+        }
+        else
+        {
+            averageSideBySide<count> (limiters, n);
+            releaseSideBySide<count> (limiters, gains, n);
+        }
     }
 
     /**
