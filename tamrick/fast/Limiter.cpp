@@ -367,8 +367,8 @@ template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, 
 
 template <int count> void Limiter::releaseSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept
 {
-    // Each limiter's chain of dependent steps runs while the others wait for theirs. The
-    // state lives in locals, so that it stays in registers through the loop.
+    // The limiters' recursions interleaved: each one's dependent steps can run while another
+    // waits for its own. The state lives in locals, so that it stays in registers.
     Release r[count];
     const float* averages[count];
 

@@ -110,8 +110,8 @@ public:
     void gainsFor (const float* peaks, float* gains, int n) noexcept;
 
     /**
-        gainsFor on several limiters at once (up to three): their recursions run side by side,
-        so that each one's steps fill the others' waits.
+        gainsFor on up to three limiters at once: each stage for all of them, their averages and
+        releases interleaved in one loop per stage.
     */
     static void gainsSideBySide (Limiter* const* limiters, const float* const* peaks, float* const* gains, int count,
                                  int n) noexcept;
