@@ -260,6 +260,17 @@ void Limiter::gainsSideBySide (Limiter* const* limiters, const float* const* pea
                                int n) noexcept
 {
     jassert (count >= 1 && count <= 3);
+
+    // The stages read the averages' and the minimum's history, about an attack long, around
+    // each block: a block much shorter than that goes through sample by sample.
+    if (2 * n < limiters[0]->attack)
+    {
+        for (int k = 0; k < count; ++k)
+            for (int j = 0; j < n; ++j)
+                gains[k][j] = limiters[k]->gainFor (peaks[k][j]);
+
+        return;
+    }
     int chunk = n;
 
     for (int k = 0; k < count; ++k)

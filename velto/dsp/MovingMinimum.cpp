@@ -30,6 +30,16 @@ void MovingMinimum::copyStateFrom (const MovingMinimum& other) noexcept
 
 void MovingMinimum::pushBlock (const float* in, float* out, int n) noexcept
 {
+    // A block goes through a window's history as well: a block much shorter than the window
+    // costs less one push at a time.
+    if (4 * n < window)
+    {
+        for (int j = 0; j < n; ++j)
+            out[j] = push (in[j]);
+
+        return;
+    }
+
     for (int done = 0; done < n;)
     {
         const int count = std::min (n - done, capacity);
