@@ -1,0 +1,270 @@
+// The limiter's gain computer a block at a time: each stage over the whole block, so that the
+// vector-friendly stages run as vectors and the recursions run in tight loops of their own.
+
+#include "Limiter.h"
+
+#include <cstring>
+
+namespace tamrick::fast
+{
+namespace
+{
+    // Four floats side by side. Written out because the compiler keeps a comparison that
+    // could raise a floating-point flag as a branch, and a loop with a branch stays scalar.
+    using Four = float __attribute__ ((vector_size (16)));
+    constexpr int four = 4;
+
+    Four loadFour (const float* p) noexcept
+    {
+        Four v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    void storeFour (float* p, Four v) noexcept
+    {
+        std::memcpy (p, &v, sizeof (v));
+    }
+
+    Four absFour (Four v) noexcept
+    {
+        using Bits = std::int32_t __attribute__ ((vector_size (16)));
+        return (Four) ((Bits) v & 0x7fffffff);
+    }
+} // namespace
+
+void Limiter::peaksOf (const float* const* channels, int numChannels, int n, float* peaks) noexcept
+{
+    // The same comparisons as std::max (peak, |x|), channel by channel.
+    int j = 0;
+
+    for (; j + four <= n; j += four)
+    {
+        Four peak {};
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const Four x = absFour (loadFour (channels[c] + j));
+            peak = peak < x ? x : peak;
+        }
+
+        storeFour (peaks + j, peak);
+    }
+
+    for (; j < n; ++j)
+    {
+        float peak = 0.0f;
+
+        for (int c = 0; c < numChannels; ++c)
+            peak = std::max (peak, std::abs (channels[c][j]));
+
+        peaks[j] = peak;
+    }
+}
+
+void Limiter::processLinked (float* const* channels, int numChannels, int n, float* gains) noexcept
+{
+    peaksOf (channels, numChannels, n, gains);
+    gainsFor (gains, gains, n);
+
+    if (numChannels > 0)
+        delay.processBlock (channels, numChannels, n, gains);
+}
+
+void Limiter::minimaFor (const float* peaks, float* targets, int n) noexcept
+{
+    const float limit = threshold;
+    int j = 0;
+
+    for (; j + four <= n; j += four)
+    {
+        // As targetFor, four at a time.
+        const Four peak = loadFour (peaks + j);
+        const Four reduced = limit / peak;
+        storeFour (targets + j, peak > limit ? reduced : Four {} + 1.0f);
+    }
+
+    for (; j < n; ++j)
+        targets[j] = targetFor (peaks[j], limit);
+
+    // Each target waits pendingOffset samples: the first ones come from the ring.
+    float* v = frames.data() + boxA.length;
+    const int size = pendingMask + 1;
+    const int wait = std::min (pendingOffset, n);
+    const int read = (pendingWrite - pendingOffset) & pendingMask;
+    const int readToEnd = std::min (wait, size - read);
+    std::copy_n (pending.data() + read, readToEnd, v);
+    std::copy_n (pending.data(), wait - readToEnd, v + readToEnd);
+    std::copy_n (targets, n - wait, v + wait);
+    v[0] = pendingMin < v[0] ? pendingMin : v[0];
+    pendingMin = 1.0f;
+
+    const int kept = std::min (n, size);
+    const int write = (pendingWrite + n - kept) & pendingMask;
+    const int writeToEnd = std::min (kept, size - write);
+    std::copy_n (targets + n - kept, writeToEnd, pending.data() + write);
+    std::copy_n (targets + n - kept + writeToEnd, kept - writeToEnd, pending.data());
+    pendingWrite = (pendingWrite + n) & pendingMask;
+
+    // A shrinking window takes effect after windowRestore pushes.
+    for (int done = 0; done < n;)
+    {
+        const int count = windowRestore > 0 ? std::min (n - done, windowRestore) : n - done;
+        minimum.pushBlock (v + done, v + done, count);
+
+        if (windowRestore > 0 && (windowRestore -= count) == 0)
+            minimum.setWindow (attack + 1);
+
+        done += count;
+    }
+
+    currentMin = v[n - 1];
+}
+
+void Limiter::gainsFor (const float* peaks, float* gains, int n) noexcept
+{
+    Limiter* self = this;
+    gainsSideBySide (&self, &peaks, &gains, 1, n);
+}
+
+void Limiter::gainsSideBySide (Limiter* const* limiters, const float* const* peaks, float* const* gains, int count,
+                               int n) noexcept
+{
+    jassert (count >= 1 && count <= 3);
+
+    // The stages read the averages' and the minimum's history, about an attack long, around
+    // each block: a block much shorter than that goes through sample by sample.
+    if (2 * n < limiters[0]->attack)
+    {
+        for (int k = 0; k < count; ++k)
+            for (int j = 0; j < n; ++j)
+                gains[k][j] = limiters[k]->gainFor (peaks[k][j]);
+
+        return;
+    }
+    int chunk = n;
+
+    for (int k = 0; k < count; ++k)
+        chunk = std::min (chunk, limiters[k]->minimum.getCapacity());
+
+    for (int done = 0; done < n; done += chunk)
+    {
+        const int length = std::min (chunk, n - done);
+        float* out[3] {};
+
+        for (int k = 0; k < count; ++k)
+        {
+            out[k] = gains[k] + done;
+            limiters[k]->minimaFor (peaks[k] + done, out[k], length);
+        }
+
+        if (count == 1)
+            smoothSideBySide<1> (limiters, out, length);
+        else if (count == 2)
+            smoothSideBySide<2> (limiters, out, length);
+        else
+            smoothSideBySide<3> (limiters, out, length);
+    }
+}
+
+namespace
+{
+    // The last `length` values a ring holds before `write`, and back: the averages' history
+    // around a block.
+    void fromRing (const std::vector<float>& ring, std::int64_t write, int length, float* out) noexcept
+    {
+        const int size = (int) ring.size();
+        const int start = (int) ((write - length) & (std::int64_t) (size - 1));
+        const int toEnd = std::min (length, size - start);
+        std::copy_n (ring.data() + start, toEnd, out);
+        std::copy_n (ring.data(), length - toEnd, out + toEnd);
+    }
+
+    void toRing (std::vector<float>& ring, std::int64_t write, int length, const float* in) noexcept
+    {
+        const int size = (int) ring.size();
+        const int start = (int) ((write - length) & (std::int64_t) (size - 1));
+        const int toEnd = std::min (length, size - start);
+        std::copy_n (in, toEnd, ring.data() + start);
+        std::copy_n (in + toEnd, length - toEnd, ring.data());
+    }
+} // namespace
+
+template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, int n, float* const* gains) noexcept
+{
+    // RunningAverage::push on a straight run of values: value j leaves the average when value
+    // j + length comes in. The second average's output replaces values the first has finished
+    // with, and only the last `length` values go back into each ring: no average reads further.
+    struct Lane
+    {
+        float* a;
+        float* b;
+        int lengthA, lengthB;
+        double sumA, sumB, inverseA, inverseB;
+    };
+
+    Lane lanes[count];
+    Release r[count];
+
+    for (int k = 0; k < count; ++k)
+    {
+        auto& l = *limiters[k];
+        r[k] = Release (l);
+        lanes[k] = { l.frames.data(), l.averaged.data(), l.boxA.length,        l.boxB.length,
+                     l.boxA.sum,      l.boxB.sum,        l.boxA.inverseLength, l.boxB.inverseLength };
+        fromRing (l.boxA.ring, l.boxA.write, l.boxA.length, lanes[k].a);
+        fromRing (l.boxB.ring, l.boxB.write, l.boxB.length, lanes[k].b);
+    }
+
+    for (int j = 0; j < n; ++j)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            auto& x = lanes[k];
+            x.sumA += (double) (float) (x.a[x.lengthA + j] - x.a[j]);
+            const float a1 = (float) (x.sumA * x.inverseA);
+            x.b[x.lengthB + j] = a1;
+            x.sumB += (double) (float) (a1 - x.b[j]);
+            const float a2 = (float) (x.sumB * x.inverseB);
+
+            if (gains != nullptr)
+                gains[k][j] = r[k].step (a2, *limiters[k]);
+            else
+                x.a[j] = a2;
+        }
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        auto& l = *limiters[k];
+        r[k].save (l);
+        l.boxA.sum = lanes[k].sumA;
+        l.boxB.sum = lanes[k].sumB;
+        l.boxA.write += n;
+        l.boxB.write += n;
+        toRing (l.boxA.ring, l.boxA.write, l.boxA.length, lanes[k].a + n);
+        toRing (l.boxB.ring, l.boxB.write, l.boxB.length, lanes[k].b + n);
+    }
+}
+
+template <int count> void Limiter::releaseSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept
+{
+    // The limiters' recursions interleaved: each one's dependent steps can run while another
+    // waits for its own. The state lives in locals, so that it stays in registers.
+    Release r[count];
+    const float* averages[count];
+
+    for (int k = 0; k < count; ++k)
+    {
+        r[k] = Release (*limiters[k]);
+        averages[k] = limiters[k]->frames.data();
+    }
+
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < count; ++k)
+            gains[k][j] = r[k].step (averages[k][j], *limiters[k]);
+
+    for (int k = 0; k < count; ++k)
+        r[k].save (*limiters[k]);
+}
+} // namespace tamrick::fast
