@@ -134,7 +134,7 @@ void Limiter::gainsSideBySide (Limiter* const* limiters, const float* const* pea
 
     // The stages read the averages' and the minimum's history, about an attack long, around
     // each block: a block much shorter than that goes through sample by sample.
-    if (2 * n < limiters[0]->attack)
+    if (8 * n < limiters[0]->attack)
     {
         for (int k = 0; k < count; ++k)
             for (int j = 0; j < n; ++j)

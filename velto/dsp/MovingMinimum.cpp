@@ -32,7 +32,7 @@ void MovingMinimum::pushBlock (const float* in, float* out, int n) noexcept
 {
     // A block goes through a window's history as well: a block much shorter than the window
     // costs less one push at a time.
-    if (4 * n < window)
+    if (8 * n < window)
     {
         for (int j = 0; j < n; ++j)
             out[j] = push (in[j]);
@@ -56,42 +56,44 @@ void MovingMinimum::pushChunk (const float* in, float* out, int n) noexcept
     const int history = w - 1;
 
     // The window's history before the chunk, then the chunk: minimum j covers e[j .. j + w - 1].
-    // Only the queued pushes can still be a minimum; the others count as infinite.
+    // Segments of w values: a window spans the suffix of one segment and the prefix of the next.
     float* e = extended.data();
+    float* s = suffix.data();
     const std::int64_t first = now - history;
-    std::fill_n (e, history, infinity);
+    std::copy_n (in, n, e + history);
+
+    // The first segment is the history and the chunk's first value. Only queued pushes can
+    // still be a minimum, and the queue's values rise with their times, so the history's
+    // suffix minima are each queued value back to the previous one's time.
+    const float firstValue = in[0];
+    int filled = 0;
 
     for (auto q = head; q < tail; ++q)
     {
         const auto t = times[(size_t) (q & mask)];
 
         if (t >= first)
-            e[t - first] = values[(size_t) (q & mask)];
+        {
+            const float v = values[(size_t) (q & mask)];
+            const int upTo = (int) (t - first) + 1;
+            std::fill (s + filled, s + upTo, v < firstValue ? v : firstValue);
+            filled = upTo;
+        }
     }
 
-    std::copy_n (in, n, e + history);
-
-    // Segments of w values: a window spans the suffix of one segment and the prefix of the
-    // next. Each segment's suffix minima (backwards) and prefix minima (forwards) run in one
-    // loop; the suffix minima reach the segment's start before the prefix needs them.
-    float* s = suffix.data();
-    const int length = history + n;
-    float back = infinity;
-
-    for (int i = w - 1; i >= 0; --i)
-    {
-        back = e[i] < back ? e[i] : back;
-        s[i] = back;
-    }
-
+    std::fill (s + filled, s + w, firstValue);
     out[0] = s[0];
+
+    // The other segments: each one's suffix minima (backwards) and prefix minima (forwards) in
+    // one loop; the suffix minima reach the segment's start before the prefix needs them.
+    const int length = history + n;
 
     for (int start = w; start < length; start += w)
     {
         const int count = std::min (w, length - start);
         const int end = start + count - 1;
         float forward = infinity;
-        back = infinity;
+        float back = infinity;
 
         for (int j = 0; j < count; ++j)
         {
@@ -106,21 +108,46 @@ void MovingMinimum::pushChunk (const float* in, float* out, int n) noexcept
         }
     }
 
-    // The queue as single pushes leave it: newest first, each push of the last window that is
-    // smaller than every later one (the newest always).
-    now += n;
-    head = tail = now;
+    // The queue as single pushes leave it: the chunk's last values that are each smaller than
+    // every later one (the newest always), after the queued pushes that stay in the window and
+    // lie below all of those. The new ones go in after the old queue's end, newest last.
+    const auto end = tail;
+    const auto top = end + std::min (n, w) - 1;
+    auto slot = top;
     float smallest = infinity;
 
-    for (int i = length - 1; i >= length - w; --i)
+    for (int i = n - 1; i >= n - std::min (n, w); --i)
     {
-        const float v = e[i];
-        const auto slot = (size_t) ((head - 1) & mask);
-        values[slot] = v;
-        times[slot] = first + i;
-        const bool kept = v < smallest || i == length - 1;
-        head -= kept ? 1 : 0;
+        const float v = e[history + i];
+        const auto index = (size_t) (slot & mask);
+        values[index] = v;
+        times[index] = now + i;
+        const bool kept = v < smallest || i == n - 1;
+        slot -= kept ? 1 : 0;
         smallest = kept ? v : smallest;
     }
+
+    now += n;
+    auto from = head;
+
+    while (from < end && times[(size_t) (from & mask)] < now - w)
+        ++from;
+
+    auto to = from;
+
+    while (to < end && values[(size_t) (to & mask)] < smallest)
+        ++to;
+
+    // The kept old entries move up to just before the new ones.
+    const auto gap = slot + 1 - to;
+
+    for (auto q = to - 1; q >= from; --q)
+    {
+        values[(size_t) ((q + gap) & mask)] = values[(size_t) (q & mask)];
+        times[(size_t) ((q + gap) & mask)] = times[(size_t) (q & mask)];
+    }
+
+    head = from + gap;
+    tail = top + 1;
 }
 } // namespace velto
