@@ -30,7 +30,7 @@ void MovingMinimum::copyStateFrom (const MovingMinimum& other) noexcept
 
 void MovingMinimum::pushBlock (const float* in, float* out, int n) noexcept
 {
-    // A block goes through a window's history as well: a block much shorter than the window
+    // A block's set-up fills about a window's length: a block much shorter than the window
     // costs less one push at a time.
     if (8 * n < window)
     {
@@ -55,8 +55,9 @@ void MovingMinimum::pushChunk (const float* in, float* out, int n) noexcept
     const int w = window;
     const int history = w - 1;
 
-    // The window's history before the chunk, then the chunk: minimum j covers e[j .. j + w - 1].
-    // Segments of w values: a window spans the suffix of one segment and the prefix of the next.
+    // Positions: w - 1 for the window's history before the chunk, then the chunk, so that
+    // minimum j covers positions j .. j + w - 1; e holds the chunk from position w - 1 on.
+    // Segments of w positions: a window spans the suffix of one segment and the prefix of the next.
     float* e = extended.data();
     float* s = suffix.data();
     const std::int64_t first = now - history;
