@@ -76,7 +76,7 @@ private:
     /** Release of the main limiters for a style: the knob's time, or automatic at its minimum. */
     void applyRelease (const StyleConfig& style);
 
-    /** Automatic release: the time that follows the measured depth, no slow-down. */
+    /** Automatic release: the time that follows the measured depth, no slow-down; the main stage keeps it up to date. */
     void applyAutoRelease (const StyleConfig& style);
 
     /** Whether "release" stands at its minimum, which selects automatic release. */
@@ -142,6 +142,11 @@ private:
 
     int configuredStage = -1, configuredAttack = -1, configuredDelay = -1;
     bool reconfigurePending = false;
+
+    // What applyRelease last gave the main stage; cleared when a reset or stage change may have undone it.
+    bool releaseApplied = false, appliedAutomatic = false;
+    float appliedReleaseMs = 0.0f;
+    const StyleConfig* appliedStyle = nullptr;
 
     LatencyDuck duck;
     std::vector<float> duckGains;

@@ -62,6 +62,7 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
     dither.prepare (base);
 
     configuredStage = configuredAttack = configuredDelay = -1;
+    releaseApplied = false;
     duck.prepare (base);
 
     configure();
@@ -80,6 +81,7 @@ void TamrickProcessor::resetEffect()
 
     duck.reset();
     reconfigurePending = true;
+    releaseApplied = false;
 }
 
 int TamrickProcessor::lookaheadDelaySamples (float lookaheadMs) const noexcept
@@ -129,6 +131,7 @@ void TamrickProcessor::configure()
     if (effectJustReset)
     {
         duck.reset();
+        releaseApplied = false; // the reset may have cleared the release state
 
         // After a reset everything is applied again from scratch.
         if (reconfigurePending)
@@ -154,6 +157,7 @@ void TamrickProcessor::configure()
     if (stageChanged)
     {
         configuredStage = stage;
+        releaseApplied = false; // the limiters' rate moves with the stage
         oversampler.setStage (stage);
         mainStage.setOversampling (stage);
         clip.setOversampling (stage);
@@ -195,13 +199,26 @@ bool TamrickProcessor::releaseIsAutomatic() noexcept
 
 void TamrickProcessor::applyRelease (const StyleConfig& style)
 {
-    if (releaseIsAutomatic())
+    // Applied again only when something it depends on moved: short host blocks call this twice
+    // per block, and an unchanged release would change nothing in the limiters.
+    const bool automatic = releaseIsAutomatic();
+    const float releaseMs = safeValue (*releaseParam);
+
+    if (releaseApplied && automatic == appliedAutomatic && releaseMs == appliedReleaseMs && &style == appliedStyle)
+        return;
+
+    releaseApplied = true;
+    appliedAutomatic = automatic;
+    appliedReleaseMs = releaseMs;
+    appliedStyle = &style;
+
+    if (automatic)
     {
         applyAutoRelease (style);
         return;
     }
 
-    mainStage.setRelease (safeValue (*releaseParam) * style.releaseScale, style.adaptiveAmount);
+    mainStage.setRelease (releaseMs * style.releaseScale, style.adaptiveAmount);
     mainStage.resetAutomaticRelease();
 }
 

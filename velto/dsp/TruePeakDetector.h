@@ -11,6 +11,22 @@
 
 namespace velto
 {
+namespace detail
+{
+    /** Samples computed side by side by interpolatedPeak. */
+    constexpr int peakLanes = 8;
+
+    /**
+        The largest magnitude of the P interpolated points of each of count samples, with
+        window holding the T - 1 samples before them, then the samples, then peakLanes zeros;
+        every sum is taken tap by tap from the oldest sample. Defined for 4 x 16 only.
+    */
+    template <int P, int T> float interpolatedPeak (const float (&coefficients)[P][T], const float* window,
+                                                   int count) noexcept;
+
+    extern template float interpolatedPeak<4, 16> (const float (&)[4][16], const float*, int) noexcept;
+} // namespace detail
+
 /**
     Polyphase interpolator for true-peak readings on up to two channels. Every input sample
     gives P points of the band-limited signal, T / 2 samples back: phase 0 is that sample
@@ -33,8 +49,10 @@ public:
     /** Computes the interpolation filter. */
     void design()
     {
-        designKaiserPhases<P, T> (
-            [this] (int phase, int reversedTap, float c) { coefficients[phase][reversedTap] = c; });
+        designKaiserPhases<P, T> ([this] (int phase, int reversedTap, float c) {
+            coefficients[phase][reversedTap] = c;
+            byTap[reversedTap][phase] = c;
+        });
     }
 
     /** Forgets the signal of both channels. */
@@ -58,13 +76,20 @@ public:
         const float* w = h.samples + h.write;
         float peak = 0.0f;
 
-        for (int p = 0; p < P; ++p)
+        // Four phases side by side, each lane summing its taps in the same order as processBlock.
+        for (int group = 0; group < P; group += 4)
         {
-            float sum = 0.0f;
-            for (int k = 0; k < T; ++k)
-                sum += coefficients[p][k] * w[k];
+            Quad sums {};
 
-            peak = std::max (peak, std::abs (sum));
+            for (int k = 0; k < T; ++k)
+            {
+                Quad c;
+                std::memcpy (&c, byTap[k] + group, sizeof (c));
+                sums += c * w[k];
+            }
+
+            for (int p = 0; p < 4; ++p)
+                peak = std::max (peak, std::abs (sums[p]));
         }
 
         return peak;
@@ -78,8 +103,6 @@ public:
     float processBlock (int channel, const float* input, int n) noexcept
     {
         jassert (channel >= 0 && channel < numChannels);
-        using Lanes = float __attribute__ ((vector_size (4 * lanes)));
-        using LaneBits = std::int32_t __attribute__ ((vector_size (4 * lanes)));
 
         // Fewer samples than lanes: one at a time is cheaper than a padded group, and the same.
         if (n < lanes)
@@ -93,7 +116,7 @@ public:
         }
 
         auto& h = history[channel];
-        Lanes largest {};
+        float peak = 0.0f;
 
         // The window of the first new sample starts with the T - 1 newest samples held; the
         // lanes past a piece's end read zeros and are not counted.
@@ -106,38 +129,11 @@ public:
             const int count = std::min (piece, n - start);
             std::copy (input + start, input + start + count, window + T - 1);
             std::fill (window + T - 1 + count, window + T - 1 + count + lanes, 0.0f);
-
-            for (int i = 0; i < count; i += lanes)
-            {
-                Lanes sums[P] {};
-
-                for (int k = 0; k < T; ++k)
-                {
-                    Lanes w;
-                    std::memcpy (&w, window + i + k, sizeof (w));
-
-                    for (int p = 0; p < P; ++p)
-                        sums[p] += coefficients[p][k] * w;
-                }
-
-                // Magnitudes by their sign bits; lanes past the piece are zeroed.
-                const LaneBits valid = LaneBits { 0, 1, 2, 3, 4, 5, 6, 7 } < (count - i);
-
-                for (int p = 0; p < P; ++p)
-                {
-                    const Lanes magnitude = (Lanes) ((LaneBits) sums[p] & 0x7fffffff & valid);
-                    largest = magnitude > largest ? magnitude : largest;
-                }
-            }
+            peak = std::max (peak, detail::interpolatedPeak<P, T> (coefficients, window, count));
 
             // The last T - 1 samples start the next piece's windows.
             std::copy (window + count, window + count + T - 1, window);
         }
-
-        float peak = 0.0f;
-
-        for (int lane = 0; lane < lanes; ++lane)
-            peak = std::max (peak, largest[lane]);
 
         for (int i = std::max (0, n - T); i < n; ++i)
         {
@@ -153,8 +149,13 @@ public:
     float coefficients[P][T] {};
 
 private:
-    static constexpr int lanes = 8;
+    static_assert (P % 4 == 0, "phases are computed four at a time");
+    using Quad = float __attribute__ ((vector_size (16)));
+
+    static constexpr int lanes = detail::peakLanes;
     static constexpr int piece = 256;
+
+    float byTap[T][P] {}; // the same taps, tap-major
 
     struct History
     {
