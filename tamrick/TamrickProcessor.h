@@ -76,7 +76,7 @@ private:
     /** Release of the main limiters for a style: the knob's time, or automatic at its minimum. */
     void applyRelease (const StyleConfig& style);
 
-    /** Automatic release: the time that follows the measured depth, no slow-down; the main stage keeps it up to date. */
+    /** Automatic release: the time that follows the measured depth; the main stage keeps it up to date. */
     void applyAutoRelease (const StyleConfig& style);
 
     /** Whether "release" stands at its minimum, which selects automatic release. */

@@ -21,8 +21,8 @@ namespace detail
         window holding the T - 1 samples before them, then the samples, then peakLanes zeros;
         every sum is taken tap by tap from the oldest sample. Defined for 4 x 16 only.
     */
-    template <int P, int T> float interpolatedPeak (const float (&coefficients)[P][T], const float* window,
-                                                   int count) noexcept;
+    template <int P, int T>
+    float interpolatedPeak (const float (&coefficients)[P][T], const float* window, int count) noexcept;
 
     extern template float interpolatedPeak<4, 16> (const float (&)[4][16], const float*, int) noexcept;
 } // namespace detail
