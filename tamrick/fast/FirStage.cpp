@@ -31,50 +31,48 @@ namespace
         centre = kernel[(size_t) (2 * half + 1)];
     }
 
-    // Eight outputs side by side.
+    // Eight values side by side: four frames of two interleaved channels.
     using Lanes = float __attribute__ ((vector_size (32)));
+    constexpr int lanes = 8;
 
 // The 32-byte vectors stay inside the function below, so GCC's note that their calling
 // convention depends on AVX does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-    // Pairs of side taps summed into acc: acc[i] += tap[t] * (a[i - t] + b[i + t]) for t = 0 .. h,
-    // in that order for every output. Eight outputs stay in a register over all taps, so a
-    // short block costs no more per output than a long one; the outputs past the last eight
-    // take the same sums one at a time.
+    // Pairs of side taps summed into interleaved frames: acc[f] += tap[t] * (a[f - 2t] + b[f + 2t])
+    // for t = 0 .. h, in that order for every value, whatever the block length. The values go
+    // eight at a time, rounded up: acc and both histories have room for the lanes past the
+    // end, whose sums nobody reads.
     // Built for AVX2 as well, chosen at load time where the processor has it; the arithmetic is
     // the same in both.
     __attribute__ ((target_clones ("avx2", "default"))) void symmetricTaps (float* acc, const float* newest,
                                                                             const float* oldest, const float* taps,
-                                                                            int half, int n) noexcept
+                                                                            int half, int count) noexcept
     {
-        constexpr int lanes = 8;
-        int i = 0;
-
-        for (; i + lanes <= n; i += lanes)
+        for (int f = 0; f < count; f += lanes)
         {
             Lanes sum, a, b;
-            std::memcpy (&sum, acc + i, sizeof (sum));
+            std::memcpy (&sum, acc + f, sizeof (sum));
 
             for (int t = 0; t <= half; ++t)
             {
-                std::memcpy (&a, newest + i - t, sizeof (a));
-                std::memcpy (&b, oldest + i + t, sizeof (b));
+                std::memcpy (&a, newest + f - 2 * t, sizeof (a));
+                std::memcpy (&b, oldest + f + 2 * t, sizeof (b));
                 sum += taps[t] * (a + b);
             }
 
-            std::memcpy (acc + i, &sum, sizeof (sum));
+            std::memcpy (acc + f, &sum, sizeof (sum));
         }
+    }
 
-        for (; i < n; ++i)
-        {
-            float sum = acc[i];
+    // Frames read past the newest by the rounded-up lanes.
+    constexpr int padFrames = lanes / 2;
 
-            for (int t = 0; t <= half; ++t)
-                sum += taps[t] * (newest[i - t] + oldest[i + t]);
-
-            acc[i] = sum;
-        }
+    // Moves a history's last `kept` frames, which end at frame `end`, to end at frame `to` instead.
+    void moveBack (std::vector<float>& history, int end, int kept, int to) noexcept
+    {
+        float* h = history.data();
+        std::memmove (h + 2 * (to - kept), h + 2 * (end - kept), sizeof (float) * (size_t) (2 * kept));
     }
 } // namespace
 
@@ -107,72 +105,110 @@ void FirStage::design (int j)
 void FirStage::prepare (int maxInputLength)
 {
     maxInput = std::max (1, maxInputLength);
+    const int keptUp = 2 * upHalf + 1, keptDown = 2 * downHalf + 1;
 
-    for (int c = 0; c < maxChannels; ++c)
-    {
-        upHistory[c].assign ((size_t) (maxInput + 2 * upHalf + 1), 0.0f);
-        downEvenHistory[c].assign ((size_t) (maxInput + 1 + 2 * downHalf), 0.0f);
-        downOddHistory[c].assign ((size_t) (maxInput + 1 + downHalf), 0.0f);
-        output[c].assign ((size_t) (2 * maxInput), 0.0f);
-    }
+    upHistory.assign ((size_t) (2 * (keptUp + room() + padFrames)), 0.0f);
+    downEvenHistory.assign ((size_t) (2 * (keptDown + room() + padFrames)), 0.0f);
+    downOddHistory.assign (downEvenHistory.size(), 0.0f);
 
-    evenScratch.assign ((size_t) maxInput, 0.0f);
+    for (auto& o : output)
+        o.assign ((size_t) (2 * maxInput), 0.0f);
+
+    frameScratch.assign ((size_t) (2 * maxInput + lanes), 0.0f);
+    reset();
+}
+
+int FirStage::room() const noexcept
+{
+    return std::max (maxInput, 256);
 }
 
 void FirStage::reset() noexcept
 {
-    for (int c = 0; c < maxChannels; ++c)
-        for (auto* v : { &upHistory[c], &downEvenHistory[c], &downOddHistory[c], &output[c] })
-            std::fill (v->begin(), v->end(), 0.0f);
+    for (auto* v : { &upHistory, &downEvenHistory, &downOddHistory, &output[0], &output[1], &frameScratch })
+        std::fill (v->begin(), v->end(), 0.0f);
+
+    upPos = 2 * upHalf + 1;
+    downPos = 2 * downHalf + 1;
 }
 
-void FirStage::up (int channel, const float* input, int n) noexcept
+void FirStage::up (const float* const* inputs, int channels, int n) noexcept
 {
     const int kept = 2 * upHalf + 1;
-    float* x = upHistory[channel].data();
-    float* out = output[channel].data();
-    float* even = evenScratch.data();
 
-    // The input is doubled: zero-stuffing halves the level that the kernel's unity gain keeps.
-    for (int i = 0; i < n; ++i)
-        x[kept + i] = 2.0f * input[i];
-
-    // y[2i] = sum c[2t] (X[i - t] + X[i - 2h - 1 + t]); y[2i + 1] = c[2h + 1] X[i - h].
-    std::fill (even, even + n, 0.0f);
-    symmetricTaps (even, x + kept, x, upSideTaps.data(), upHalf, n);
-
-    const float* centreTap = x + kept - upHalf;
-
-    for (int i = 0; i < n; ++i)
+    if (upPos + n > kept + room())
     {
-        out[2 * i] = even[i];
-        out[2 * i + 1] = upCentre * centreTap[i];
+        moveBack (upHistory, upPos, kept, kept);
+        upPos = kept;
     }
 
-    std::memmove (x, x + n, sizeof (float) * (size_t) kept);
+    // The input is doubled: zero-stuffing halves the level that the kernel's unity gain keeps.
+    float* x = upHistory.data() + 2 * upPos;
+
+    for (int c = 0; c < maxChannels; ++c)
+        for (int i = 0; i < n; ++i)
+            x[2 * i + c] = c < channels ? 2.0f * inputs[c][i] : 0.0f;
+
+    // y[2i] = sum c[2t] (X[i - t] + X[i - 2h - 1 + t]); y[2i + 1] = c[2h + 1] X[i - h].
+    float* even = frameScratch.data();
+    std::fill (even, even + 2 * n, 0.0f);
+    symmetricTaps (even, x, x - 2 * kept, upSideTaps.data(), upHalf, 2 * n);
+
+    const float* centreTap = x - 2 * upHalf;
+
+    for (int c = 0; c < std::min (channels, maxChannels); ++c)
+    {
+        float* out = output[c].data();
+
+        for (int i = 0; i < n; ++i)
+        {
+            out[2 * i] = even[2 * i + c];
+            out[2 * i + 1] = upCentre * centreTap[2 * i + c];
+        }
+    }
+
+    upPos += n;
 }
 
-void FirStage::down (int channel, float* destination, int n) noexcept
+void FirStage::down (float* const* destinations, int channels, int n) noexcept
 {
     const int keptEven = 2 * downHalf + 1;
     const int keptOdd = downHalf + 1;
-    float* e = downEvenHistory[channel].data();
-    float* o = downOddHistory[channel].data();
-    const float* y = output[channel].data();
 
-    for (int i = 0; i < n; ++i)
+    if (downPos + n > keptEven + room())
     {
-        e[keptEven + i] = y[2 * i];
-        o[keptOdd + i] = y[2 * i + 1];
+        moveBack (downEvenHistory, downPos, keptEven, keptEven);
+        moveBack (downOddHistory, downPos, keptOdd, keptEven);
+        downPos = keptEven;
+    }
+
+    float* e = downEvenHistory.data() + 2 * downPos;
+    float* o = downOddHistory.data() + 2 * downPos;
+
+    for (int c = 0; c < maxChannels; ++c)
+    {
+        const float* y = c < channels ? output[c].data() : nullptr;
+
+        for (int i = 0; i < n; ++i)
+        {
+            e[2 * i + c] = y != nullptr ? y[2 * i] : 0.0f;
+            o[2 * i + c] = y != nullptr ? y[2 * i + 1] : 0.0f;
+        }
     }
 
     // y[i] = sum d[2t] (E[i - t] + E[i - 2h - 1 + t]) + d[2h + 1] O[i - h - 1].
-    for (int i = 0; i < n; ++i)
-        destination[i] = downCentre * o[i];
+    float* acc = frameScratch.data();
+    const float* centreTap = o - 2 * keptOdd;
 
-    symmetricTaps (destination, e + keptEven, e, downSideTaps.data(), downHalf, n);
+    for (int f = 0; f < 2 * n; ++f)
+        acc[f] = downCentre * centreTap[f];
 
-    std::memmove (e, e + n, sizeof (float) * (size_t) keptEven);
-    std::memmove (o, o + n, sizeof (float) * (size_t) keptOdd);
+    symmetricTaps (acc, e, e - 2 * keptEven, downSideTaps.data(), downHalf, 2 * n);
+
+    for (int c = 0; c < std::min (channels, maxChannels); ++c)
+        for (int i = 0; i < n; ++i)
+            destinations[c][i] = acc[2 * i + c];
+
+    downPos += n;
 }
 } // namespace tamrick::fast
