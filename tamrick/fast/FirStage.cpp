@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace tamrick::fast
@@ -39,20 +40,26 @@ namespace
 // convention depends on AVX does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-    // Pairs of side taps summed into interleaved frames: acc[f] += tap[t] * (a[f - 2t] + b[f + 2t])
-    // for t = 0 .. h, in that order for every value, whatever the block length. The values go
-    // eight at a time, rounded up: acc and both histories have room for the lanes past the
-    // end, whose sums nobody reads.
-    // Built for AVX2 as well, chosen at load time where the processor has it; the arithmetic is
-    // the same in both.
+    // Pairs of side taps summed into interleaved frames, for t = 0 .. h in that order for every
+    // value whatever the block length: acc[f] = c centre[f] + sum tap[t] (a[f - 2t] + b[f + 2t]),
+    // starting from 0 without a centre. The values go eight at a time, rounded up: acc and the
+    // histories have room for the lanes past the end, whose sums nobody reads.
+    // This and the helpers below are built for AVX2 as well, chosen at load time where the
+    // processor has it; the arithmetic is the same in both.
     __attribute__ ((target_clones ("avx2", "default"))) void symmetricTaps (float* acc, const float* newest,
                                                                             const float* oldest, const float* taps,
-                                                                            int half, int count) noexcept
+                                                                            int half, int count, const float* centre,
+                                                                            float centreTap) noexcept
     {
         for (int f = 0; f < count; f += lanes)
         {
-            Lanes sum, a, b;
-            std::memcpy (&sum, acc + f, sizeof (sum));
+            Lanes sum {}, a, b;
+
+            if (centre != nullptr)
+            {
+                std::memcpy (&a, centre + f, sizeof (a));
+                sum = centreTap * a;
+            }
 
             for (int t = 0; t <= half; ++t)
             {
@@ -62,6 +69,37 @@ namespace
             }
 
             std::memcpy (acc + f, &sum, sizeof (sum));
+        }
+    }
+
+    // Pairs of two streams swapped across: a[2i] = p[2i], a[2i + 1] = s q[2i], b[2i] = p[2i + 1],
+    // b[2i + 1] = s q[2i + 1], for count values (even). Interleaved frames become two channels'
+    // even and odd samples, and two channels' samples become even and odd frames.
+    __attribute__ ((target_clones ("avx2", "default"))) void swapPairs (float* a, float* b, const float* p,
+                                                                        const float* q, float s, int count) noexcept
+    {
+        using Indices = std::int32_t __attribute__ ((vector_size (32)));
+        int f = 0;
+
+        for (; f + lanes <= count; f += lanes)
+        {
+            Lanes x, y;
+            std::memcpy (&x, p + f, sizeof (x));
+            std::memcpy (&y, q + f, sizeof (y));
+            y = s * y;
+            const Lanes first = __builtin_shuffle (x, y, Indices { 0, 8, 2, 10, 4, 12, 6, 14 });
+            const Lanes second = __builtin_shuffle (x, y, Indices { 1, 9, 3, 11, 5, 13, 7, 15 });
+            std::memcpy (a + f, &first, sizeof (first));
+            std::memcpy (b + f, &second, sizeof (second));
+        }
+
+        for (; f < count; f += 2)
+        {
+            const float q0 = s * q[f], q1 = s * q[f + 1], p1 = p[f + 1];
+            a[f] = p[f];
+            a[f + 1] = q0;
+            b[f] = p1;
+            b[f + 1] = q1;
         }
     }
 
@@ -145,25 +183,30 @@ void FirStage::up (const float* const* inputs, int channels, int n) noexcept
     // The input is doubled: zero-stuffing halves the level that the kernel's unity gain keeps.
     float* x = upHistory.data() + 2 * upPos;
 
-    for (int c = 0; c < maxChannels; ++c)
-        for (int i = 0; i < n; ++i)
-            x[2 * i + c] = c < channels ? 2.0f * inputs[c][i] : 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        x[2 * i] = channels > 0 ? 2.0f * inputs[0][i] : 0.0f;
+        x[2 * i + 1] = channels > 1 ? 2.0f * inputs[1][i] : 0.0f;
+    }
 
     // y[2i] = sum c[2t] (X[i - t] + X[i - 2h - 1 + t]); y[2i + 1] = c[2h + 1] X[i - h].
     float* even = frameScratch.data();
-    std::fill (even, even + 2 * n, 0.0f);
-    symmetricTaps (even, x, x - 2 * kept, upSideTaps.data(), upHalf, 2 * n);
+    symmetricTaps (even, x, x - 2 * kept, upSideTaps.data(), upHalf, 2 * n, nullptr, 0.0f);
 
     const float* centreTap = x - 2 * upHalf;
 
-    for (int c = 0; c < std::min (channels, maxChannels); ++c)
+    if (channels >= 2)
     {
-        float* out = output[c].data();
+        swapPairs (output[0].data(), output[1].data(), even, centreTap, upCentre, 2 * n);
+    }
+    else if (channels == 1)
+    {
+        float* out = output[0].data();
 
         for (int i = 0; i < n; ++i)
         {
-            out[2 * i] = even[2 * i + c];
-            out[2 * i + 1] = upCentre * centreTap[2 * i + c];
+            out[2 * i] = even[2 * i];
+            out[2 * i + 1] = upCentre * centreTap[2 * i];
         }
     }
 
@@ -185,29 +228,39 @@ void FirStage::down (float* const* destinations, int channels, int n) noexcept
     float* e = downEvenHistory.data() + 2 * downPos;
     float* o = downOddHistory.data() + 2 * downPos;
 
-    for (int c = 0; c < maxChannels; ++c)
+    if (channels >= 2)
     {
-        const float* y = c < channels ? output[c].data() : nullptr;
+        swapPairs (e, o, output[0].data(), output[1].data(), 1.0f, 2 * n);
+    }
+    else
+    {
+        const float* y = channels > 0 ? output[0].data() : nullptr;
 
         for (int i = 0; i < n; ++i)
         {
-            e[2 * i + c] = y != nullptr ? y[2 * i] : 0.0f;
-            o[2 * i + c] = y != nullptr ? y[2 * i + 1] : 0.0f;
+            e[2 * i] = y != nullptr ? y[2 * i] : 0.0f;
+            o[2 * i] = y != nullptr ? y[2 * i + 1] : 0.0f;
+            e[2 * i + 1] = o[2 * i + 1] = 0.0f;
         }
     }
 
     // y[i] = sum d[2t] (E[i - t] + E[i - 2h - 1 + t]) + d[2h + 1] O[i - h - 1].
     float* acc = frameScratch.data();
-    const float* centreTap = o - 2 * keptOdd;
+    symmetricTaps (acc, e, e - 2 * keptEven, downSideTaps.data(), downHalf, 2 * n, o - 2 * keptOdd, downCentre);
 
-    for (int f = 0; f < 2 * n; ++f)
-        acc[f] = downCentre * centreTap[f];
-
-    symmetricTaps (acc, e, e - 2 * keptEven, downSideTaps.data(), downHalf, 2 * n);
-
-    for (int c = 0; c < std::min (channels, maxChannels); ++c)
+    if (channels >= 2)
+    {
         for (int i = 0; i < n; ++i)
-            destinations[c][i] = acc[2 * i + c];
+        {
+            destinations[0][i] = acc[2 * i];
+            destinations[1][i] = acc[2 * i + 1];
+        }
+    }
+    else if (channels == 1)
+    {
+        for (int i = 0; i < n; ++i)
+            destinations[0][i] = acc[2 * i];
+    }
 
     downPos += n;
 }

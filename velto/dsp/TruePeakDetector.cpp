@@ -8,44 +8,52 @@ namespace velto::detail
 
 // Built for AVX2 as well and chosen at load time where the processor has it; without fused
 // multiply-adds the arithmetic is the same in both builds and in process().
-template <int P, int T>
-__attribute__ ((target_clones ("avx2", "default"))) float interpolatedPeak (const float (&coefficients)[P][T],
-                                                                            const float* window, int count) noexcept
+namespace
 {
-    using Lanes = float __attribute__ ((vector_size (4 * peakLanes)));
-    using LaneBits = std::int32_t __attribute__ ((vector_size (4 * peakLanes)));
-    Lanes largest {};
+    constexpr int P = 4, T = 16;
 
-    for (int i = 0; i < count; i += peakLanes)
+    __attribute__ ((target_clones ("avx2", "default"))) float peakOf (const float (&coefficients)[P][T],
+                                                                      const float* window, int count) noexcept
     {
-        Lanes sums[P] {};
+        using Lanes = float __attribute__ ((vector_size (4 * peakLanes)));
+        using LaneBits = std::int32_t __attribute__ ((vector_size (4 * peakLanes)));
+        Lanes largest {};
 
-        for (int k = 0; k < T; ++k)
+        for (int i = 0; i < count; i += peakLanes)
         {
-            Lanes w;
-            std::memcpy (&w, window + i + k, sizeof (w));
+            Lanes sums[P] {};
+
+            for (int k = 0; k < T; ++k)
+            {
+                Lanes w;
+                std::memcpy (&w, window + i + k, sizeof (w));
+
+                for (int p = 0; p < P; ++p)
+                    sums[p] += coefficients[p][k] * w;
+            }
+
+            // Magnitudes by their sign bits; lanes past the end are zeroed.
+            const LaneBits valid = LaneBits { 0, 1, 2, 3, 4, 5, 6, 7 } < (count - i);
 
             for (int p = 0; p < P; ++p)
-                sums[p] += coefficients[p][k] * w;
+            {
+                const Lanes magnitude = (Lanes) ((LaneBits) sums[p] & 0x7fffffff & valid);
+                largest = magnitude > largest ? magnitude : largest;
+            }
         }
 
-        // Magnitudes by their sign bits; lanes past the end are zeroed.
-        const LaneBits valid = LaneBits { 0, 1, 2, 3, 4, 5, 6, 7 } < (count - i);
+        float peak = 0.0f;
 
-        for (int p = 0; p < P; ++p)
-        {
-            const Lanes magnitude = (Lanes) ((LaneBits) sums[p] & 0x7fffffff & valid);
-            largest = magnitude > largest ? magnitude : largest;
-        }
+        for (int lane = 0; lane < peakLanes; ++lane)
+            peak = std::max (peak, largest[lane]);
+
+        return peak;
     }
 
-    float peak = 0.0f;
+} // namespace
 
-    for (int lane = 0; lane < peakLanes; ++lane)
-        peak = std::max (peak, largest[lane]);
-
-    return peak;
+template <> float interpolatedPeak<4, 16> (const float (&coefficients)[4][16], const float* window, int count) noexcept
+{
+    return peakOf (coefficients, window, count);
 }
-
-template float interpolatedPeak<4, 16> (const float (&)[4][16], const float*, int) noexcept;
 } // namespace velto::detail

@@ -24,7 +24,7 @@ namespace detail
     template <int P, int T>
     float interpolatedPeak (const float (&coefficients)[P][T], const float* window, int count) noexcept;
 
-    extern template float interpolatedPeak<4, 16> (const float (&)[4][16], const float*, int) noexcept;
+    template <> float interpolatedPeak<4, 16> (const float (&)[4][16], const float*, int) noexcept;
 } // namespace detail
 
 /**
