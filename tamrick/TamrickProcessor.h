@@ -143,6 +143,11 @@ private:
     int configuredStage = -1, configuredAttack = -1, configuredDelay = -1;
     bool reconfigurePending = false;
 
+    // The settings of the last complete configure(), which found nothing waiting for the duck.
+    bool settled = false;
+    const StyleConfig* settledStyle = nullptr;
+    float settledLookaheadMs = 0.0f;
+
     // What applyRelease last gave the main stage; cleared when a reset or stage change may have undone it.
     bool releaseApplied = false, appliedAutomatic = false;
     float appliedReleaseMs = 0.0f;

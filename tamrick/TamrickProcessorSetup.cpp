@@ -62,7 +62,7 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
     dither.prepare (base);
 
     configuredStage = configuredAttack = configuredDelay = -1;
-    releaseApplied = false;
+    releaseApplied = settled = false;
     duck.prepare (base);
 
     configure();
@@ -81,7 +81,7 @@ void TamrickProcessor::resetEffect()
 
     duck.reset();
     reconfigurePending = true;
-    releaseApplied = false;
+    releaseApplied = settled = false;
 }
 
 int TamrickProcessor::lookaheadDelaySamples (float lookaheadMs) const noexcept
@@ -125,6 +125,17 @@ void TamrickProcessor::configure()
     const auto& style = StyleConfig::forIndex (safeIndex (*styleParam));
     const int stage = safeIndex (*oversamplingParam);
     const float lookaheadMs = safeValue (*lookaheadParam);
+
+    // The same settings as at the end of the last complete pass: nothing to apply, nothing to
+    // take back (short host blocks come here twice per block).
+    if (settled && ! effectJustReset && &style == settledStyle && stage == configuredStage
+        && lookaheadMs == settledLookaheadMs)
+    {
+        applyRelease (style);
+        return;
+    }
+
+    settled = false;
     const int attack = samplesFor (sampleRate, style.attackFraction, lookaheadMs);
     const int delay = lookaheadDelaySamples (lookaheadMs);
 
@@ -148,7 +159,7 @@ void TamrickProcessor::configure()
     }
     else if (! effectJustReset && ! duck.requestChange())
     {
-        applyRelease (style);
+        applyRelease (style); // the change waits for the duck's silence
         return;
     }
 
@@ -188,6 +199,10 @@ void TamrickProcessor::configure()
         mainStage.resetLimiters();
 
     applyRelease (style);
+
+    settled = true;
+    settledStyle = &style;
+    settledLookaheadMs = lookaheadMs;
 }
 
 bool TamrickProcessor::releaseIsAutomatic() noexcept
