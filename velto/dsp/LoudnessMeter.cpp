@@ -111,14 +111,16 @@ void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (resetRequested.exchange (false))
+    // A plain load first: the exchange that takes a request is a locked instruction, and
+    // requests are rare while chunks may be a sample long.
+    if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
     {
         clearMeasurement();
         publishNoSignal();
         truePeakResetRequested.exchange (false);
     }
 
-    if (truePeakResetRequested.exchange (false))
+    if (truePeakResetRequested.load (std::memory_order_relaxed) && truePeakResetRequested.exchange (false))
         heldPeak = 0.0f;
 
     const int numChannels = std::min (buffer.getNumChannels(), 2);
