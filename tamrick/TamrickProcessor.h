@@ -102,7 +102,7 @@ private:
     //==============================================================================
     // Processing (TamrickProcessorChain.cpp)
 
-    /** Runs the chain on one chunk of at most maxBlockSize samples, in place. */
+    /** Runs the chain on one chunk of at most maxBlockSize samples, in place, as configure() last set it. */
     void processChunk (juce::AudioBuffer<float>& chunk);
 
     /** The normalisation, oversampled clip and limit stages and the way down. */

@@ -68,8 +68,7 @@ void TamrickProcessor::processBypassed (juce::AudioBuffer<float>&)
 
 void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
 {
-    configure();
-
+    // processEffect has configured the chain for this chunk.
     const int numChannels = std::min (chunk.getNumChannels(), 2);
     const int n = std::min (chunk.getNumSamples(), maxBlockSize);
     const auto& style = StyleConfig::forIndex (safeIndex (*styleParam));
