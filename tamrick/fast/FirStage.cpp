@@ -51,7 +51,38 @@ namespace
                                                                             int half, int count, const float* centre,
                                                                             float centreTap) noexcept
     {
-        for (int f = 0; f < count; f += lanes)
+        // Four groups at a time while they fit: four independent sums keep the adder busy, where
+        // one group alone would wait on its own previous sum at every tap.
+        constexpr int groups = 4;
+        int f = 0;
+
+        for (; f + groups * lanes <= count; f += groups * lanes)
+        {
+            Lanes sum[groups] {}, a, b;
+
+            if (centre != nullptr)
+            {
+                for (int g = 0; g < groups; ++g)
+                {
+                    std::memcpy (&a, centre + f + g * lanes, sizeof (a));
+                    sum[g] = centreTap * a;
+                }
+            }
+
+            for (int t = 0; t <= half; ++t)
+            {
+                for (int g = 0; g < groups; ++g)
+                {
+                    std::memcpy (&a, newest + f + g * lanes - 2 * t, sizeof (a));
+                    std::memcpy (&b, oldest + f + g * lanes + 2 * t, sizeof (b));
+                    sum[g] += taps[t] * (a + b);
+                }
+            }
+
+            std::memcpy (acc + f, sum, sizeof (sum));
+        }
+
+        for (; f < count; f += lanes)
         {
             Lanes sum {}, a, b;
 
