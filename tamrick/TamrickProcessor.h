@@ -160,6 +160,7 @@ private:
         ceilingSmoother { 1.0f };
     CachedConversion<float> gainLinear, ceilingLinear; // the smoothers' targets from "gain" and "ceiling"
     CachedConversion<bool> automaticRelease;           // "release" at its minimum
+    CachedConversion<float> guardThreshold;            // the style's guard margin as a gain
     std::vector<float> ceilingNow;                     // smoothed linear ceiling per sample of the chunk
     std::vector<float> ceilingRing;                    // the same, delayed by the latency
     std::vector<float> ceilingDelayed;                 // the delayed ceiling per sample of the chunk

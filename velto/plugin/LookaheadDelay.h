@@ -122,20 +122,22 @@ public:
         // A few samples: a masked step per sample costs less than the copies' calls.
         if (n < shortBlock && ring.getNumSamples() >= capacity)
         {
+            float* const* lines = ring.getArrayOfWritePointers();
+
             for (int c = 0; c < numChannels; ++c)
             {
-                float* line = ring.getWritePointer (c, 0);
+                float* line = lines[c];
                 float* x = channels[c];
 
-                for (int i = 0; i < n; ++i)
+                for (int i = 0, w = writePosition; i < n; ++i, w = (w + 1) & mask)
                 {
-                    const int w = (writePosition + i) & mask;
                     line[w] = x[i];
                     x[i] = line[(w - delay) & mask];
-
-                    if (gains != nullptr)
-                        x[i] *= gains[i];
                 }
+
+                if (gains != nullptr)
+                    for (int i = 0; i < n; ++i)
+                        x[i] *= gains[i];
             }
 
             writePosition = (writePosition + n) & mask;
