@@ -132,8 +132,10 @@ void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer)
     for (int c = 0; c < numChannels; ++c)
         input[c] = buffer.getReadPointer (c);
 
-    for (int c = 0; c < numChannels; ++c)
-        heldPeak = std::max (heldPeak, truePeak.processBlock (c, input[c], numSamples));
+    if (numChannels == 2)
+        heldPeak = std::max (heldPeak, truePeak.processPair (input[0], input[1], numSamples));
+    else if (numChannels == 1)
+        heldPeak = std::max (heldPeak, truePeak.processBlock (0, input[0], numSamples));
 
     // Step by step: the samples up to the next step's end, then the step.
     for (int i = 0; i < numSamples;)

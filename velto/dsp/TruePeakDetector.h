@@ -52,6 +52,7 @@ public:
         designKaiserPhases<P, T> ([this] (int phase, int reversedTap, float c) {
             coefficients[phase][reversedTap] = c;
             byTap[reversedTap][phase] = c;
+            byTap[reversedTap][P + phase] = c;
         });
     }
 
@@ -66,14 +67,7 @@ public:
     float process (int channel, float x) noexcept
     {
         jassert (channel >= 0 && channel < numChannels);
-        auto& h = history[channel];
-
-        // The ring is stored twice so that the last T samples are always contiguous.
-        h.samples[h.write] = x;
-        h.samples[h.write + T] = x;
-        h.write = (h.write + 1) % T;
-
-        const float* w = h.samples + h.write;
+        const float* w = push (history[channel], x);
         float peak = 0.0f;
 
         // Four phases side by side, each lane summing its taps in the same order as processBlock.
@@ -145,6 +139,39 @@ public:
         return peak;
     }
 
+    /**
+        Pushes n samples of each channel and returns the largest magnitude of all their points:
+        the larger of processBlock on each. Short blocks compute both channels side by side.
+    */
+    float processPair (const float* left, const float* right, int n) noexcept
+    {
+        if (P != 4 || n >= lanes)
+            return std::max (processBlock (0, left, n), processBlock (1, right, n));
+
+        using Octet = float __attribute__ ((vector_size (32)));
+        float peak = 0.0f;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float* w[numChannels] { push (history[0], left[i]), push (history[1], right[i]) };
+            Octet sums {};
+
+            // Lanes 0-3 hold the left channel's phases, 4-7 the right's; each sums its taps in order.
+            for (int k = 0; k < T; ++k)
+            {
+                Octet c;
+                std::memcpy (&c, byTap[k], sizeof (c));
+                const Octet x { w[0][k], w[0][k], w[0][k], w[0][k], w[1][k], w[1][k], w[1][k], w[1][k] };
+                sums += c * x;
+            }
+
+            for (int lane = 0; lane < 8; ++lane)
+                peak = std::max (peak, std::abs (sums[lane]));
+        }
+
+        return peak;
+    }
+
     /** Phase-major taps, each phase in reversed order. */
     float coefficients[P][T] {};
 
@@ -155,13 +182,23 @@ private:
     static constexpr int lanes = detail::peakLanes;
     static constexpr int piece = 256;
 
-    float byTap[T][P] {}; // the same taps, tap-major
+    float byTap[T][2 * P] {}; // the same taps, tap-major, each tap's phases twice
 
     struct History
     {
         float samples[2 * T] {};
         int write = 0;
     };
+
+    /** Writes x into a history and returns its last T samples, oldest first. */
+    static const float* push (History& h, float x) noexcept
+    {
+        // The ring is stored twice so that the last T samples are always contiguous.
+        h.samples[h.write] = x;
+        h.samples[h.write + T] = x;
+        h.write = (h.write + 1) % T;
+        return h.samples + h.write;
+    }
 
     History history[numChannels];
 };
