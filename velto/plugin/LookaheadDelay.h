@@ -129,15 +129,15 @@ public:
                 float* line = lines[c];
                 float* x = channels[c];
 
-                for (int i = 0, w = writePosition; i < n; ++i, w = (w + 1) & mask)
+                for (int i = 0; i < n; ++i)
                 {
+                    const int w = (writePosition + i) & mask;
                     line[w] = x[i];
                     x[i] = line[(w - delay) & mask];
-                }
 
-                if (gains != nullptr)
-                    for (int i = 0; i < n; ++i)
+                    if (gains != nullptr)
                         x[i] *= gains[i];
+                }
             }
 
             writePosition = (writePosition + n) & mask;
