@@ -122,11 +122,9 @@ public:
         // A few samples: a masked step per sample costs less than the copies' calls.
         if (n < shortBlock && ring.getNumSamples() >= capacity)
         {
-            float* const* lines = ring.getArrayOfWritePointers();
-
             for (int c = 0; c < numChannels; ++c)
             {
-                float* line = lines[c];
+                float* line = ring.getWritePointer (c, 0);
                 float* x = channels[c];
 
                 for (int i = 0; i < n; ++i)
