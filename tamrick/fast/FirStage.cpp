@@ -104,10 +104,24 @@ namespace
     }
 
     // Pairs of two streams swapped across: a[2i] = p[2i], a[2i + 1] = s q[2i], b[2i] = p[2i + 1],
-    // b[2i + 1] = s q[2i + 1], for count values (even). Interleaved frames become two channels'
-    // even and odd samples, and two channels' samples become even and odd frames.
-    __attribute__ ((target_clones ("avx2", "default"))) void swapPairs (float* a, float* b, const float* p,
-                                                                        const float* q, float s, int count) noexcept
+    // b[2i + 1] = s q[2i + 1], for values first .. count - 1 (both even). Interleaved frames
+    // become two channels' even and odd samples, and two channels' samples become even and
+    // odd frames.
+    inline void swapPairsFrom (int first, float* a, float* b, const float* p, const float* q, float s,
+                               int count) noexcept
+    {
+        for (int f = first; f < count; f += 2)
+        {
+            const float q0 = s * q[f], q1 = s * q[f + 1], p1 = p[f + 1];
+            a[f] = p[f];
+            a[f + 1] = q0;
+            b[f] = p1;
+            b[f + 1] = q1;
+        }
+    }
+
+    __attribute__ ((target_clones ("avx2", "default"))) void swapPairLanes (float* a, float* b, const float* p,
+                                                                            const float* q, float s, int count) noexcept
     {
         using Indices = std::int32_t __attribute__ ((vector_size (32)));
         int f = 0;
@@ -124,14 +138,16 @@ namespace
             std::memcpy (b + f, &second, sizeof (second));
         }
 
-        for (; f < count; f += 2)
-        {
-            const float q0 = s * q[f], q1 = s * q[f + 1], p1 = p[f + 1];
-            a[f] = p[f];
-            a[f + 1] = q0;
-            b[f] = p1;
-            b[f + 1] = q1;
-        }
+        swapPairsFrom (f, a, b, p, q, s, count);
+    }
+
+    // The same for any count; a short block stays here rather than paying for the call.
+    inline void swapPairs (float* a, float* b, const float* p, const float* q, float s, int count) noexcept
+    {
+        if (count < lanes)
+            swapPairsFrom (0, a, b, p, q, s, count);
+        else
+            swapPairLanes (a, b, p, q, s, count);
     }
 
     // Frames read past the newest by the rounded-up lanes.
