@@ -192,7 +192,7 @@ void FirStage::prepare (int maxInputLength)
     maxInput = std::max (1, maxInputLength);
     const int keptUp = 2 * upHalf + 1, keptDown = 2 * downHalf + 1;
 
-    upHistory.assign ((size_t) (2 * (keptUp + room() + padFrames)), 0.0f);
+    upHistory.assign ((size_t) (2 * (keptUp + maxLag + room() + padFrames)), 0.0f);
     downEvenHistory.assign ((size_t) (2 * (keptDown + room() + padFrames)), 0.0f);
     downOddHistory.assign (downEvenHistory.size(), 0.0f);
 
@@ -213,13 +213,14 @@ void FirStage::reset() noexcept
     for (auto* v : { &upHistory, &downEvenHistory, &downOddHistory, &output[0], &output[1], &frameScratch })
         std::fill (v->begin(), v->end(), 0.0f);
 
-    upPos = 2 * upHalf + 1;
+    upPos = 2 * upHalf + 1 + maxLag;
     downPos = 2 * downHalf + 1;
 }
 
-void FirStage::up (const float* const* inputs, int channels, int n) noexcept
+void FirStage::up (const float* const* inputs, int channels, int n, int lag) noexcept
 {
-    const int kept = 2 * upHalf + 1;
+    // The history keeps the kernel's frames and those a lag may reach back to.
+    const int kept = 2 * upHalf + 1 + maxLag;
 
     if (upPos + n > kept + room())
     {
@@ -238,9 +239,10 @@ void FirStage::up (const float* const* inputs, int channels, int n) noexcept
 
     // y[2i] = sum c[2t] (X[i - t] + X[i - 2h - 1 + t]); y[2i + 1] = c[2h + 1] X[i - h].
     float* even = frameScratch.data();
-    symmetricTaps (even, x, x - 2 * kept, upSideTaps.data(), upHalf, 2 * n, nullptr, 0.0f);
+    const float* newest = x - 2 * std::clamp (lag, 0, maxLag);
+    symmetricTaps (even, newest, newest - 2 * (2 * upHalf + 1), upSideTaps.data(), upHalf, 2 * n, nullptr, 0.0f);
 
-    const float* centreTap = x - 2 * upHalf;
+    const float* centreTap = newest - 2 * upHalf;
 
     if (channels >= 2)
     {

@@ -37,8 +37,14 @@ struct FirStage
     /** Zeroes histories and outputs. */
     void reset() noexcept;
 
-    /** Interpolates n samples of each input channel (at most two) into 2n samples of output[channel]. */
-    void up (const float* const* inputs, int channels, int n) noexcept;
+    /** The longest lag up() takes, in input samples. */
+    static constexpr int maxLag = 8;
+
+    /**
+        Interpolates n samples of each input channel (at most two) into 2n samples of
+        output[channel], lag input samples late (0 .. maxLag): the output delayed by 2 x lag.
+    */
+    void up (const float* const* inputs, int channels, int n, int lag = 0) noexcept;
 
     /** Decimates 2n samples of output[channel] into n samples at destinations[channel], for at most two channels. */
     void down (float* const* destinations, int channels, int n) noexcept;

@@ -93,21 +93,24 @@ juce::dsp::AudioBlock<float> Oversampler::processUp (juce::dsp::AudioBlock<float
         for (int c = 0; c < channels; ++c)
             inputs[c] = block.getChannelPointer ((size_t) c);
 
-        stages[0].up (inputs, channels, n);
+        // An even alignment delay is the last stage's lag: its output comes from input frames
+        // that many samples back. An odd one goes through the ring.
+        const int p = alignDelay[stage - 1];
+        const int lag = p % 2 == 0 ? p / 2 : 0;
+
+        stages[0].up (inputs, channels, n, stage == 1 ? lag : 0);
 
         for (int s = 1; s < stage; ++s)
         {
             const auto& previous = stages[(size_t) s - 1].output;
             const float* raised[maxChannels] { previous[0].data(), previous[1].data() };
-            stages[(size_t) s].up (raised, channels, n << s);
+            stages[(size_t) s].up (raised, channels, n << s, s == stage - 1 ? lag : 0);
         }
 
         for (int c = 0; c < channels; ++c)
             outputs[c] = stages[(size_t) stage - 1].output[c].data();
 
-        const int p = alignDelay[stage - 1];
-
-        if (p > 0)
+        if (p % 2 != 0)
         {
             for (int c = 0; c < channels; ++c)
                 delayAligned (alignRing[c], outputs[c], length, p);
