@@ -76,7 +76,7 @@ private:
     /** Release of the main limiters for a style: the knob's time, or automatic at its minimum. */
     void applyRelease (const StyleConfig& style);
 
-    /** Automatic release: the time that follows the measured depth, no slow-down. */
+    /** Automatic release: the time that follows the measured depth; the main stage keeps it up to date. */
     void applyAutoRelease (const StyleConfig& style);
 
     /** Whether "release" stands at its minimum, which selects automatic release. */
@@ -102,7 +102,7 @@ private:
     //==============================================================================
     // Processing (TamrickProcessorChain.cpp)
 
-    /** Runs the chain on one chunk of at most maxBlockSize samples, in place. */
+    /** Runs the chain on one chunk of at most maxBlockSize samples, in place, as configure() last set it. */
     void processChunk (juce::AudioBuffer<float>& chunk);
 
     /** The normalisation, oversampled clip and limit stages and the way down. */
@@ -143,6 +143,16 @@ private:
     int configuredStage = -1, configuredAttack = -1, configuredDelay = -1;
     bool reconfigurePending = false;
 
+    // The settings of the last complete configure(), which found nothing waiting for the duck.
+    bool settled = false;
+    const StyleConfig* settledStyle = nullptr;
+    float settledLookaheadMs = 0.0f;
+
+    // What applyRelease last gave the main stage; cleared when a reset or stage change may have undone it.
+    bool releaseApplied = false, appliedAutomatic = false;
+    float appliedReleaseMs = 0.0f;
+    const StyleConfig* appliedStyle = nullptr;
+
     LatencyDuck duck;
     std::vector<float> duckGains;
 
@@ -150,6 +160,7 @@ private:
         ceilingSmoother { 1.0f };
     CachedConversion<float> gainLinear, ceilingLinear; // the smoothers' targets from "gain" and "ceiling"
     CachedConversion<bool> automaticRelease;           // "release" at its minimum
+    CachedConversion<float> guardThreshold;            // the style's guard margin as a gain
     std::vector<float> ceilingNow;                     // smoothed linear ceiling per sample of the chunk
     std::vector<float> ceilingRing;                    // the same, delayed by the latency
     std::vector<float> ceilingDelayed;                 // the delayed ceiling per sample of the chunk

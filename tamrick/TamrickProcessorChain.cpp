@@ -68,8 +68,7 @@ void TamrickProcessor::processBypassed (juce::AudioBuffer<float>&)
 
 void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
 {
-    configure();
-
+    // processEffect has configured the chain for this chunk.
     const int numChannels = std::min (chunk.getNumChannels(), 2);
     const int n = std::min (chunk.getNumSamples(), maxBlockSize);
     const auto& style = StyleConfig::forIndex (safeIndex (*styleParam));
@@ -84,7 +83,7 @@ void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
     limitChunk (channels, numChannels, n, style);
 
     // The guard works on the base-rate signal and adds its reduction to the main stage's.
-    guard.setThreshold (style.guardThreshold());
+    guard.setThreshold (guardThreshold.get (style.guardMarginDb, [&style] (float) { return style.guardThreshold(); }));
     guard.process (channels, numChannels, n, mainStage.getLink(), sampleGain.data());
 
     float deepest = 0.0f;

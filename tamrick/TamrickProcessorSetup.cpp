@@ -62,6 +62,7 @@ void TamrickProcessor::prepareEffect (double newSampleRate, int maximumBlockSize
     dither.prepare (base);
 
     configuredStage = configuredAttack = configuredDelay = -1;
+    releaseApplied = settled = false;
     duck.prepare (base);
 
     configure();
@@ -80,6 +81,7 @@ void TamrickProcessor::resetEffect()
 
     duck.reset();
     reconfigurePending = true;
+    releaseApplied = settled = false;
 }
 
 int TamrickProcessor::lookaheadDelaySamples (float lookaheadMs) const noexcept
@@ -123,12 +125,24 @@ void TamrickProcessor::configure()
     const auto& style = StyleConfig::forIndex (safeIndex (*styleParam));
     const int stage = safeIndex (*oversamplingParam);
     const float lookaheadMs = safeValue (*lookaheadParam);
+
+    // The same settings as at the end of the last complete pass: nothing to apply, nothing to
+    // take back (short host blocks come here twice per block).
+    if (settled && ! effectJustReset && &style == settledStyle && stage == configuredStage
+        && lookaheadMs == settledLookaheadMs)
+    {
+        applyRelease (style);
+        return;
+    }
+
+    settled = false;
     const int attack = samplesFor (sampleRate, style.attackFraction, lookaheadMs);
     const int delay = lookaheadDelaySamples (lookaheadMs);
 
     if (effectJustReset)
     {
         duck.reset();
+        releaseApplied = false; // the reset may have cleared the release state
 
         // After a reset everything is applied again from scratch.
         if (reconfigurePending)
@@ -145,7 +159,7 @@ void TamrickProcessor::configure()
     }
     else if (! effectJustReset && ! duck.requestChange())
     {
-        applyRelease (style);
+        applyRelease (style); // the change waits for the duck's silence
         return;
     }
 
@@ -154,6 +168,7 @@ void TamrickProcessor::configure()
     if (stageChanged)
     {
         configuredStage = stage;
+        releaseApplied = false; // the limiters' rate moves with the stage
         oversampler.setStage (stage);
         mainStage.setOversampling (stage);
         clip.setOversampling (stage);
@@ -184,6 +199,10 @@ void TamrickProcessor::configure()
         mainStage.resetLimiters();
 
     applyRelease (style);
+
+    settled = true;
+    settledStyle = &style;
+    settledLookaheadMs = lookaheadMs;
 }
 
 bool TamrickProcessor::releaseIsAutomatic() noexcept
@@ -195,13 +214,26 @@ bool TamrickProcessor::releaseIsAutomatic() noexcept
 
 void TamrickProcessor::applyRelease (const StyleConfig& style)
 {
-    if (releaseIsAutomatic())
+    // Applied again only when something it depends on moved: short host blocks call this twice
+    // per block, and an unchanged release would change nothing in the limiters.
+    const bool automatic = releaseIsAutomatic();
+    const float releaseMs = safeValue (*releaseParam);
+
+    if (releaseApplied && automatic == appliedAutomatic && releaseMs == appliedReleaseMs && &style == appliedStyle)
+        return;
+
+    releaseApplied = true;
+    appliedAutomatic = automatic;
+    appliedReleaseMs = releaseMs;
+    appliedStyle = &style;
+
+    if (automatic)
     {
         applyAutoRelease (style);
         return;
     }
 
-    mainStage.setRelease (safeValue (*releaseParam) * style.releaseScale, style.adaptiveAmount);
+    mainStage.setRelease (releaseMs * style.releaseScale, style.adaptiveAmount);
     mainStage.resetAutomaticRelease();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace tamrick::fast
@@ -31,50 +32,132 @@ namespace
         centre = kernel[(size_t) (2 * half + 1)];
     }
 
-    // Eight outputs side by side.
+    // Eight values side by side: four frames of two interleaved channels.
     using Lanes = float __attribute__ ((vector_size (32)));
+    constexpr int lanes = 8;
 
 // The 32-byte vectors stay inside the function below, so GCC's note that their calling
 // convention depends on AVX does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-    // Pairs of side taps summed into acc: acc[i] += tap[t] * (a[i - t] + b[i + t]) for t = 0 .. h,
-    // in that order for every output. Eight outputs stay in a register over all taps, so a
-    // short block costs no more per output than a long one; the outputs past the last eight
-    // take the same sums one at a time.
-    // Built for AVX2 as well, chosen at load time where the processor has it; the arithmetic is
-    // the same in both.
+    // Pairs of side taps summed into interleaved frames, for t = 0 .. h in that order for every
+    // value whatever the block length: acc[f] = c centre[f] + sum tap[t] (a[f - 2t] + b[f + 2t]),
+    // starting from 0 without a centre. The values go eight at a time, rounded up: acc and the
+    // histories have room for the lanes past the end, whose sums nobody reads.
+    // This and the helpers below are built for AVX2 as well, chosen at load time where the
+    // processor has it; the arithmetic is the same in both.
     __attribute__ ((target_clones ("avx2", "default"))) void symmetricTaps (float* acc, const float* newest,
                                                                             const float* oldest, const float* taps,
-                                                                            int half, int n) noexcept
+                                                                            int half, int count, const float* centre,
+                                                                            float centreTap) noexcept
     {
-        constexpr int lanes = 8;
-        int i = 0;
+        // Four groups at a time while they fit: four independent sums keep the adder busy, where
+        // one group alone would wait on its own previous sum at every tap.
+        constexpr int groups = 4;
+        int f = 0;
 
-        for (; i + lanes <= n; i += lanes)
+        for (; f + groups * lanes <= count; f += groups * lanes)
         {
-            Lanes sum, a, b;
-            std::memcpy (&sum, acc + i, sizeof (sum));
+            Lanes sum[groups] {}, a, b;
+
+            if (centre != nullptr)
+            {
+                for (int g = 0; g < groups; ++g)
+                {
+                    std::memcpy (&a, centre + f + g * lanes, sizeof (a));
+                    sum[g] = centreTap * a;
+                }
+            }
 
             for (int t = 0; t <= half; ++t)
             {
-                std::memcpy (&a, newest + i - t, sizeof (a));
-                std::memcpy (&b, oldest + i + t, sizeof (b));
+                for (int g = 0; g < groups; ++g)
+                {
+                    std::memcpy (&a, newest + f + g * lanes - 2 * t, sizeof (a));
+                    std::memcpy (&b, oldest + f + g * lanes + 2 * t, sizeof (b));
+                    sum[g] += taps[t] * (a + b);
+                }
+            }
+
+            std::memcpy (acc + f, sum, sizeof (sum));
+        }
+
+        for (; f < count; f += lanes)
+        {
+            Lanes sum {}, a, b;
+
+            if (centre != nullptr)
+            {
+                std::memcpy (&a, centre + f, sizeof (a));
+                sum = centreTap * a;
+            }
+
+            for (int t = 0; t <= half; ++t)
+            {
+                std::memcpy (&a, newest + f - 2 * t, sizeof (a));
+                std::memcpy (&b, oldest + f + 2 * t, sizeof (b));
                 sum += taps[t] * (a + b);
             }
 
-            std::memcpy (acc + i, &sum, sizeof (sum));
+            std::memcpy (acc + f, &sum, sizeof (sum));
         }
+    }
 
-        for (; i < n; ++i)
+    // Pairs of two streams swapped across: a[2i] = p[2i], a[2i + 1] = s q[2i], b[2i] = p[2i + 1],
+    // b[2i + 1] = s q[2i + 1], for values first .. count - 1 (both even). Interleaved frames
+    // become two channels' even and odd samples, and two channels' samples become even and
+    // odd frames.
+    inline void swapPairsFrom (int first, float* a, float* b, const float* p, const float* q, float s,
+                               int count) noexcept
+    {
+        for (int f = first; f < count; f += 2)
         {
-            float sum = acc[i];
-
-            for (int t = 0; t <= half; ++t)
-                sum += taps[t] * (newest[i - t] + oldest[i + t]);
-
-            acc[i] = sum;
+            const float q0 = s * q[f], q1 = s * q[f + 1], p1 = p[f + 1];
+            a[f] = p[f];
+            a[f + 1] = q0;
+            b[f] = p1;
+            b[f + 1] = q1;
         }
+    }
+
+    __attribute__ ((target_clones ("avx2", "default"))) void swapPairLanes (float* a, float* b, const float* p,
+                                                                            const float* q, float s, int count) noexcept
+    {
+        using Indices = std::int32_t __attribute__ ((vector_size (32)));
+        int f = 0;
+
+        for (; f + lanes <= count; f += lanes)
+        {
+            Lanes x, y;
+            std::memcpy (&x, p + f, sizeof (x));
+            std::memcpy (&y, q + f, sizeof (y));
+            y = s * y;
+            const Lanes first = __builtin_shuffle (x, y, Indices { 0, 8, 2, 10, 4, 12, 6, 14 });
+            const Lanes second = __builtin_shuffle (x, y, Indices { 1, 9, 3, 11, 5, 13, 7, 15 });
+            std::memcpy (a + f, &first, sizeof (first));
+            std::memcpy (b + f, &second, sizeof (second));
+        }
+
+        swapPairsFrom (f, a, b, p, q, s, count);
+    }
+
+    // The same for any count; a short block stays here rather than paying for the call.
+    inline void swapPairs (float* a, float* b, const float* p, const float* q, float s, int count) noexcept
+    {
+        if (count < lanes)
+            swapPairsFrom (0, a, b, p, q, s, count);
+        else
+            swapPairLanes (a, b, p, q, s, count);
+    }
+
+    // Frames read past the newest by the rounded-up lanes.
+    constexpr int padFrames = lanes / 2;
+
+    // Moves a history's last `kept` frames, which end at frame `end`, to end at frame `to` instead.
+    void moveBack (std::vector<float>& history, int end, int kept, int to) noexcept
+    {
+        float* h = history.data();
+        std::memmove (h + 2 * (to - kept), h + 2 * (end - kept), sizeof (float) * (size_t) (2 * kept));
     }
 } // namespace
 
@@ -107,72 +190,127 @@ void FirStage::design (int j)
 void FirStage::prepare (int maxInputLength)
 {
     maxInput = std::max (1, maxInputLength);
+    const int keptUp = 2 * upHalf + 1, keptDown = 2 * downHalf + 1;
 
-    for (int c = 0; c < maxChannels; ++c)
-    {
-        upHistory[c].assign ((size_t) (maxInput + 2 * upHalf + 1), 0.0f);
-        downEvenHistory[c].assign ((size_t) (maxInput + 1 + 2 * downHalf), 0.0f);
-        downOddHistory[c].assign ((size_t) (maxInput + 1 + downHalf), 0.0f);
-        output[c].assign ((size_t) (2 * maxInput), 0.0f);
-    }
+    upHistory.assign ((size_t) (2 * (keptUp + maxLag + room() + padFrames)), 0.0f);
+    downEvenHistory.assign ((size_t) (2 * (keptDown + room() + padFrames)), 0.0f);
+    downOddHistory.assign (downEvenHistory.size(), 0.0f);
 
-    evenScratch.assign ((size_t) maxInput, 0.0f);
+    for (auto& o : output)
+        o.assign ((size_t) (2 * maxInput), 0.0f);
+
+    frameScratch.assign ((size_t) (2 * maxInput + lanes), 0.0f);
+    reset();
+}
+
+int FirStage::room() const noexcept
+{
+    return std::max (maxInput, 256);
 }
 
 void FirStage::reset() noexcept
 {
-    for (int c = 0; c < maxChannels; ++c)
-        for (auto* v : { &upHistory[c], &downEvenHistory[c], &downOddHistory[c], &output[c] })
-            std::fill (v->begin(), v->end(), 0.0f);
+    for (auto* v : { &upHistory, &downEvenHistory, &downOddHistory, &output[0], &output[1], &frameScratch })
+        std::fill (v->begin(), v->end(), 0.0f);
+
+    upPos = 2 * upHalf + 1 + maxLag;
+    downPos = 2 * downHalf + 1;
 }
 
-void FirStage::up (int channel, const float* input, int n) noexcept
+void FirStage::up (const float* const* inputs, int channels, int n, int lag) noexcept
 {
-    const int kept = 2 * upHalf + 1;
-    float* x = upHistory[channel].data();
-    float* out = output[channel].data();
-    float* even = evenScratch.data();
+    // The history keeps the kernel's frames and those a lag may reach back to.
+    const int kept = 2 * upHalf + 1 + maxLag;
+
+    if (upPos + n > kept + room())
+    {
+        moveBack (upHistory, upPos, kept, kept);
+        upPos = kept;
+    }
 
     // The input is doubled: zero-stuffing halves the level that the kernel's unity gain keeps.
-    for (int i = 0; i < n; ++i)
-        x[kept + i] = 2.0f * input[i];
-
-    // y[2i] = sum c[2t] (X[i - t] + X[i - 2h - 1 + t]); y[2i + 1] = c[2h + 1] X[i - h].
-    std::fill (even, even + n, 0.0f);
-    symmetricTaps (even, x + kept, x, upSideTaps.data(), upHalf, n);
-
-    const float* centreTap = x + kept - upHalf;
+    float* x = upHistory.data() + 2 * upPos;
 
     for (int i = 0; i < n; ++i)
     {
-        out[2 * i] = even[i];
-        out[2 * i + 1] = upCentre * centreTap[i];
+        x[2 * i] = channels > 0 ? 2.0f * inputs[0][i] : 0.0f;
+        x[2 * i + 1] = channels > 1 ? 2.0f * inputs[1][i] : 0.0f;
     }
 
-    std::memmove (x, x + n, sizeof (float) * (size_t) kept);
+    // y[2i] = sum c[2t] (X[i - t] + X[i - 2h - 1 + t]); y[2i + 1] = c[2h + 1] X[i - h].
+    float* even = frameScratch.data();
+    const float* newest = x - 2 * std::clamp (lag, 0, maxLag);
+    symmetricTaps (even, newest, newest - 2 * (2 * upHalf + 1), upSideTaps.data(), upHalf, 2 * n, nullptr, 0.0f);
+
+    const float* centreTap = newest - 2 * upHalf;
+
+    if (channels >= 2)
+    {
+        swapPairs (output[0].data(), output[1].data(), even, centreTap, upCentre, 2 * n);
+    }
+    else if (channels == 1)
+    {
+        float* out = output[0].data();
+
+        for (int i = 0; i < n; ++i)
+        {
+            out[2 * i] = even[2 * i];
+            out[2 * i + 1] = upCentre * centreTap[2 * i];
+        }
+    }
+
+    upPos += n;
 }
 
-void FirStage::down (int channel, float* destination, int n) noexcept
+void FirStage::down (float* const* destinations, int channels, int n) noexcept
 {
     const int keptEven = 2 * downHalf + 1;
     const int keptOdd = downHalf + 1;
-    float* e = downEvenHistory[channel].data();
-    float* o = downOddHistory[channel].data();
-    const float* y = output[channel].data();
 
-    for (int i = 0; i < n; ++i)
+    if (downPos + n > keptEven + room())
     {
-        e[keptEven + i] = y[2 * i];
-        o[keptOdd + i] = y[2 * i + 1];
+        moveBack (downEvenHistory, downPos, keptEven, keptEven);
+        moveBack (downOddHistory, downPos, keptOdd, keptEven);
+        downPos = keptEven;
+    }
+
+    float* e = downEvenHistory.data() + 2 * downPos;
+    float* o = downOddHistory.data() + 2 * downPos;
+
+    if (channels >= 2)
+    {
+        swapPairs (e, o, output[0].data(), output[1].data(), 1.0f, 2 * n);
+    }
+    else
+    {
+        const float* y = channels > 0 ? output[0].data() : nullptr;
+
+        for (int i = 0; i < n; ++i)
+        {
+            e[2 * i] = y != nullptr ? y[2 * i] : 0.0f;
+            o[2 * i] = y != nullptr ? y[2 * i + 1] : 0.0f;
+            e[2 * i + 1] = o[2 * i + 1] = 0.0f;
+        }
     }
 
     // y[i] = sum d[2t] (E[i - t] + E[i - 2h - 1 + t]) + d[2h + 1] O[i - h - 1].
-    for (int i = 0; i < n; ++i)
-        destination[i] = downCentre * o[i];
+    float* acc = frameScratch.data();
+    symmetricTaps (acc, e, e - 2 * keptEven, downSideTaps.data(), downHalf, 2 * n, o - 2 * keptOdd, downCentre);
 
-    symmetricTaps (destination, e + keptEven, e, downSideTaps.data(), downHalf, n);
+    if (channels >= 2)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            destinations[0][i] = acc[2 * i];
+            destinations[1][i] = acc[2 * i + 1];
+        }
+    }
+    else if (channels == 1)
+    {
+        for (int i = 0; i < n; ++i)
+            destinations[0][i] = acc[2 * i];
+    }
 
-    std::memmove (e, e + n, sizeof (float) * (size_t) keptEven);
-    std::memmove (o, o + n, sizeof (float) * (size_t) keptOdd);
+    downPos += n;
 }
 } // namespace tamrick::fast

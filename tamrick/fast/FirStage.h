@@ -19,11 +19,14 @@ struct FirStage
     std::vector<float> upSideTaps, downSideTaps; // taps 0, 2, ..., 2h
     float upCentre = 0.5f, downCentre = 0.5f;    // tap 2h + 1
 
-    std::vector<float> upHistory[maxChannels];       // 2h + 1 earlier inputs (times 2), then the block
-    std::vector<float> downEvenHistory[maxChannels]; // 2h + 1 earlier even-phase samples, then the block
-    std::vector<float> downOddHistory[maxChannels];  // h + 1 earlier odd-phase samples, then the block
-    std::vector<float> output[maxChannels];          // the stage's oversampled signal
-    std::vector<float> evenScratch;                  // even outputs of the way up, before interleaving
+    // Histories hold both channels interleaved (frame j: channel 0, then 1): the kept frames,
+    // then the newest. They slide along their buffers and move back to the front only when a
+    // buffer fills, so a short call copies nothing but its own samples.
+    std::vector<float> upHistory;           // 2h + 1 earlier inputs (times 2), then the block
+    std::vector<float> downEvenHistory;     // 2h + 1 earlier even-phase samples, then the block
+    std::vector<float> downOddHistory;      // h + 1 earlier odd-phase samples, then the block
+    std::vector<float> output[maxChannels]; // the stage's oversampled signal, per channel
+    std::vector<float> frameScratch;        // interleaved sums before they go out per channel
 
     /** Designs both kernels for stage j of a cascade (j = 0 is the first, narrowest one). Allocates. */
     void design (int j);
@@ -34,16 +37,27 @@ struct FirStage
     /** Zeroes histories and outputs. */
     void reset() noexcept;
 
-    /** Interpolates n input samples of the channel into 2n samples of output[channel]. */
-    void up (int channel, const float* input, int n) noexcept;
+    /** The longest lag up() takes, in input samples. */
+    static constexpr int maxLag = 8;
 
-    /** Decimates 2n samples of output[channel] into n samples at destination. */
-    void down (int channel, float* destination, int n) noexcept;
+    /**
+        Interpolates n samples of each input channel (at most two) into 2n samples of
+        output[channel], lag input samples late (0 .. maxLag): the output delayed by 2 x lag.
+    */
+    void up (const float* const* inputs, int channels, int n, int lag = 0) noexcept;
+
+    /** Decimates 2n samples of output[channel] into n samples at destinations[channel], for at most two channels. */
+    void down (float* const* destinations, int channels, int n) noexcept;
 
     /** The largest input length the buffers hold. */
     int getMaxInputLength() const noexcept { return maxInput; }
 
 private:
+    /** Frames of room after the kept ones; a buffer moves its history back once they are used up. */
+    int room() const noexcept;
+
     int maxInput = 0;
+    int upPos = 0;   // frame of upHistory where the next input goes
+    int downPos = 0; // the same for both decimator histories, counted from the even one's kept frames
 };
 } // namespace tamrick::fast

@@ -88,20 +88,29 @@ juce::dsp::AudioBlock<float> Oversampler::processUp (juce::dsp::AudioBlock<float
     if (prepared && n > 0)
     {
         auto& stages = cascades[(size_t) stage - 1];
+        const float* inputs[maxChannels] {};
 
         for (int c = 0; c < channels; ++c)
+            inputs[c] = block.getChannelPointer ((size_t) c);
+
+        // An even alignment delay is the last stage's lag: its output comes from input frames
+        // that many samples back. An odd one goes through the ring.
+        const int p = alignDelay[stage - 1];
+        const int lag = p % 2 == 0 ? p / 2 : 0;
+
+        stages[0].up (inputs, channels, n, stage == 1 ? lag : 0);
+
+        for (int s = 1; s < stage; ++s)
         {
-            stages[0].up (c, block.getChannelPointer ((size_t) c), n);
-
-            for (int s = 1; s < stage; ++s)
-                stages[(size_t) s].up (c, stages[(size_t) s - 1].output[c].data(), n << s);
-
-            outputs[c] = stages[(size_t) stage - 1].output[c].data();
+            const auto& previous = stages[(size_t) s - 1].output;
+            const float* raised[maxChannels] { previous[0].data(), previous[1].data() };
+            stages[(size_t) s].up (raised, channels, n << s, s == stage - 1 ? lag : 0);
         }
 
-        const int p = alignDelay[stage - 1];
+        for (int c = 0; c < channels; ++c)
+            outputs[c] = stages[(size_t) stage - 1].output[c].data();
 
-        if (p > 0)
+        if (p % 2 != 0)
         {
             for (int c = 0; c < channels; ++c)
                 delayAligned (alignRing[c], outputs[c], length, p);
@@ -122,13 +131,19 @@ void Oversampler::processDown (juce::dsp::AudioBlock<float> block) noexcept
     const int channels = std::min ((int) block.getNumChannels(), maxChannels);
     auto& stages = cascades[(size_t) stage - 1];
 
-    for (int c = 0; c < channels; ++c)
+    for (int s = stage - 1; s >= 1; --s)
     {
-        for (int s = stage - 1; s >= 1; --s)
-            stages[(size_t) s].down (c, stages[(size_t) s - 1].output[c].data(), n << s);
-
-        stages[0].down (c, block.getChannelPointer ((size_t) c), n);
+        auto& previous = stages[(size_t) s - 1].output;
+        float* lowered[maxChannels] { previous[0].data(), previous[1].data() };
+        stages[(size_t) s].down (lowered, channels, n << s);
     }
+
+    float* destinations[maxChannels] {};
+
+    for (int c = 0; c < channels; ++c)
+        destinations[c] = block.getChannelPointer ((size_t) c);
+
+    stages[0].down (destinations, channels, n);
 }
 
 void Oversampler::delayAligned (float* ring, float* y, int length, int p) noexcept

@@ -102,6 +102,8 @@ void LoudnessMeter::publishNoSignal() noexcept
     for (auto* reading : { &momentary, &shortTerm, &integrated, &momentaryMax, &truePeakMax })
         publish (*reading, noSignal);
 
+    publishedPeak = 0.0f;
+
     publish (loudnessRange, 0.0);
 }
 
@@ -109,14 +111,16 @@ void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (resetRequested.exchange (false))
+    // A plain load first: the exchange that takes a request is a locked instruction, and
+    // requests are rare while chunks may be a sample long.
+    if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
     {
         clearMeasurement();
         publishNoSignal();
         truePeakResetRequested.exchange (false);
     }
 
-    if (truePeakResetRequested.exchange (false))
+    if (truePeakResetRequested.load (std::memory_order_relaxed) && truePeakResetRequested.exchange (false))
         heldPeak = 0.0f;
 
     const int numChannels = std::min (buffer.getNumChannels(), 2);
@@ -128,27 +132,84 @@ void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer)
     for (int c = 0; c < numChannels; ++c)
         input[c] = buffer.getReadPointer (c);
 
-    for (int c = 0; c < numChannels; ++c)
-        heldPeak = std::max (heldPeak, truePeak.processBlock (c, input[c], numSamples));
+    if (numChannels == 2)
+        heldPeak = std::max (heldPeak, truePeak.processPair (input[0], input[1], numSamples));
+    else if (numChannels == 1)
+        heldPeak = std::max (heldPeak, truePeak.processBlock (0, input[0], numSamples));
 
-    for (int i = 0; i < numSamples; ++i)
+    // Step by step: the samples up to the next step's end, then the step.
+    for (int i = 0; i < numSamples;)
+    {
+        const int run = std::min (numSamples - i, stepSamples - stepCount);
+
+        if (numChannels == 2)
+            weighStereo (input[0] + i, input[1] + i, run);
+        else
+            weigh (input, numChannels, i, run, channelWeight);
+
+        i += run;
+        stepCount += run;
+
+        if (stepCount >= stepSamples)
+            finishStep();
+    }
+
+    // The held peak changes seldom: its reading is computed again only when it does.
+    if (! (heldPeak == publishedPeak))
+    {
+        publishedPeak = heldPeak;
+        publish (truePeakMax, heldPeak > 1e-6f ? 20.0 * std::log10 ((double) heldPeak) : (double) noSignal);
+    }
+}
+
+void LoudnessMeter::weigh (const float* const* input, int numChannels, int start, int count,
+                           double channelWeight) noexcept
+{
+    for (int i = start; i < start + count; ++i)
     {
         double energy = 0.0;
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const float x = input[c][i];
-            const double y = weighting.process ((double) x, filterState[c]);
+            const double y = weighting.process ((double) input[c][i], filterState[c]);
             energy += y * y;
         }
 
         stepSum += energy * channelWeight;
+    }
+}
 
-        if (++stepCount >= stepSamples)
-            finishStep();
+void LoudnessMeter::weighStereo (const float* left, const float* right, int count) noexcept
+{
+    // Both channels side by side in one pair of lanes, with each lane's arithmetic exactly
+    // that of Biquad::process; the state stays in registers for the whole run.
+    using Pair = double __attribute__ ((vector_size (16)));
+    const auto& sh = weighting.shelf;
+    const auto& hp = weighting.highPass;
+    Pair shelf1 { filterState[0].shelf.s1, filterState[1].shelf.s1 };
+    Pair shelf2 { filterState[0].shelf.s2, filterState[1].shelf.s2 };
+    Pair high1 { filterState[0].highPass.s1, filterState[1].highPass.s1 };
+    Pair high2 { filterState[0].highPass.s2, filterState[1].highPass.s2 };
+    double sum = stepSum;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const Pair x { (double) left[i], (double) right[i] };
+        const Pair s = sh.b0 * x + shelf1;
+        shelf1 = sh.b1 * x - sh.a1 * s + shelf2;
+        shelf2 = sh.b2 * x - sh.a2 * s;
+        const Pair y = hp.b0 * s + high1;
+        high1 = hp.b1 * s - hp.a1 * y + high2;
+        high2 = hp.b2 * s - hp.a2 * y;
+        const Pair squares = y * y;
+        sum += squares[0] + squares[1];
     }
 
-    publish (truePeakMax, heldPeak > 1e-6f ? 20.0 * std::log10 ((double) heldPeak) : (double) noSignal);
+    stepSum = sum;
+    filterState[0].shelf = { shelf1[0], shelf2[0] };
+    filterState[1].shelf = { shelf1[1], shelf2[1] };
+    filterState[0].highPass = { high1[0], high2[0] };
+    filterState[1].highPass = { high1[1], high2[1] };
 }
 
 double LoudnessMeter::meanOfLastSteps (int count) const noexcept

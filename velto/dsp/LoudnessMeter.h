@@ -46,6 +46,8 @@ private:
     void updateIntegrated() noexcept;
     void updateRange() noexcept;
     double meanOfLastSteps (int count) const noexcept;
+    void weigh (const float* const* input, int numChannels, int start, int count, double channelWeight) noexcept;
+    void weighStereo (const float* left, const float* right, int count) noexcept;
 
     double sampleRate = 48000.0;
     KWeighting weighting; // shelf, then high pass; passes audio through until prepared
@@ -62,6 +64,7 @@ private:
     std::array<double, numBins> rangeSums {};
     TruePeakDetectorT<4, 16> truePeak;
     float heldPeak = 0.0f;
+    float publishedPeak = 0.0f; // the held peak truePeakMax was last computed from
 
 public:
     /** Readings in LUFS (true peak in dBTP, range in LU). */

@@ -119,7 +119,11 @@ void LoudnessMatch::process (const juce::AudioBuffer<float>& dry, juce::AudioBuf
         if (std::abs (appliedGain - 1.0) < 0.00001)
         {
             appliedGain = 1.0;
-            publishedGainDb.exchange (0.0f);
+
+            // Unchanged while Match stays off: no locked exchange per block.
+            if (publishedGainDb.load (std::memory_order_relaxed) != 0.0f)
+                publishedGainDb.exchange (0.0f);
+
             return;
         }
 

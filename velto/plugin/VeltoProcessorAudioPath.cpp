@@ -259,8 +259,9 @@ void VeltoProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::int64
 {
     const int n = buffer.getNumSamples();
 
-    // A reset the host asked for; right after a block it de-clicks the jump it causes.
-    if (resetRequested.exchange (false))
+    // A reset the host asked for; right after a block it de-clicks the jump it causes. (A plain
+    // load first spares short blocks a locked exchange.)
+    if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
     {
         restartEffect (true);
         resumeDeclick.setResumePending (stallDetector.lastBlockIsRecent());

@@ -128,3 +128,34 @@ TEST (TruePeakDetector, BlocksReadExactlyWhatSamplesRead)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (TruePeakDetector, PairsReadExactlyWhatEachChannelReads)
+{
+    // Both channels at once give the larger of the two channels' block readings, and leave both
+    // histories as channel-by-channel processing does, short blocks and long.
+    juce::Random random (11);
+    std::vector<float> left (2000), right (2000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = (random.nextFloat() - 0.5f) * 3.0f;
+        right[i] = (random.nextFloat() - 0.5f) * 0.5f;
+    }
+
+    for (int blockSize : { 1, 2, 7, 8, 9, 300 })
+    {
+        SCOPED_TRACE (blockSize);
+        Detector byChannel, byPair;
+
+        for (int start = 0; start < (int) left.size(); start += blockSize)
+        {
+            const int n = std::min (blockSize, (int) left.size() - start);
+            const float expected = std::max (byChannel.processBlock (0, left.data() + start, n),
+                                             byChannel.processBlock (1, right.data() + start, n));
+
+            ASSERT_EQ (byPair.processPair (left.data() + start, right.data() + start, n), expected) << start;
+        }
+    }
+}
+} // namespace
