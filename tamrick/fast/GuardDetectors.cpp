@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace tamrick::fast
 {
@@ -25,6 +26,85 @@ namespace
         { -0.0083007812500, 0.0148925781250, -0.0266113281250, 0.0476074218750, -0.1022949218750, 0.9721679687500,
           0.1373291015625, -0.0594482421875, 0.0332031250000, -0.0196533203125, 0.0109863281250, 0.0017089843750 },
     };
+
+    // Phase p of a 64-tap interpolator for the position 31 + p / 8 (row r multiplies h[r]) by
+    // weighted least squares: the error up to 0.45 of the rate weighs a thousand times, up to 0.48
+    // a hundred times as much as up to 0.49, so the passband stays nearly as flat as the Kaiser
+    // set's below 21.6 kHz at 48 kHz, over-reads nothing by more than 0.6 % and reaches on towards
+    // Nyquist, as far as a window of 64 samples tells a tone from its mirror image. Solved once
+    // per process (Cholesky, in double).
+    void designTopPhase (int phase, float (&out)[64][8])
+    {
+        constexpr int taps = 64;
+        constexpr double pi = 3.141592653589793238;
+        constexpr double edges[] = { 0.0, 0.45, 0.48, 0.49 }, weights[] = { 1000.0, 100.0, 1.0 };
+
+        // The weighted integral of cos (2 pi f a) over the bands.
+        auto weighted = [&] (double a) {
+            auto upTo = [a] (double f) {
+                return std::abs (a) < 1e-12 ? 2.0 * pi * f : std::sin (2.0 * pi * f * a) / a;
+            };
+            double sum = 0.0;
+
+            for (int band = 0; band < 3; ++band)
+                sum += weights[band] * (upTo (edges[band + 1]) - upTo (edges[band]));
+
+            return sum;
+        };
+
+        const double position = 31.0 + phase / 8.0;
+        std::vector<double> q (taps * taps), b (taps);
+
+        for (int r = 0; r < taps; ++r)
+        {
+            for (int c = 0; c < taps; ++c)
+                q[(size_t) (r * taps + c)] = weighted ((double) (r - c));
+
+            q[(size_t) (r * taps + r)] += 1.0e-6; // keeps the system well conditioned
+            b[(size_t) r] = weighted (r - position);
+        }
+
+        for (int c = 0; c < taps; ++c) // q = L L^T, L in the lower triangle
+        {
+            for (int k = 0; k < c; ++k)
+                q[(size_t) (c * taps + c)] -= q[(size_t) (c * taps + k)] * q[(size_t) (c * taps + k)];
+
+            q[(size_t) (c * taps + c)] = std::sqrt (q[(size_t) (c * taps + c)]);
+
+            for (int r = c + 1; r < taps; ++r)
+            {
+                for (int k = 0; k < c; ++k)
+                    q[(size_t) (r * taps + c)] -= q[(size_t) (r * taps + k)] * q[(size_t) (c * taps + k)];
+
+                q[(size_t) (r * taps + c)] /= q[(size_t) (c * taps + c)];
+            }
+        }
+
+        for (int r = 0; r < taps; ++r) // L y = b
+        {
+            for (int k = 0; k < r; ++k)
+                b[(size_t) r] -= q[(size_t) (r * taps + k)] * b[(size_t) k];
+
+            b[(size_t) r] /= q[(size_t) (r * taps + r)];
+        }
+
+        for (int r = taps - 1; r >= 0; --r) // L^T x = y
+        {
+            for (int k = r + 1; k < taps; ++k)
+                b[(size_t) r] -= q[(size_t) (k * taps + r)] * b[(size_t) k];
+
+            b[(size_t) r] /= q[(size_t) (r * taps + r)];
+        }
+
+        // Unity gain at DC, as the Kaiser phases have.
+        double sum = 0.0;
+
+        for (double v : b)
+            sum += v;
+
+        for (int r = 0; r < taps; ++r)
+            out[r][phase] = (float) (b[(size_t) r] / sum);
+    }
 
     template <int P, int T> double largestAbsoluteSum (const float (&coefficients)[T][P])
     {
@@ -102,10 +182,13 @@ namespace
     // group of a block, cost one sample's work instead of eight.
     inline __attribute__ ((always_inline)) float estimateOne (const GuardDetectors& d, const float* h) noexcept
     {
-        Lanes wide {};
+        Lanes wide {}, top {};
 
         for (int r = 0; r < 64; ++r)
+        {
             wide += load (d.kaiser8x64[r]) * h[r]; // the scalar operand is broadcast to every lane
+            top += load (d.top8x64[r]) * h[r];
+        }
 
         Quad narrow {}, standard {};
 
@@ -127,7 +210,7 @@ namespace
         float best = std::abs (h[31]);
 
         for (int p = 1; p < 8; ++p)
-            best = std::max (best, std::abs (wide[p]));
+            best = std::max ({ best, std::abs (wide[p]), std::abs (top[p]) });
 
         for (int p = 1; p < 4; ++p)
             best = std::max (best, std::abs (narrow[p]));
@@ -196,6 +279,7 @@ namespace
             best = largestEstimate (taps.wide, h + i, best);          // positions i + 31 + p/8
             best = largestEstimate (taps.narrow, h + i + 24, best);   // positions i + 31 + p/4
             best = largestEstimate (taps.standard, h + i + 26, best); // between i + 31 and i + 32
+            best = largestEstimate (taps.top, h + i, best);           // positions i + 31 + p/8
 
             for (int lane = 0; lane < lanes; ++lane)
                 out[2 * (i + lane)] = best[lane];
@@ -219,9 +303,14 @@ const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
             for (int p = 0; p < 4; ++p)
                 c.bs1770[m][p] = (float) bs1770Published[p][m];
 
+        c.top8x64[31][0] = 1.0f; // phase 0 is the sample itself
+
+        for (int p = 1; p < 8; ++p)
+            designTopPhase (p, c.top8x64);
+
         c.maxGain = 1.001
             * std::max ({ largestAbsoluteSum (c.kaiser8x64), largestAbsoluteSum (c.kaiser4x16),
-                          largestAbsoluteSum (c.bs1770) });
+                          largestAbsoluteSum (c.bs1770), largestAbsoluteSum (c.top8x64) });
         return c;
     }();
 
@@ -234,6 +323,7 @@ GuardDetectors::GuardDetectors()
     std::memcpy (kaiser8x64, c.kaiser8x64, sizeof (kaiser8x64));
     std::memcpy (kaiser4x16, c.kaiser4x16, sizeof (kaiser4x16));
     std::memcpy (bs1770, c.bs1770, sizeof (bs1770));
+    std::memcpy (top8x64, c.top8x64, sizeof (top8x64));
     maxGain = c.maxGain;
 
     // The same coefficients once per lane; phase 0 of the Kaiser sets is left out (the sample
@@ -245,6 +335,10 @@ GuardDetectors::GuardDetectors()
     for (int r = 0; r < 16; ++r)
         for (int p = 1; p < 4; ++p)
             laneTaps.narrow[r][p - 1] = splat (kaiser4x16[r][p]);
+
+    for (int r = 0; r < 64; ++r)
+        for (int p = 1; p < 8; ++p)
+            laneTaps.top[r][p - 1] = splat (top8x64[r][p]);
 
     for (int m = 0; m < 12; ++m)
         for (int p = 0; p < 4; ++p)

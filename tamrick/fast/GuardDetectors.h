@@ -8,10 +8,11 @@ namespace tamrick::fast
 {
 /**
     Inter-sample peak estimates for the true-peak guard: per channel and sample, the largest
-    magnitude of sixteen interpolated values between a sample and the next, from three
-    interpolators side by side (8 phases of a 64-tap and 4 phases of a 16-tap Kaiser-windowed
-    sinc, and the 4-phase, 12-tap filter of ITU-R BS.1770-4 Annex 2). The estimates refer to the
-    sample 32 samples behind the newest input.
+    magnitude of the interpolated values between a sample and the next, from four interpolators
+    side by side (8 phases of a 64-tap and 4 phases of a 16-tap Kaiser-windowed sinc, the 4-phase,
+    12-tap filter of ITU-R BS.1770-4 Annex 2, and 8 phases of a 64-tap least-squares interpolator
+    whose passband reaches on towards Nyquist, where the Kaiser sets fall off). The estimates refer
+    to the sample 32 samples behind the newest input.
 */
 class GuardDetectors
 {
@@ -24,8 +25,9 @@ public:
     {
         float kaiser8x64[64][8]; // row = tap (reversed), column = phase
         float kaiser4x16[16][4];
-        float bs1770[12][4]; // row = tap, column = phase
-        double maxGain;      // bound on any estimate relative to the window's sample peak
+        float bs1770[12][4];  // row = tap, column = phase
+        float top8x64[64][8]; // same layout as kaiser8x64, passband on towards Nyquist
+        double maxGain;       // bound on any estimate relative to the window's sample peak
 
         static const Coefficients& get();
     };
@@ -54,6 +56,7 @@ public:
     float kaiser8x64[64][8];
     float kaiser4x16[16][4];
     float bs1770[12][4];
+    float top8x64[64][8];
     double maxGain = 3.0;
 
     std::vector<float> history[maxChannels]; // 63 earlier samples, then the current block (and padding)
@@ -71,6 +74,7 @@ public:
         Lanes wide[64][7];     // kaiser8x64 phases 1 to 7
         Lanes narrow[16][3];   // kaiser4x16 phases 1 to 3
         Lanes standard[12][4]; // bs1770 with its rows reversed: row r multiplies h[i + 26 + r]
+        Lanes top[64][7];      // top8x64 phases 1 to 7
     };
 
     /** The coefficients once per lane. */

@@ -118,6 +118,37 @@ TEST (GuardDetectors, EstimatesFollowTheTruePeakOfSines)
     }
 }
 
+TEST (GuardDetectors, EstimatesReachIntoTheTopOctave)
+{
+    // Sines up to 0.48 of the rate (23 kHz at 48 kHz), where the Kaiser sets read 13 % low and a
+    // window of 64 samples still tells a tone from its mirror image: the peak is read within 1 %.
+    // The sines run long enough for a crest to fall anywhere between two samples.
+    struct Case
+    {
+        double frequency, lowest, highest;
+    };
+
+    for (const auto& c : { Case { 0.44, 0.995, 1.005 }, Case { 0.46, 0.99, 1.01 }, Case { 0.47, 0.99, 1.01 },
+                           Case { 0.48, 0.98, 1.01 } })
+    {
+        for (double phase : { 0.0, 0.3, pi / 4.0, 1.0, 2.0 })
+        {
+            SCOPED_TRACE (testing::Message() << c.frequency << " " << phase);
+            GuardDetectors d;
+            d.prepare ({ 48000.0, 512, 2 });
+            const auto x = sine (512, c.frequency, phase, 0.9);
+            d.process (0, x.data(), 512, 0.1f);
+
+            float estimate = 0.0f;
+            for (int i = 200; i < 400; ++i)
+                estimate = std::max (estimate, d.peaks[(size_t) (2 * i)]);
+
+            EXPECT_GT (estimate / 0.9, c.lowest);
+            EXPECT_LT (estimate / 0.9, c.highest);
+        }
+    }
+}
+
 TEST (GuardDetectors, NoEstimateExceedsTheBoundAndQuietBlocksAreSkipped)
 {
     juce::Random random (4);
