@@ -27,15 +27,16 @@ namespace
           0.1373291015625, -0.0594482421875, 0.0332031250000, -0.0196533203125, 0.0109863281250, 0.0017089843750 },
     };
 
-    // Phase p of a 64-tap interpolator for the position 31 + p / 8 (row r multiplies h[r]) by
-    // weighted least squares: the error up to 0.45 of the rate weighs a thousand times, up to 0.48
-    // a hundred times as much as up to 0.49, so the passband stays nearly as flat as the Kaiser
-    // set's below 21.6 kHz at 48 kHz, over-reads nothing by more than 0.6 % and reaches on towards
-    // Nyquist, as far as a window of 64 samples tells a tone from its mirror image. Solved once
-    // per process (Cholesky, in double).
-    void designTopPhase (int phase, float (&out)[64][8])
+    // Phase p of the top-octave interpolator for the position 63 + p / 8 of its window (row r
+    // multiplies h[r]), by weighted least squares: the error up to 0.45 of the rate weighs a
+    // thousand times, up to 0.48 a hundred times as much as up to 0.49, so the passband stays as
+    // flat as the Kaiser set's below 21.6 kHz at 48 kHz, over-reads nothing by more than a fraction
+    // of a percent and reaches on towards Nyquist. The window looks 32 samples further back than
+    // the Kaiser set's, with the same 32 ahead: the longer window tells a tone close to Nyquist
+    // from its mirror image without adding latency. Solved once per process (Cholesky, in double).
+    void designTopPhase (int phase, float (&out)[GuardDetectors::topTaps][8])
     {
-        constexpr int taps = 64;
+        constexpr int taps = GuardDetectors::topTaps;
         constexpr double pi = 3.141592653589793238;
         constexpr double edges[] = { 0.0, 0.45, 0.48, 0.49 }, weights[] = { 1000.0, 100.0, 1.0 };
 
@@ -52,7 +53,7 @@ namespace
             return sum;
         };
 
-        const double position = 31.0 + phase / 8.0;
+        const double position = GuardDetectors::pastLength + 31.0 + phase / 8.0;
         std::vector<double> q (taps * taps), b (taps);
 
         for (int r = 0; r < taps; ++r)
@@ -185,10 +186,10 @@ namespace
         Lanes wide {}, top {};
 
         for (int r = 0; r < 64; ++r)
-        {
             wide += load (d.kaiser8x64[r]) * h[r]; // the scalar operand is broadcast to every lane
-            top += load (d.top8x64[r]) * h[r];
-        }
+
+        for (int r = 0; r < GuardDetectors::topTaps; ++r)
+            top += load (d.top8x96[r]) * h[r - GuardDetectors::pastLength];
 
         Quad narrow {}, standard {};
 
@@ -255,10 +256,11 @@ namespace
 
         for (; i + lanes <= n; i += lanes)
         {
-            // The group's windows span h[i] to h[i + 70]; nine loads cover them (and one more sample).
+            // The group's windows span h[i - 32] to h[i + 70]; thirteen loads cover them (and one
+            // more sample).
             Lanes reach = magnitude (load (h + i));
 
-            for (int k = 1; k < 9; ++k)
+            for (int k = -GuardDetectors::pastLength / lanes; k < 9; ++k)
                 reach = larger (reach, magnitude (load (h + i + lanes * k)));
 
             float groupPeak = 0.0f;
@@ -276,10 +278,10 @@ namespace
 
             // Phase 0 of the Kaiser sets is the sample itself.
             Lanes best = magnitude (load (h + i + 31));
-            best = largestEstimate (taps.wide, h + i, best);          // positions i + 31 + p/8
-            best = largestEstimate (taps.narrow, h + i + 24, best);   // positions i + 31 + p/4
-            best = largestEstimate (taps.standard, h + i + 26, best); // between i + 31 and i + 32
-            best = largestEstimate (taps.top, h + i, best);           // positions i + 31 + p/8
+            best = largestEstimate (taps.wide, h + i, best);                             // positions i + 31 + p/8
+            best = largestEstimate (taps.narrow, h + i + 24, best);                      // positions i + 31 + p/4
+            best = largestEstimate (taps.standard, h + i + 26, best);                    // between i + 31 and i + 32
+            best = largestEstimate (taps.top, h + i - GuardDetectors::pastLength, best); // i + 31 + p/8
 
             for (int lane = 0; lane < lanes; ++lane)
                 out[2 * (i + lane)] = best[lane];
@@ -303,14 +305,14 @@ const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
             for (int p = 0; p < 4; ++p)
                 c.bs1770[m][p] = (float) bs1770Published[p][m];
 
-        c.top8x64[31][0] = 1.0f; // phase 0 is the sample itself
+        c.top8x96[pastLength + 31][0] = 1.0f; // phase 0 is the sample itself
 
         for (int p = 1; p < 8; ++p)
-            designTopPhase (p, c.top8x64);
+            designTopPhase (p, c.top8x96);
 
         c.maxGain = 1.001
             * std::max ({ largestAbsoluteSum (c.kaiser8x64), largestAbsoluteSum (c.kaiser4x16),
-                          largestAbsoluteSum (c.bs1770), largestAbsoluteSum (c.top8x64) });
+                          largestAbsoluteSum (c.bs1770), largestAbsoluteSum (c.top8x96) });
         return c;
     }();
 
@@ -323,7 +325,7 @@ GuardDetectors::GuardDetectors()
     std::memcpy (kaiser8x64, c.kaiser8x64, sizeof (kaiser8x64));
     std::memcpy (kaiser4x16, c.kaiser4x16, sizeof (kaiser4x16));
     std::memcpy (bs1770, c.bs1770, sizeof (bs1770));
-    std::memcpy (top8x64, c.top8x64, sizeof (top8x64));
+    std::memcpy (top8x96, c.top8x96, sizeof (top8x96));
     maxGain = c.maxGain;
 
     // The same coefficients once per lane; phase 0 of the Kaiser sets is left out (the sample
@@ -336,9 +338,9 @@ GuardDetectors::GuardDetectors()
         for (int p = 1; p < 4; ++p)
             laneTaps.narrow[r][p - 1] = splat (kaiser4x16[r][p]);
 
-    for (int r = 0; r < 64; ++r)
+    for (int r = 0; r < topTaps; ++r)
         for (int p = 1; p < 8; ++p)
-            laneTaps.top[r][p - 1] = splat (top8x64[r][p]);
+            laneTaps.top[r][p - 1] = splat (top8x96[r][p]);
 
     for (int m = 0; m < 12; ++m)
         for (int p = 0; p < 4; ++p)
@@ -351,7 +353,7 @@ void GuardDetectors::prepare (const juce::dsp::ProcessSpec& spec)
 
     // Padding for the lanes past the block: the estimates run eight samples at a time.
     for (auto& h : history)
-        h.assign ((size_t) (maxBlock + historyLength + lanes - 1), 0.0f);
+        h.assign ((size_t) (maxBlock + pastLength + historyLength + lanes - 1), 0.0f);
 
     peaks.assign ((size_t) (2 * maxBlock), 0.0f);
 }
@@ -369,9 +371,9 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
     n = std::min (n, maxBlock);
 
     float* h = history[channel].data();
-    std::copy (input, input + n, h + historyLength);
+    std::copy (input, input + n, h + pastLength + historyLength);
 
-    const float blockPeak = largestMagnitude (h, n + historyLength);
+    const float blockPeak = largestMagnitude (h, n + pastLength + historyLength);
 
     float* out = peaks.data() + channel;
 
@@ -383,12 +385,12 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
         return;
     }
 
-    estimate (*this, h, out, n, (double) threshold);
+    estimate (*this, h + pastLength, out, n, (double) threshold);
 }
 
 void GuardDetectors::shiftHistory (int channel, int n) noexcept
 {
     float* h = history[channel].data();
-    std::memmove (h, h + n, sizeof (float) * historyLength);
+    std::memmove (h, h + n, sizeof (float) * (pastLength + historyLength));
 }
 } // namespace tamrick::fast

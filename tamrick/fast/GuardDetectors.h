@@ -10,7 +10,7 @@ namespace tamrick::fast
     Inter-sample peak estimates for the true-peak guard: per channel and sample, the largest
     magnitude of the interpolated values between a sample and the next, from four interpolators
     side by side (8 phases of a 64-tap and 4 phases of a 16-tap Kaiser-windowed sinc, the 4-phase,
-    12-tap filter of ITU-R BS.1770-4 Annex 2, and 8 phases of a 64-tap least-squares interpolator
+    12-tap filter of ITU-R BS.1770-4 Annex 2, and 8 phases of a 96-tap least-squares interpolator
     whose passband reaches on towards Nyquist, where the Kaiser sets fall off). The estimates refer
     to the sample 32 samples behind the newest input.
 */
@@ -18,16 +18,18 @@ class GuardDetectors
 {
 public:
     static constexpr int maxChannels = 2;
-    static constexpr int historyLength = 63; // samples carried over from earlier blocks
+    static constexpr int historyLength = 63; // samples carried over for the Kaiser and BS.1770 windows
+    static constexpr int pastLength = 32;    // further samples kept for the top-octave window
+    static constexpr int topTaps = pastLength + 64;
 
     /** The coefficient sets, built once per process on first use. */
     struct Coefficients
     {
         float kaiser8x64[64][8]; // row = tap (reversed), column = phase
         float kaiser4x16[16][4];
-        float bs1770[12][4];  // row = tap, column = phase
-        float top8x64[64][8]; // same layout as kaiser8x64, passband on towards Nyquist
-        double maxGain;       // bound on any estimate relative to the window's sample peak
+        float bs1770[12][4];       // row = tap, column = phase
+        float top8x96[topTaps][8]; // layout of kaiser8x64, window 32 samples further back
+        double maxGain;            // bound on any estimate relative to the window's sample peak
 
         static const Coefficients& get();
     };
@@ -47,7 +49,7 @@ public:
     */
     void process (int channel, const float* input, int n, float threshold) noexcept;
 
-    /** Moves the last 63 samples of the channel's history to its front, after a block of n samples. */
+    /** Moves the last 32 + 63 samples of the channel's history to its front, after a block of n samples. */
     void shiftHistory (int channel, int n) noexcept;
 
     /** The largest block process() takes. */
@@ -56,10 +58,10 @@ public:
     float kaiser8x64[64][8];
     float kaiser4x16[16][4];
     float bs1770[12][4];
-    float top8x64[64][8];
+    float top8x96[topTaps][8];
     double maxGain = 3.0;
 
-    std::vector<float> history[maxChannels]; // 63 earlier samples, then the current block (and padding)
+    std::vector<float> history[maxChannels]; // 32 + 63 earlier samples, then the current block (and padding)
     std::vector<float> peaks;                // estimates of the current block, peaks[2i + channel]
 
     /** Eight floats side by side, one per sample. */
@@ -74,7 +76,7 @@ public:
         Lanes wide[64][7];     // kaiser8x64 phases 1 to 7
         Lanes narrow[16][3];   // kaiser4x16 phases 1 to 3
         Lanes standard[12][4]; // bs1770 with its rows reversed: row r multiplies h[i + 26 + r]
-        Lanes top[64][7];      // top8x64 phases 1 to 7
+        Lanes top[topTaps][7]; // top8x96 phases 1 to 7
     };
 
     /** The coefficients once per lane. */

@@ -229,12 +229,10 @@ TEST_P (ChainTruePeak, ProgrammeWithItsTopOctave)
 {
     // Overshoot of the band-limited output above the ceiling, driven +12 dB, on the programme as
     // it is and with everything above 20 kHz removed. Without its top octave the output stays
-    // under the ceiling at every True Peak setting. With it, the output passes the ceiling by what
-    // lies within about a kilohertz of Nyquist, which the guard's 64-sample windows read low:
-    // Safe, with the smallest margin, by up to 0.15 dB, the others by up to 0.1 dB once
-    // oversampled, and more at Off, where the guard alone holds the peaks. The product's own
-    // meter (4x) reads the ceiling or lower throughout.
-    constexpr double boundOversampled[] = { 0.1, 0.1, 0.1, 0.15 }, boundOff = 0.45, boundBandLimited = 0.0;
+    // under the ceiling at every True Peak setting; with it, under the ceiling or within 0.05 dB
+    // of it once oversampled. At Off the guard alone holds the peaks, and what lies close to
+    // Nyquist passes by more. The product's own meter (4x) reads the ceiling or lower throughout.
+    constexpr double boundOversampled = 0.05, boundOff = 0.3, boundBandLimited = 0.0;
     const int style = GetParam();
 
     // 2.7 s ending in silence, so that the output starts and ends in silence too.
@@ -269,7 +267,7 @@ TEST_P (ChainTruePeak, ProgrammeWithItsTopOctave)
 
             if (input == &full)
             {
-                EXPECT_LE (overshootDb, stage >= 1 ? boundOversampled[style] : boundOff);
+                EXPECT_LE (overshootDb, stage >= 1 ? boundOversampled : boundOff);
             }
             else
             {

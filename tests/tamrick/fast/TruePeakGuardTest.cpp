@@ -165,7 +165,7 @@ TEST (GuardDetectors, NoEstimateExceedsTheBoundAndQuietBlocksAreSkipped)
         for (int i = 0; i < 256; ++i)
         {
             float windowPeak = 0.0f;
-            for (int j = i; j < i + 64; ++j)
+            for (int j = i; j < i + GuardDetectors::topTaps; ++j)
                 windowPeak = std::max (windowPeak, std::abs (d.history[0][(size_t) j]));
             ASSERT_LE (d.peaks[(size_t) (2 * i)], windowPeak * d.maxGain) << block << " " << i;
         }
