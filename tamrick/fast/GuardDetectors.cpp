@@ -244,12 +244,15 @@ namespace
         return peak;
     }
 
-    // The estimates of n samples (out[2i]) over the history h. Built for AVX2 as well, chosen
-    // at load time where the processor has it; the arithmetic is the same in both.
+    // The estimates of n samples (out[2i]) over the history h. Built for AVX2 with FMA as well,
+    // chosen at load time where the processor has them; there each product fuses with its sum,
+    // in the lanes and in the one-sample path alike, so the two builds differ in the last bits
+    // but each gives every sample the same arithmetic wherever it falls in a block.
     // A group of eight whose windows cannot reach the threshold gets zeros: its estimates would
     // ask the limiters for no reduction either.
-    __attribute__ ((target_clones ("avx2", "default"))) void estimate (const GuardDetectors& d, const float* h,
-                                                                       float* out, int n, double threshold) noexcept
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default"))) void estimate (const GuardDetectors& d,
+                                                                                 const float* h, float* out, int n,
+                                                                                 double threshold) noexcept
     {
         const auto& taps = d.getLaneTaps();
         int i = 0;
