@@ -27,16 +27,17 @@ namespace
           0.1373291015625, -0.0594482421875, 0.0332031250000, -0.0196533203125, 0.0109863281250, 0.0017089843750 },
     };
 
-    // Phase p of the top-octave interpolator for the position 63 + p / 8 of its window (row r
-    // multiplies h[r]), by weighted least squares: the error up to 0.45 of the rate weighs a
-    // thousand times, up to 0.48 a hundred times as much as up to 0.49, so the passband stays as
-    // flat as the Kaiser set's below 21.6 kHz at 48 kHz, over-reads nothing by more than a fraction
-    // of a percent and reaches on towards Nyquist. The window looks 32 samples further back than
-    // the Kaiser set's, with the same 32 ahead: the longer window tells a tone close to Nyquist
-    // from its mirror image without adding latency. Solved once per process (Cholesky, in double).
+    // Phase p of the top-octave interpolator for the position 31 + p / 8 of the Kaiser set's
+    // window, by weighted least squares: the error up to 0.45 of the rate weighs a thousand times,
+    // up to 0.48 a hundred times as much as up to 0.49, so the passband stays as flat as the Kaiser
+    // set's below 21.6 kHz at 48 kHz, over-reads nothing by more than half a percent and reaches
+    // on towards Nyquist. Each phase's window ends where the Kaiser set's does (32 samples ahead)
+    // and starts up to 32 samples earlier, as far back as that phase needs to tell a tone close to
+    // Nyquist from its mirror image: looking back adds no latency. Solved once per process
+    // (Cholesky, in double); rows before a phase's window stay zero.
     void designTopPhase (int phase, float (&out)[GuardDetectors::topTaps][8])
     {
-        constexpr int taps = GuardDetectors::topTaps;
+        const int taps = GuardDetectors::topTapsOf (phase), first = GuardDetectors::topTaps - taps;
         constexpr double pi = 3.141592653589793238;
         constexpr double edges[] = { 0.0, 0.45, 0.48, 0.49 }, weights[] = { 1000.0, 100.0, 1.0 };
 
@@ -53,8 +54,8 @@ namespace
             return sum;
         };
 
-        const double position = GuardDetectors::pastLength + 31.0 + phase / 8.0;
-        std::vector<double> q (taps * taps), b (taps);
+        const double position = taps - 33 + phase / 8.0;
+        std::vector<double> q ((size_t) (taps * taps)), b ((size_t) taps);
 
         for (int r = 0; r < taps; ++r)
         {
@@ -104,7 +105,7 @@ namespace
             sum += v;
 
         for (int r = 0; r < taps; ++r)
-            out[r][phase] = (float) (b[(size_t) r] / sum);
+            out[first + r][phase] = (float) (b[(size_t) r] / sum);
     }
 
     template <int P, int T> double largestAbsoluteSum (const float (&coefficients)[T][P])
@@ -175,12 +176,66 @@ namespace
         return best;
     }
 
+    // Rows [begin, end) of the top-octave set for its phases [from, to) (indices p - 1).
+    template <int from, int to>
+    inline __attribute__ ((always_inline)) void accumulateTop (const GuardDetectors::LaneTaps& taps, const float* h,
+                                                               int begin, int end, Lanes (&acc)[7]) noexcept
+    {
+        for (int r = begin; r < end; ++r)
+        {
+            const Lanes x = load (h + r);
+            for (int p = from; p < to; ++p)
+                acc[p] += taps.top[r][p] * x;
+        }
+    }
+
+    // The phases of the wide Kaiser set (window at h) and of the top-octave set (window at
+    // h - 32), each over its own rows only: the rows before a top phase's window hold zeros, so
+    // leaving them out changes no sum. The two sets share the loads of their common rows; each
+    // sum runs in the order of its rows. Folded into best in the order wide, then top, after
+    // between, which takes the sets in between.
+    template <typename Between>
+    inline __attribute__ ((always_inline)) Lanes largestWideAndTop (const GuardDetectors::LaneTaps& taps,
+                                                                    const float* h, Lanes best,
+                                                                    Between&& between) noexcept
+    {
+        static_assert (GuardDetectors::topTapsOf (4) == 96 && GuardDetectors::topTapsOf (6) == 96
+                       && GuardDetectors::topTapsOf (3) == 88 && GuardDetectors::topTapsOf (2) == 80
+                       && GuardDetectors::topTapsOf (1) == 72 && GuardDetectors::topTapsOf (7) == 64);
+        Lanes acc[7] {}, wide[7] {};
+        const float* past = h - GuardDetectors::pastLength;
+        accumulateTop<3, 6> (taps, past, 0, 8, acc);   // phases 4 to 6
+        accumulateTop<2, 6> (taps, past, 8, 16, acc);  // and 3
+        accumulateTop<1, 6> (taps, past, 16, 24, acc); // and 2
+        accumulateTop<0, 6> (taps, past, 24, 32, acc); // and 1
+
+        for (int r = 0; r < 64; ++r)
+        {
+            const Lanes x = load (h + r);
+            for (int p = 0; p < 7; ++p)
+            {
+                wide[p] += taps.wide[r][p] * x;
+                acc[p] += taps.top[GuardDetectors::pastLength + r][p] * x;
+            }
+        }
+
+        for (int p = 0; p < 7; ++p)
+            best = larger (best, magnitude (wide[p]));
+
+        best = between (best);
+
+        for (int p = 0; p < 7; ++p)
+            best = larger (best, magnitude (acc[p]));
+
+        return best;
+    }
+
     using Quad = float __attribute__ ((vector_size (16)));
 
     // The estimate of one sample with the phases side by side instead of the samples: each
-    // phase's sum runs over the same taps in the same order as in the lanes above, so both
-    // give the same value. Blocks shorter than the lanes, and the samples after the last full
-    // group of a block, cost one sample's work instead of eight.
+    // phase's sum runs over the same taps in the same order as in the lanes above (the top set's
+    // zero rows add nothing), so both give the same value. Blocks shorter than the lanes, and
+    // the samples after the last full group of a block, cost one sample's work instead of eight.
     inline __attribute__ ((always_inline)) float estimateOne (const GuardDetectors& d, const float* h) noexcept
     {
         Lanes wide {}, top {};
@@ -281,10 +336,11 @@ namespace
 
             // Phase 0 of the Kaiser sets is the sample itself.
             Lanes best = magnitude (load (h + i + 31));
-            best = largestEstimate (taps.wide, h + i, best);                             // positions i + 31 + p/8
-            best = largestEstimate (taps.narrow, h + i + 24, best);                      // positions i + 31 + p/4
-            best = largestEstimate (taps.standard, h + i + 26, best);                    // between i + 31 and i + 32
-            best = largestEstimate (taps.top, h + i - GuardDetectors::pastLength, best); // i + 31 + p/8
+            // Positions i + 31 + p/8 (wide and top), i + 31 + p/4 (narrow), between i + 31 and i + 32 (standard).
+            best = largestWideAndTop (taps, h + i, best, [&] (Lanes b) {
+                b = largestEstimate (taps.narrow, h + i + 24, b);
+                return largestEstimate (taps.standard, h + i + 26, b);
+            });
 
             for (int lane = 0; lane < lanes; ++lane)
                 out[2 * (i + lane)] = best[lane];

@@ -22,6 +22,13 @@ public:
     static constexpr int pastLength = 32;    // further samples kept for the top-octave window
     static constexpr int topTaps = pastLength + 64;
 
+    /** Taps of phase p (1 to 7) of the top-octave set: its window ends where the Kaiser set's does. */
+    static constexpr int topTapsOf (int phase) noexcept
+    {
+        constexpr int taps[] = { 0, 72, 80, 88, 96, 96, 96, 64 };
+        return taps[phase];
+    }
+
     /** The coefficient sets, built once per process on first use. */
     struct Coefficients
     {
