@@ -47,10 +47,10 @@ public:
     Limiter limiter;                                  // linked, both channels through its delay line
     std::array<Limiter, maxChannels> channelLimiters; // gain state only, while the link is below 1
 
+private:
     /** Whether a channel of n samples (peaks own[2i]) asks its limiter for other targets than the linked peaks do. */
     static bool targetsDiffer (const float* own, const float* linked, int n, float threshold) noexcept;
 
-private:
     void processBlock (float* const* channels, int numChannels, int offset, int n, float link, float* gains) noexcept;
 
     bool channelLimitersActive = false;
