@@ -1,5 +1,8 @@
 #include "GuardDetectors.h"
 
+#include "GuardSixteenLanes.h"
+#include "LeastSquaresPhase.h"
+
 #include "velto/dsp/KaiserPhases.h"
 
 #include <juce_core/juce_core.h>
@@ -26,87 +29,6 @@ namespace
         { -0.0083007812500, 0.0148925781250, -0.0266113281250, 0.0476074218750, -0.1022949218750, 0.9721679687500,
           0.1373291015625, -0.0594482421875, 0.0332031250000, -0.0196533203125, 0.0109863281250, 0.0017089843750 },
     };
-
-    // Phase p of the top-octave interpolator for the position 31 + p / 8 of the Kaiser set's
-    // window, by weighted least squares: the error up to 0.45 of the rate weighs a thousand times,
-    // up to 0.48 a hundred times as much as up to 0.49, so the passband stays as flat as the Kaiser
-    // set's below 21.6 kHz at 48 kHz, over-reads nothing by more than half a percent and reaches
-    // on towards Nyquist. Each phase's window ends where the Kaiser set's does (32 samples ahead)
-    // and starts up to 32 samples earlier, as far back as that phase needs to tell a tone close to
-    // Nyquist from its mirror image: looking back adds no latency. Solved once per process
-    // (Cholesky, in double); rows before a phase's window stay zero.
-    void designTopPhase (int phase, float (&out)[GuardDetectors::topTaps][8])
-    {
-        const int taps = GuardDetectors::topTapsOf (phase), first = GuardDetectors::topTaps - taps;
-        constexpr double pi = 3.141592653589793238;
-        constexpr double edges[] = { 0.0, 0.45, 0.48, 0.49 }, weights[] = { 1000.0, 100.0, 1.0 };
-
-        // The weighted integral of cos (2 pi f a) over the bands.
-        auto weighted = [&] (double a) {
-            auto upTo = [a] (double f) {
-                return std::abs (a) < 1e-12 ? 2.0 * pi * f : std::sin (2.0 * pi * f * a) / a;
-            };
-            double sum = 0.0;
-
-            for (int band = 0; band < 3; ++band)
-                sum += weights[band] * (upTo (edges[band + 1]) - upTo (edges[band]));
-
-            return sum;
-        };
-
-        const double position = taps - 33 + phase / 8.0;
-        std::vector<double> q ((size_t) (taps * taps)), b ((size_t) taps);
-
-        for (int r = 0; r < taps; ++r)
-        {
-            for (int c = 0; c < taps; ++c)
-                q[(size_t) (r * taps + c)] = weighted ((double) (r - c));
-
-            q[(size_t) (r * taps + r)] += 1.0e-6; // keeps the system well conditioned
-            b[(size_t) r] = weighted (r - position);
-        }
-
-        for (int c = 0; c < taps; ++c) // q = L L^T, L in the lower triangle
-        {
-            for (int k = 0; k < c; ++k)
-                q[(size_t) (c * taps + c)] -= q[(size_t) (c * taps + k)] * q[(size_t) (c * taps + k)];
-
-            q[(size_t) (c * taps + c)] = std::sqrt (q[(size_t) (c * taps + c)]);
-
-            for (int r = c + 1; r < taps; ++r)
-            {
-                for (int k = 0; k < c; ++k)
-                    q[(size_t) (r * taps + c)] -= q[(size_t) (r * taps + k)] * q[(size_t) (c * taps + k)];
-
-                q[(size_t) (r * taps + c)] /= q[(size_t) (c * taps + c)];
-            }
-        }
-
-        for (int r = 0; r < taps; ++r) // L y = b
-        {
-            for (int k = 0; k < r; ++k)
-                b[(size_t) r] -= q[(size_t) (r * taps + k)] * b[(size_t) k];
-
-            b[(size_t) r] /= q[(size_t) (r * taps + r)];
-        }
-
-        for (int r = taps - 1; r >= 0; --r) // L^T x = y
-        {
-            for (int k = r + 1; k < taps; ++k)
-                b[(size_t) r] -= q[(size_t) (k * taps + r)] * b[(size_t) k];
-
-            b[(size_t) r] /= q[(size_t) (r * taps + r)];
-        }
-
-        // Unity gain at DC, as the Kaiser phases have.
-        double sum = 0.0;
-
-        for (double v : b)
-            sum += v;
-
-        for (int r = 0; r < taps; ++r)
-            out[first + r][phase] = (float) (b[(size_t) r] / sum);
-    }
 
     template <int P, int T> double largestAbsoluteSum (const float (&coefficients)[T][P])
     {
@@ -238,29 +160,34 @@ namespace
     // the samples after the last full group of a block, cost one sample's work instead of eight.
     inline __attribute__ ((always_inline)) float estimateOne (const GuardDetectors& d, const float* h) noexcept
     {
+        // Four sums side by side, each over its rows in order: their chains of dependent
+        // additions overlap instead of following one another.
         Lanes wide {}, top {};
+        Quad narrow {}, standard {};
+        const float* past = h - GuardDetectors::pastLength;
 
         for (int r = 0; r < 64; ++r)
+        {
             wide += load (d.kaiser8x64[r]) * h[r]; // the scalar operand is broadcast to every lane
+            top += load (d.top8x96[r]) * past[r];
 
-        for (int r = 0; r < GuardDetectors::topTaps; ++r)
-            top += load (d.top8x96[r]) * h[r - GuardDetectors::pastLength];
+            if (r >= 24 && r < 40)
+            {
+                Quad row;
+                std::memcpy (&row, d.kaiser4x16[r - 24], sizeof (row));
+                narrow += row * h[r];
+            }
 
-        Quad narrow {}, standard {};
-
-        for (int r = 0; r < 16; ++r)
-        {
-            Quad row;
-            std::memcpy (&row, d.kaiser4x16[r], sizeof (row));
-            narrow += row * h[24 + r];
+            if (r >= 26 && r < 38)
+            {
+                Quad row;
+                std::memcpy (&row, d.bs1770[37 - r], sizeof (row));
+                standard += row * h[r];
+            }
         }
 
-        for (int r = 0; r < 12; ++r)
-        {
-            Quad row;
-            std::memcpy (&row, d.bs1770[11 - r], sizeof (row));
-            standard += row * h[26 + r];
-        }
+        for (int r = 64; r < GuardDetectors::topTaps; ++r)
+            top += load (d.top8x96[r]) * past[r];
 
         // Phase 0 of the Kaiser sets is the sample itself.
         float best = std::abs (h[31]);
@@ -350,134 +277,6 @@ namespace
             out[2 * i] = estimateOne (d, h + i);
     }
 
-    // Sixteen samples side by side, for processors with AVX-512: each product takes its
-    // coefficient straight from the compact tables (a broadcast operand), so the taps stay in
-    // the first-level cache, and all four sets run in one pass over the rows. Each sum runs over
-    // the same rows in the same order, fused as in the AVX2 build, so the estimates are the same.
-    using Sixteen = float __attribute__ ((vector_size (64)));
-    using SixteenBits = std::int32_t __attribute__ ((vector_size (64)));
-
-    template <bool narrowRow, bool standardRow, int firstTop>
-    inline __attribute__ ((always_inline)) void sixteenRow (const GuardDetectors& d, const float* past, int r,
-                                                            Sixteen (&top)[7], Sixteen (&wide)[7], Sixteen (&narrow)[3],
-                                                            Sixteen (&standard)[4]) noexcept
-    {
-        Sixteen x;
-        std::memcpy (&x, past + r, sizeof (x));
-
-        for (int p = firstTop; p < 7; ++p)
-            top[p] += x * d.top8x96[r][p + 1];
-
-        const int w = r - GuardDetectors::pastLength; // row of the Kaiser window
-
-        if (w < 0)
-            return;
-
-        for (int p = 0; p < 7; ++p)
-            wide[p] += x * d.kaiser8x64[w][p + 1];
-
-        if constexpr (narrowRow)
-            for (int p = 0; p < 3; ++p)
-                narrow[p] += x * d.kaiser4x16[w - 24][p + 1];
-
-        if constexpr (standardRow)
-            for (int p = 0; p < 4; ++p)
-                standard[p] += x * d.bs1770[37 - w][p];
-    }
-
-    inline __attribute__ ((always_inline)) Sixteen largerSixteen (Sixteen a, Sixteen b) noexcept
-    {
-        const SixteenBits aIsLarger = a > b;
-        return (Sixteen) (((SixteenBits) a & aIsLarger) | ((SixteenBits) b & ~aIsLarger));
-    }
-
-    inline __attribute__ ((always_inline)) Sixteen magnitudeSixteen (Sixteen v) noexcept
-    {
-        return (Sixteen) ((SixteenBits) v & 0x7fffffff);
-    }
-
-    __attribute__ ((target ("arch=x86-64-v4"))) void estimateSixteen (const GuardDetectors& d, const float* h,
-                                                                      float* out, int n, double threshold) noexcept
-    {
-        constexpr int width = 16;
-        int i = 0;
-
-        for (; i + width <= n; i += width)
-        {
-            // The group's windows span h[i - 32] to h[i + 78]: seven loads.
-            Sixteen reach {};
-
-            for (int k = -GuardDetectors::pastLength; k < 80; k += width)
-            {
-                Sixteen x;
-                std::memcpy (&x, h + i + k, sizeof (x));
-                reach = largerSixteen (reach, magnitudeSixteen (x));
-            }
-
-            float groupPeak = 0.0f;
-
-            for (int lane = 0; lane < width; ++lane)
-                groupPeak = std::max (groupPeak, reach[lane]);
-
-            if (threshold > (double) groupPeak * d.maxGain)
-            {
-                for (int lane = 0; lane < width; ++lane)
-                    out[2 * (i + lane)] = 0.0f;
-
-                continue;
-            }
-
-            Sixteen top[7] {}, wide[7] {}, narrow[3] {}, standard[4] {};
-            const float* past = h + i - GuardDetectors::pastLength;
-
-            // The top set's phases start at rows 0 (4 to 6), 8 (3), 16 (2), 24 (1) and 32 (7);
-            // the Kaiser window starts at row 32, its narrow rows at 56, the standard ones at 58.
-            int r = 0;
-            for (; r < 8; ++r)
-                sixteenRow<false, false, 3> (d, past, r, top, wide, narrow, standard);
-            for (; r < 16; ++r)
-                sixteenRow<false, false, 2> (d, past, r, top, wide, narrow, standard);
-            for (; r < 24; ++r)
-                sixteenRow<false, false, 1> (d, past, r, top, wide, narrow, standard);
-            for (; r < 56; ++r)
-                sixteenRow<false, false, 0> (d, past, r, top, wide, narrow, standard);
-            for (; r < 58; ++r)
-                sixteenRow<true, false, 0> (d, past, r, top, wide, narrow, standard);
-            for (; r < 70; ++r)
-                sixteenRow<true, true, 0> (d, past, r, top, wide, narrow, standard);
-            for (; r < 72; ++r)
-                sixteenRow<true, false, 0> (d, past, r, top, wide, narrow, standard);
-            for (; r < 96; ++r)
-                sixteenRow<false, false, 0> (d, past, r, top, wide, narrow, standard);
-
-            // Folded in the order of the AVX2 build: the sample, wide, narrow, standard, top.
-            Sixteen best;
-            std::memcpy (&best, h + i + 31, sizeof (best));
-            best = magnitudeSixteen (best);
-
-            for (int p = 0; p < 7; ++p)
-                best = largerSixteen (best, magnitudeSixteen (wide[p]));
-            for (int p = 0; p < 3; ++p)
-                best = largerSixteen (best, magnitudeSixteen (narrow[p]));
-            for (int p = 0; p < 4; ++p)
-                best = largerSixteen (best, magnitudeSixteen (standard[p]));
-            for (int p = 0; p < 7; ++p)
-                best = largerSixteen (best, magnitudeSixteen (top[p]));
-
-            for (int lane = 0; lane < width; ++lane)
-                out[2 * (i + lane)] = best[lane];
-        }
-
-        if (i < n)
-            estimate (d, h + i, out + 2 * i, n - i, threshold);
-    }
-
-    // Read once when the library loads, so that the audio thread never waits on a first use.
-    const bool hasSixteenLanes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
-            && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512dq");
-    }();
 } // namespace
 
 const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
@@ -495,8 +294,18 @@ const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
 
         c.top8x96[pastLength + 31][0] = 1.0f; // phase 0 is the sample itself
 
+        // Each top phase's window ends where the Kaiser set's does (32 samples ahead) and starts
+        // as far back as that phase needs to tell a tone close to Nyquist from its mirror image:
+        // looking back adds no latency. The rows before a phase's window stay zero.
         for (int p = 1; p < 8; ++p)
-            designTopPhase (p, c.top8x96);
+        {
+            const int taps = topTapsOf (p), first = topTaps - taps;
+            float phase[topTaps];
+            designLeastSquaresPhase (taps, taps - 33 + p / 8.0, phase);
+
+            for (int r = 0; r < taps; ++r)
+                c.top8x96[first + r][p] = phase[r];
+        }
 
         c.maxGain = 1.001
             * std::max ({ largestAbsoluteSum (c.kaiser8x64), largestAbsoluteSum (c.kaiser4x16),
@@ -573,10 +382,10 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
         return;
     }
 
-    if (hasSixteenLanes)
-        estimateSixteen (*this, h + pastLength, out, n, (double) threshold);
-    else
-        estimate (*this, h + pastLength, out, n, (double) threshold);
+    const int done = estimateSixteenLanes (*this, h + pastLength, out, n, (double) threshold);
+
+    if (done < n)
+        estimate (*this, h + pastLength + done, out + 2 * done, n - done, (double) threshold);
 }
 
 void GuardDetectors::shiftHistory (int channel, int n) noexcept
