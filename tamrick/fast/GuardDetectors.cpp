@@ -1,5 +1,8 @@
 #include "GuardDetectors.h"
 
+#include "GuardSixteenLanes.h"
+#include "LeastSquaresPhase.h"
+
 #include "velto/dsp/KaiserPhases.h"
 
 #include <juce_core/juce_core.h>
@@ -8,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace tamrick::fast
 {
@@ -94,40 +98,102 @@ namespace
         return best;
     }
 
+    // Rows [begin, end) of the top-octave set for its phases [from, to) (indices p - 1).
+    template <int from, int to>
+    inline __attribute__ ((always_inline)) void accumulateTop (const GuardDetectors::LaneTaps& taps, const float* h,
+                                                               int begin, int end, Lanes (&acc)[7]) noexcept
+    {
+        for (int r = begin; r < end; ++r)
+        {
+            const Lanes x = load (h + r);
+            for (int p = from; p < to; ++p)
+                acc[p] += taps.top[r][p] * x;
+        }
+    }
+
+    // The phases of the wide Kaiser set (window at h) and of the top-octave set (window at
+    // h - 32), each over its own rows only: the rows before a top phase's window hold zeros, so
+    // leaving them out changes no sum. The two sets share the loads of their common rows; each
+    // sum runs in the order of its rows. Folded into best in the order wide, then top, after
+    // between, which takes the sets in between.
+    template <typename Between>
+    inline __attribute__ ((always_inline)) Lanes largestWideAndTop (const GuardDetectors::LaneTaps& taps,
+                                                                    const float* h, Lanes best,
+                                                                    Between&& between) noexcept
+    {
+        static_assert (GuardDetectors::topTapsOf (4) == 96 && GuardDetectors::topTapsOf (6) == 96
+                       && GuardDetectors::topTapsOf (3) == 88 && GuardDetectors::topTapsOf (2) == 80
+                       && GuardDetectors::topTapsOf (1) == 72 && GuardDetectors::topTapsOf (7) == 64);
+        Lanes acc[7] {}, wide[7] {};
+        const float* past = h - GuardDetectors::pastLength;
+        accumulateTop<3, 6> (taps, past, 0, 8, acc);   // phases 4 to 6
+        accumulateTop<2, 6> (taps, past, 8, 16, acc);  // and 3
+        accumulateTop<1, 6> (taps, past, 16, 24, acc); // and 2
+        accumulateTop<0, 6> (taps, past, 24, 32, acc); // and 1
+
+        for (int r = 0; r < 64; ++r)
+        {
+            const Lanes x = load (h + r);
+            for (int p = 0; p < 7; ++p)
+            {
+                wide[p] += taps.wide[r][p] * x;
+                acc[p] += taps.top[GuardDetectors::pastLength + r][p] * x;
+            }
+        }
+
+        for (int p = 0; p < 7; ++p)
+            best = larger (best, magnitude (wide[p]));
+
+        best = between (best);
+
+        for (int p = 0; p < 7; ++p)
+            best = larger (best, magnitude (acc[p]));
+
+        return best;
+    }
+
     using Quad = float __attribute__ ((vector_size (16)));
 
     // The estimate of one sample with the phases side by side instead of the samples: each
-    // phase's sum runs over the same taps in the same order as in the lanes above, so both
-    // give the same value. Blocks shorter than the lanes, and the samples after the last full
-    // group of a block, cost one sample's work instead of eight.
+    // phase's sum runs over the same taps in the same order as in the lanes above (the top set's
+    // zero rows add nothing), so both give the same value. Blocks shorter than the lanes, and
+    // the samples after the last full group of a block, cost one sample's work instead of eight.
     inline __attribute__ ((always_inline)) float estimateOne (const GuardDetectors& d, const float* h) noexcept
     {
-        Lanes wide {};
+        // Four sums side by side, each over its rows in order: their chains of dependent
+        // additions overlap instead of following one another.
+        Lanes wide {}, top {};
+        Quad narrow {}, standard {};
+        const float* past = h - GuardDetectors::pastLength;
 
         for (int r = 0; r < 64; ++r)
+        {
             wide += load (d.kaiser8x64[r]) * h[r]; // the scalar operand is broadcast to every lane
+            top += load (d.top8x96[r]) * past[r];
 
-        Quad narrow {}, standard {};
+            if (r >= 24 && r < 40)
+            {
+                Quad row;
+                std::memcpy (&row, d.kaiser4x16[r - 24], sizeof (row));
+                narrow += row * h[r];
+            }
 
-        for (int r = 0; r < 16; ++r)
-        {
-            Quad row;
-            std::memcpy (&row, d.kaiser4x16[r], sizeof (row));
-            narrow += row * h[24 + r];
+            if (r >= 26 && r < 38)
+            {
+                Quad row;
+                std::memcpy (&row, d.bs1770[37 - r], sizeof (row));
+                standard += row * h[r];
+            }
         }
 
-        for (int r = 0; r < 12; ++r)
-        {
-            Quad row;
-            std::memcpy (&row, d.bs1770[11 - r], sizeof (row));
-            standard += row * h[26 + r];
-        }
+        for (int r = 64; r < GuardDetectors::topTaps; ++r)
+            top += load (d.top8x96[r]) * past[r];
 
         // Phase 0 of the Kaiser sets is the sample itself.
         float best = std::abs (h[31]);
 
         for (int p = 1; p < 8; ++p)
-            best = std::max (best, std::abs (wide[p]));
+            best = std::max ({ best, std::abs (wide[p]), std::abs (top[p]) });
 
         for (int p = 1; p < 4; ++p)
             best = std::max (best, std::abs (narrow[p]));
@@ -160,22 +226,26 @@ namespace
         return peak;
     }
 
-    // The estimates of n samples (out[2i]) over the history h. Built for AVX2 as well, chosen
-    // at load time where the processor has it; the arithmetic is the same in both.
+    // The estimates of n samples (out[2i]) over the history h. Built for AVX2 with FMA as well,
+    // chosen at load time where the processor has them; there each product fuses with its sum,
+    // in the lanes and in the one-sample path alike, so the two builds differ in the last bits
+    // but each gives every sample the same arithmetic wherever it falls in a block.
     // A group of eight whose windows cannot reach the threshold gets zeros: its estimates would
     // ask the limiters for no reduction either.
-    __attribute__ ((target_clones ("avx2", "default"))) void estimate (const GuardDetectors& d, const float* h,
-                                                                       float* out, int n, double threshold) noexcept
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default"))) void estimate (const GuardDetectors& d,
+                                                                                 const float* h, float* out, int n,
+                                                                                 double threshold) noexcept
     {
         const auto& taps = d.getLaneTaps();
         int i = 0;
 
         for (; i + lanes <= n; i += lanes)
         {
-            // The group's windows span h[i] to h[i + 70]; nine loads cover them (and one more sample).
+            // The group's windows span h[i - 32] to h[i + 70]; thirteen loads cover them (and one
+            // more sample).
             Lanes reach = magnitude (load (h + i));
 
-            for (int k = 1; k < 9; ++k)
+            for (int k = -GuardDetectors::pastLength / lanes; k < 9; ++k)
                 reach = larger (reach, magnitude (load (h + i + lanes * k)));
 
             float groupPeak = 0.0f;
@@ -193,9 +263,11 @@ namespace
 
             // Phase 0 of the Kaiser sets is the sample itself.
             Lanes best = magnitude (load (h + i + 31));
-            best = largestEstimate (taps.wide, h + i, best);          // positions i + 31 + p/8
-            best = largestEstimate (taps.narrow, h + i + 24, best);   // positions i + 31 + p/4
-            best = largestEstimate (taps.standard, h + i + 26, best); // between i + 31 and i + 32
+            // Positions i + 31 + p/8 (wide and top), i + 31 + p/4 (narrow), between i + 31 and i + 32 (standard).
+            best = largestWideAndTop (taps, h + i, best, [&] (Lanes b) {
+                b = largestEstimate (taps.narrow, h + i + 24, b);
+                return largestEstimate (taps.standard, h + i + 26, b);
+            });
 
             for (int lane = 0; lane < lanes; ++lane)
                 out[2 * (i + lane)] = best[lane];
@@ -204,6 +276,7 @@ namespace
         for (; i < n; ++i)
             out[2 * i] = estimateOne (d, h + i);
     }
+
 } // namespace
 
 const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
@@ -219,9 +292,24 @@ const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
             for (int p = 0; p < 4; ++p)
                 c.bs1770[m][p] = (float) bs1770Published[p][m];
 
+        c.top8x96[pastLength + 31][0] = 1.0f; // phase 0 is the sample itself
+
+        // Each top phase's window ends where the Kaiser set's does (32 samples ahead) and starts
+        // as far back as that phase needs to tell a tone close to Nyquist from its mirror image:
+        // looking back adds no latency. The rows before a phase's window stay zero.
+        for (int p = 1; p < 8; ++p)
+        {
+            const int taps = topTapsOf (p), first = topTaps - taps;
+            float phase[topTaps];
+            designLeastSquaresPhase (taps, taps - 33 + p / 8.0, phase);
+
+            for (int r = 0; r < taps; ++r)
+                c.top8x96[first + r][p] = phase[r];
+        }
+
         c.maxGain = 1.001
             * std::max ({ largestAbsoluteSum (c.kaiser8x64), largestAbsoluteSum (c.kaiser4x16),
-                          largestAbsoluteSum (c.bs1770) });
+                          largestAbsoluteSum (c.bs1770), largestAbsoluteSum (c.top8x96) });
         return c;
     }();
 
@@ -234,6 +322,7 @@ GuardDetectors::GuardDetectors()
     std::memcpy (kaiser8x64, c.kaiser8x64, sizeof (kaiser8x64));
     std::memcpy (kaiser4x16, c.kaiser4x16, sizeof (kaiser4x16));
     std::memcpy (bs1770, c.bs1770, sizeof (bs1770));
+    std::memcpy (top8x96, c.top8x96, sizeof (top8x96));
     maxGain = c.maxGain;
 
     // The same coefficients once per lane; phase 0 of the Kaiser sets is left out (the sample
@@ -246,6 +335,10 @@ GuardDetectors::GuardDetectors()
         for (int p = 1; p < 4; ++p)
             laneTaps.narrow[r][p - 1] = splat (kaiser4x16[r][p]);
 
+    for (int r = 0; r < topTaps; ++r)
+        for (int p = 1; p < 8; ++p)
+            laneTaps.top[r][p - 1] = splat (top8x96[r][p]);
+
     for (int m = 0; m < 12; ++m)
         for (int p = 0; p < 4; ++p)
             laneTaps.standard[11 - m][p] = splat (bs1770[m][p]);
@@ -257,7 +350,7 @@ void GuardDetectors::prepare (const juce::dsp::ProcessSpec& spec)
 
     // Padding for the lanes past the block: the estimates run eight samples at a time.
     for (auto& h : history)
-        h.assign ((size_t) (maxBlock + historyLength + lanes - 1), 0.0f);
+        h.assign ((size_t) (maxBlock + pastLength + historyLength + lanes - 1), 0.0f);
 
     peaks.assign ((size_t) (2 * maxBlock), 0.0f);
 }
@@ -275,9 +368,9 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
     n = std::min (n, maxBlock);
 
     float* h = history[channel].data();
-    std::copy (input, input + n, h + historyLength);
+    std::copy (input, input + n, h + pastLength + historyLength);
 
-    const float blockPeak = largestMagnitude (h, n + historyLength);
+    const float blockPeak = largestMagnitude (h, n + pastLength + historyLength);
 
     float* out = peaks.data() + channel;
 
@@ -289,12 +382,15 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
         return;
     }
 
-    estimate (*this, h, out, n, (double) threshold);
+    const int done = estimateSixteenLanes (*this, h + pastLength, out, n, (double) threshold);
+
+    if (done < n)
+        estimate (*this, h + pastLength + done, out + 2 * done, n - done, (double) threshold);
 }
 
 void GuardDetectors::shiftHistory (int channel, int n) noexcept
 {
     float* h = history[channel].data();
-    std::memmove (h, h + n, sizeof (float) * historyLength);
+    std::memmove (h, h + n, sizeof (float) * (pastLength + historyLength));
 }
 } // namespace tamrick::fast

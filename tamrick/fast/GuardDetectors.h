@@ -8,24 +8,35 @@ namespace tamrick::fast
 {
 /**
     Inter-sample peak estimates for the true-peak guard: per channel and sample, the largest
-    magnitude of sixteen interpolated values between a sample and the next, from three
-    interpolators side by side (8 phases of a 64-tap and 4 phases of a 16-tap Kaiser-windowed
-    sinc, and the 4-phase, 12-tap filter of ITU-R BS.1770-4 Annex 2). The estimates refer to the
-    sample 32 samples behind the newest input.
+    magnitude of the interpolated values between a sample and the next, from four interpolators
+    side by side (8 phases of a 64-tap and 4 phases of a 16-tap Kaiser-windowed sinc, the 4-phase,
+    12-tap filter of ITU-R BS.1770-4 Annex 2, and 8 phases of a 96-tap least-squares interpolator
+    whose passband reaches on towards Nyquist, where the Kaiser sets fall off). The estimates refer
+    to the sample 32 samples behind the newest input.
 */
 class GuardDetectors
 {
 public:
     static constexpr int maxChannels = 2;
-    static constexpr int historyLength = 63; // samples carried over from earlier blocks
+    static constexpr int historyLength = 63; // samples carried over for the Kaiser and BS.1770 windows
+    static constexpr int pastLength = 32;    // further samples kept for the top-octave window
+    static constexpr int topTaps = pastLength + 64;
+
+    /** Taps of phase p (1 to 7) of the top-octave set: its window ends where the Kaiser set's does. */
+    static constexpr int topTapsOf (int phase) noexcept
+    {
+        constexpr int taps[] = { 0, 72, 80, 88, 96, 96, 96, 64 };
+        return taps[phase];
+    }
 
     /** The coefficient sets, built once per process on first use. */
     struct Coefficients
     {
         float kaiser8x64[64][8]; // row = tap (reversed), column = phase
         float kaiser4x16[16][4];
-        float bs1770[12][4]; // row = tap, column = phase
-        double maxGain;      // bound on any estimate relative to the window's sample peak
+        float bs1770[12][4];       // row = tap, column = phase
+        float top8x96[topTaps][8]; // layout of kaiser8x64, window 32 samples further back
+        double maxGain;            // bound on any estimate relative to the window's sample peak
 
         static const Coefficients& get();
     };
@@ -45,7 +56,7 @@ public:
     */
     void process (int channel, const float* input, int n, float threshold) noexcept;
 
-    /** Moves the last 63 samples of the channel's history to its front, after a block of n samples. */
+    /** Moves the last 32 + 63 samples of the channel's history to its front, after a block of n samples. */
     void shiftHistory (int channel, int n) noexcept;
 
     /** The largest block process() takes. */
@@ -54,9 +65,10 @@ public:
     float kaiser8x64[64][8];
     float kaiser4x16[16][4];
     float bs1770[12][4];
+    float top8x96[topTaps][8];
     double maxGain = 3.0;
 
-    std::vector<float> history[maxChannels]; // 63 earlier samples, then the current block (and padding)
+    std::vector<float> history[maxChannels]; // 32 + 63 earlier samples, then the current block (and padding)
     std::vector<float> peaks;                // estimates of the current block, peaks[2i + channel]
 
     /** Eight floats side by side, one per sample. */
@@ -71,6 +83,7 @@ public:
         Lanes wide[64][7];     // kaiser8x64 phases 1 to 7
         Lanes narrow[16][3];   // kaiser4x16 phases 1 to 3
         Lanes standard[12][4]; // bs1770 with its rows reversed: row r multiplies h[i + 26 + r]
+        Lanes top[topTaps][7]; // top8x96 phases 1 to 7
     };
 
     /** The coefficients once per lane. */

@@ -22,12 +22,14 @@ void TruePeakGuard::prepare (const juce::dsp::ProcessSpec& spec)
 
     const auto block = (size_t) detectors.getMaxBlockSize();
     linkedGains.assign (block, 1.0f);
+    linkedPeaks.assign (block, 0.0f);
     links.assign (block, 1.0f);
 
     for (auto& g : ownGains)
         g.assign (block, 1.0f);
 
     channelLimitersActive = false;
+    channelFollows.fill (true);
 }
 
 void TruePeakGuard::reset()
@@ -47,6 +49,18 @@ void TruePeakGuard::setThreshold (float linearThreshold) noexcept
 
     for (auto& l : channelLimiters)
         l.threshold = linearThreshold;
+}
+
+bool TruePeakGuard::targetsDiffer (const float* own, const float* linked, int n, float threshold) noexcept
+{
+    // Targets are equal where the peaks are, or where neither passes the threshold (a target
+    // of 1 each); a not-a-number peak counts as differing.
+    bool differ = false;
+
+    for (int i = 0; i < n; ++i)
+        differ |= ! (own[2 * i] == linked[i] || (own[2 * i] <= threshold && linked[i] <= threshold));
+
+    return differ;
 }
 
 void TruePeakGuard::process (float* const* channels, int numChannels, int numSamples, float link, float* gains) noexcept
@@ -81,19 +95,40 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
     const bool perChannel = l < 1.0f;
 
     if (perChannel && ! channelLimitersActive)
-        for (auto& cl : channelLimiters)
-            cl.copyGainStateFrom (limiter);
+        channelFollows.fill (true);
 
     channelLimitersActive = perChannel;
 
     const float* peaks = detectors.peaks.data();
-    float* linked = linkedGains.data();
+    float* linked = linkedPeaks.data();
 
     for (int i = 0; i < n; ++i)
+        linked[i] = std::max (numChannels > 1 ? std::max (peaks[2 * i], peaks[2 * i + 1]) : peaks[2 * i], 0.0f);
+
+    // A channel limiter whose state equals the linked one's stays equal while both are asked for
+    // the same targets: its gains are then the linked gains, and it need not run. It is brought up
+    // to date, before the linked limiter moves on, only for a block where its targets differ.
+    bool ownGainsDiffer = false;
+    bool runs[maxChannels] {};
+
+    if (perChannel)
     {
-        const float linkedPeak = numChannels > 1 ? std::max (peaks[2 * i], peaks[2 * i + 1]) : peaks[2 * i];
-        linked[i] = limiter.gainFor (std::max (linkedPeak, 0.0f));
+        for (int c = 0; c < numChannels; ++c)
+        {
+            runs[c] = ! channelFollows[(size_t) c] || targetsDiffer (peaks + c, linked, n, threshold);
+
+            if (runs[c] && channelFollows[(size_t) c])
+                channelLimiters[(size_t) c].copyGainStateFrom (limiter);
+
+            channelFollows[(size_t) c] = ! runs[c];
+            ownGainsDiffer = ownGainsDiffer || runs[c];
+        }
     }
+
+    float* gains = linkedGains.data();
+
+    for (int i = 0; i < n; ++i)
+        gains[i] = limiter.gainFor (linked[i]);
 
     // The detectors look at the sample 32 behind the newest input: that sample goes on into
     // the linked limiter's delay line.
@@ -102,16 +137,16 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
     for (int c = 0; c < numChannels; ++c)
     {
         out[c] = channels[c] + offset;
-        const float* delayed = detectors.history[c].data() + detectionOffset - 1;
+        const float* delayed = detectors.history[c].data() + GuardDetectors::pastLength + detectionOffset - 1;
         std::copy (delayed, delayed + n, out[c]);
     }
 
-    if (! perChannel)
+    if (! ownGainsDiffer)
     {
-        limiter.delayBlock (out, numChannels, n, linked);
+        limiter.delayBlock (out, numChannels, n, gains);
 
         for (int i = 0; i < n; ++i)
-            gainsOut[offset + i] *= linked[i];
+            gainsOut[offset + i] *= gains[i];
     }
     else
     {
@@ -120,12 +155,19 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
         for (int c = 0; c < numChannels; ++c)
         {
             float* own = ownGains[c].data();
+
+            if (! runs[c])
+            {
+                std::copy (gains, gains + n, own);
+                continue;
+            }
+
             auto& channelLimiter = channelLimiters[(size_t) c];
 
             for (int i = 0; i < n; ++i)
                 own[i] = channelLimiter.gainFor (peaks[2 * i + c]);
 
-            blendLinkedGains (linked, own, links.data(), own, n);
+            blendLinkedGains (gains, own, links.data(), own, n);
         }
 
         limiter.delayBlock (out, numChannels, n, nullptr);

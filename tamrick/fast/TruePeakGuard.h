@@ -48,9 +48,13 @@ public:
     std::array<Limiter, maxChannels> channelLimiters; // gain state only, while the link is below 1
 
 private:
+    /** Whether a channel of n samples (peaks own[2i]) asks its limiter for other targets than the linked peaks do. */
+    static bool targetsDiffer (const float* own, const float* linked, int n, float threshold) noexcept;
+
     void processBlock (float* const* channels, int numChannels, int offset, int n, float link, float* gains) noexcept;
 
     bool channelLimitersActive = false;
-    std::vector<float> linkedGains, ownGains[maxChannels], links; // per sample of a block
+    std::array<bool, maxChannels> channelFollows {}; // the channel limiter's state is the linked one's
+    std::vector<float> linkedPeaks, linkedGains, ownGains[maxChannels], links; // per sample of a block
 };
 } // namespace tamrick::fast

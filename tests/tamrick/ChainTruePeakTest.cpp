@@ -229,11 +229,10 @@ TEST_P (ChainTruePeak, ProgrammeWithItsTopOctave)
 {
     // Overshoot of the band-limited output above the ceiling, driven +12 dB, on the programme as
     // it is and with everything above 20 kHz removed. Without its top octave the output stays
-    // under the ceiling at every True Peak setting; with it, the guard's interpolators read the
-    // content close to Nyquist low, and at True Peak 4x and above the output passes the ceiling
-    // by up to this much (Off by more). The product's own meter (4x) reads the ceiling or lower
-    // throughout.
-    constexpr double boundAt4xAndAbove = 0.2, boundBelow4x = 0.5, boundBandLimited = 0.0;
+    // under the ceiling at every True Peak setting; with it, under the ceiling or within 0.05 dB
+    // of it once oversampled. At Off the guard alone holds the peaks, and what lies close to
+    // Nyquist passes by more. The product's own meter (4x) reads the ceiling or lower throughout.
+    constexpr double boundOversampled = 0.05, boundOff = 0.3, boundBandLimited = 0.0;
     const int style = GetParam();
 
     // 2.7 s ending in silence, so that the output starts and ends in silence too.
@@ -268,7 +267,7 @@ TEST_P (ChainTruePeak, ProgrammeWithItsTopOctave)
 
             if (input == &full)
             {
-                EXPECT_LE (overshootDb, stage >= 2 ? boundAt4xAndAbove : boundBelow4x);
+                EXPECT_LE (overshootDb, stage >= 1 ? boundOversampled : boundOff);
             }
             else
             {

@@ -1,5 +1,6 @@
 #include "TruePeakMeasure.h"
 
+#include "tamrick/fast/LinkBlend.h"
 #include "tamrick/fast/TruePeakGuard.h"
 
 #include "support/AllocationCounter.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -118,6 +120,37 @@ TEST (GuardDetectors, EstimatesFollowTheTruePeakOfSines)
     }
 }
 
+TEST (GuardDetectors, EstimatesReachIntoTheTopOctave)
+{
+    // Sines up to 0.48 of the rate (23 kHz at 48 kHz), where the Kaiser sets read 13 % low and a
+    // window of 64 samples still tells a tone from its mirror image: the peak is read within 1 %.
+    // The sines run long enough for a crest to fall anywhere between two samples.
+    struct Case
+    {
+        double frequency, lowest, highest;
+    };
+
+    for (const auto& c : { Case { 0.44, 0.995, 1.005 }, Case { 0.46, 0.99, 1.01 }, Case { 0.47, 0.99, 1.01 },
+                           Case { 0.48, 0.98, 1.01 } })
+    {
+        for (double phase : { 0.0, 0.3, pi / 4.0, 1.0, 2.0 })
+        {
+            SCOPED_TRACE (testing::Message() << c.frequency << " " << phase);
+            GuardDetectors d;
+            d.prepare ({ 48000.0, 512, 2 });
+            const auto x = sine (512, c.frequency, phase, 0.9);
+            d.process (0, x.data(), 512, 0.1f);
+
+            float estimate = 0.0f;
+            for (int i = 200; i < 400; ++i)
+                estimate = std::max (estimate, d.peaks[(size_t) (2 * i)]);
+
+            EXPECT_GT (estimate / 0.9, c.lowest);
+            EXPECT_LT (estimate / 0.9, c.highest);
+        }
+    }
+}
+
 TEST (GuardDetectors, NoEstimateExceedsTheBoundAndQuietBlocksAreSkipped)
 {
     juce::Random random (4);
@@ -134,7 +167,7 @@ TEST (GuardDetectors, NoEstimateExceedsTheBoundAndQuietBlocksAreSkipped)
         for (int i = 0; i < 256; ++i)
         {
             float windowPeak = 0.0f;
-            for (int j = i; j < i + 64; ++j)
+            for (int j = i; j < i + GuardDetectors::topTaps; ++j)
                 windowPeak = std::max (windowPeak, std::abs (d.history[0][(size_t) j]));
             ASSERT_LE (d.peaks[(size_t) (2 * i)], windowPeak * d.maxGain) << block << " " << i;
         }
@@ -246,6 +279,77 @@ TEST (TruePeakGuard, StereoLinkBlendsTheChannelGains)
         EXPECT_NEAR (out.left[at], left[at - 88] * linked, 1e-5f);
         // The readout carries the deeper of the two gains.
         EXPECT_NEAR (out.gainDb[at], 20.0f * std::log10 (linked), 1e-3f);
+    }
+}
+
+TEST (TruePeakGuard, PartialLinkMatchesThreeLimitersRunEverySample)
+{
+    // Reference: the linked limiter and both channel limiters each take their target every
+    // sample, and each channel's gain is the blend. The guard skips a channel limiter while its
+    // targets equal the linked ones; the gains must come out the same to the bit. The channels
+    // take turns being the louder one, with quiet and silent stretches between.
+    constexpr int length = 12000, block = 160;
+    std::vector<float> left (length), right (length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const double swell = 1.8 * std::max (0.0, std::sin (2.0 * pi * i / 4000.0));
+        const double other = 1.6 * std::max (0.0, std::sin (2.0 * pi * i / 4000.0 + 2.5));
+        left[(size_t) i] = (float) (swell * std::sin (0.37 * i));
+        right[(size_t) i] = (float) (other * std::sin (0.29 * i + 1.0) + (i % 997 == 0 ? 1.5 : 0.0));
+    }
+
+    for (float link : { 0.5f, 0.0f })
+    {
+        SCOPED_TRACE (link);
+        auto g = makeGuard (48000.0, block);
+        const auto out = guard (g, left, right, block, link);
+
+        auto reference = makeGuard (48000.0, block);
+        std::vector<float> gainLeft (length), gainRight (length);
+
+        for (int pos = 0; pos < length; pos += block)
+        {
+            reference.detectors.process (0, left.data() + pos, block, transparentThreshold);
+            reference.detectors.process (1, right.data() + pos, block, transparentThreshold);
+            std::vector<float> linked (block), own[2] { std::vector<float> (block), std::vector<float> (block) };
+            const std::vector<float> links (block, link);
+
+            for (int i = 0; i < block; ++i)
+            {
+                const float* p = reference.detectors.peaks.data() + 2 * i;
+                linked[(size_t) i] = reference.limiter.gainFor (std::max ({ p[0], p[1], 0.0f }));
+
+                for (int c = 0; c < 2; ++c)
+                    own[c][(size_t) i] = reference.channelLimiters[(size_t) c].gainFor (p[c]);
+            }
+
+            for (int c = 0; c < 2; ++c)
+                tamrick::fast::blendLinkedGains (linked.data(), own[c].data(), links.data(), own[c].data(), block);
+
+            std::copy (own[0].begin(), own[0].end(), gainLeft.begin() + pos);
+            std::copy (own[1].begin(), own[1].end(), gainRight.begin() + pos);
+            reference.detectors.shiftHistory (0, block);
+            reference.detectors.shiftHistory (1, block);
+        }
+
+        int differing = 0;
+
+        for (int i = 0; i < length; ++i)
+        {
+            ASSERT_EQ (out.gainDb[(size_t) i],
+                       20.0f * std::log10 (std::min (gainLeft[(size_t) i], gainRight[(size_t) i])))
+                << i;
+            differing += gainLeft[(size_t) i] != gainRight[(size_t) i];
+
+            if (i >= 88)
+            {
+                ASSERT_EQ (out.left[(size_t) i], left[(size_t) i - 88] * gainLeft[(size_t) i]) << i;
+                ASSERT_EQ (out.right[(size_t) i], right[(size_t) i - 88] * gainRight[(size_t) i]) << i;
+            }
+        }
+
+        EXPECT_GT (differing, 2000); // the channels' own limiters at work
     }
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "GuardDetectors.h"
+
+namespace tamrick::fast
+{
+/**
+    GuardDetectors' estimates sixteen samples at a time, on processors with AVX-512: writes
+    out[2i] for the first groups of sixteen of the n samples over the history h (as the eight-lane
+    estimation does, with the same values) and returns how many samples it estimated, a multiple
+    of sixteen; 0 where the processor lacks AVX-512.
+*/
+int estimateSixteenLanes (const GuardDetectors& d, const float* h, float* out, int n, double threshold) noexcept;
+} // namespace tamrick::fast
