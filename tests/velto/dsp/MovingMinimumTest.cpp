@@ -146,7 +146,13 @@ TEST (MovingMinimum, BlocksAndSinglePushesMatchABruteForceMinimumThroughWindowCh
             m.prepare (largest);
             m.reset (start);
             BruteMinimum brute;
-            const auto x = randomValues (12000, seed);
+            auto x = randomValues (12000, seed);
+
+            // Every third run rises with a little noise (a release), so the queue runs nearly a window long.
+            if (seed % 3 == 0)
+                for (size_t j = 0; j < x.size(); ++j)
+                    x[j] = 0.001f * (float) j + 0.0015f * x[j];
+
             std::vector<float> out (x.size());
             size_t i = 0;
 
