@@ -76,12 +76,14 @@ void DisplayCopy::draw (juce::Graphics& g, const juce::Component& component, con
                         juce::Point<float> corner, float cacheScale)
 {
     const auto device = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& shown = at (cached, cacheScale, device);
+    blit (g, component, shown, corner, &shown == &cached ? cacheScale : scale);
+}
 
+const juce::Image& DisplayCopy::at (const juce::Image& cached, float cacheScale, float device)
+{
     if (device <= 0.0f || std::abs (device - cacheScale) < 0.01f || ! cached.isValid())
-    {
-        blit (g, component, cached, corner, cacheScale);
-        return;
-    }
+        return cached;
 
     if (! (source == cached) || std::abs (device - scale) > 0.001f)
     {
@@ -95,6 +97,6 @@ void DisplayCopy::draw (juce::Graphics& g, const juce::Component& component, con
         copy.drawImageTransformed (cached, juce::AffineTransform::scale (ratio));
     }
 
-    blit (g, component, image, corner, scale);
+    return image;
 }
 } // namespace velto::onyx

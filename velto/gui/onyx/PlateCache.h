@@ -30,6 +30,9 @@ struct DisplayCopy
     /** Draws cached (rendered at cacheScale) pixel-exact at corner, through the copy when the scales differ. */
     void draw (juce::Graphics& g, const juce::Component& component, const juce::Image& cached,
                juce::Point<float> corner, float cacheScale);
+
+    /** The bitmap at the display's scale: cached itself when the scales match, else the copy. */
+    const juce::Image& at (const juce::Image& cached, float cacheScale, float displayScale);
 };
 
 /** One painted plate's bitmap, re-rendered only when its size, scale, finish or variant change. */
