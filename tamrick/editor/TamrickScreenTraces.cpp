@@ -217,9 +217,9 @@ juce::RectangleList<int> TamrickScreen::paintedPixels (juce::Graphics& g, float 
     for (const auto& r : areas)
     {
         const auto d = r.toFloat() * scale;
-        pixels.add (juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (d.getX()) - 1, (int) std::floor (d.getY()) - 1,
-                                                              (int) std::ceil (d.getRight()) + 1,
-                                                              (int) std::ceil (d.getBottom()) + 1));
+        pixels.add (juce::Rectangle<int>::leftTopRightBottom (
+            (int) std::floor (d.getX()) - 1, (int) std::floor (d.getY()) - 1, (int) std::ceil (d.getRight()) + 1,
+            (int) std::ceil (d.getBottom()) + 1));
     }
     return pixels;
 }

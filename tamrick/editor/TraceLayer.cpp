@@ -4,9 +4,9 @@
 #include <cstring>
 
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-    #define TRACE_LAYER_SSSE3 1
+#define TRACE_LAYER_SSSE3 1
 #else
-    #define TRACE_LAYER_SSSE3 0
+#define TRACE_LAYER_SSSE3 0
 #endif
 
 namespace tamrick
@@ -34,7 +34,7 @@ namespace
     // The same loop for processors with SSSE3 (about five times faster): the baseline x86-64
     // target has no shuffle that packs four-byte pixels into three.
     __attribute__ ((target ("ssse3"))) void blendPixelsSsse3 (const juce::uint8* rgb, const juce::uint8* argb,
-                                                               juce::uint8* result, int count)
+                                                              juce::uint8* result, int count)
     {
         blendPixels (rgb, argb, result, count);
     }
@@ -62,8 +62,8 @@ TraceLayer::Plan TraceLayer::update (const juce::String& newKey, juce::Rectangle
     const auto y0 = (int) std::floor (area.getY() * scale);
     const auto w = std::max (1, (int) std::ceil (area.getRight() * scale) - x0);
     const auto h = std::max (1, (int) std::ceil (area.getBottom() * scale) - y0);
-    const auto fullKey = newKey + "|" + juce::String (x0) + "," + juce::String (y0) + "," + juce::String (w) + ","
-        + juce::String (h);
+    const auto fullKey =
+        newKey + "|" + juce::String (x0) + "," + juce::String (y0) + "," + juce::String (w) + "," + juce::String (h);
 
     const auto valid = image.isValid() && fullKey == key;
     auto p = plan (valid, offset, newOffset, w, margin);
@@ -74,6 +74,7 @@ TraceLayer::Plan TraceLayer::update (const juce::String& newKey, juce::Rectangle
             image.clear (image.getBounds());
         else
             image = juce::Image (juce::Image::ARGB, w, h, true);
+        start = 0;
     }
     else if (p.bandLeft >= w)
     {
@@ -81,8 +82,8 @@ TraceLayer::Plan TraceLayer::update (const juce::String& newKey, juce::Rectangle
     }
     else
     {
-        shiftLeft (p.shift);
-        image.clear ({ p.bandLeft, 0, w - p.bandLeft, h });
+        // The columns form a ring: scrolling moves where it starts, nothing is copied.
+        start = (start + p.shift) % w;
     }
 
     key = fullKey;
@@ -90,10 +91,25 @@ TraceLayer::Plan TraceLayer::update (const juce::String& newKey, juce::Rectangle
     origin = { x0, y0 };
     corner = { (float) x0 / scale, (float) y0 / scale };
 
-    juce::Graphics g (image);
-    g.reduceClipRegion (p.bandLeft, 0, w - p.bandLeft, h);
-    g.addTransform (juce::AffineTransform::scale (scale).translated ((float) -x0, (float) -y0));
-    render (g, { (float) (x0 + p.bandLeft) / scale, area.getY(), (float) (w - p.bandLeft) / scale, area.getHeight() });
+    // The band in the ring's columns: one piece, or two where it wraps.
+    const auto first = (start + p.bandLeft) % w;
+    const auto length = w - p.bandLeft;
+    const auto pieces = { std::make_pair (p.bandLeft, std::min (length, w - first)),
+                          std::make_pair (p.bandLeft + (w - first), length - (w - first)) };
+
+    for (const auto& [column, count] : pieces)
+    {
+        if (count <= 0)
+            continue;
+
+        const auto stored = (start + column) % w;
+        image.clear ({ stored, 0, count, h });
+        juce::Graphics g (image);
+        g.reduceClipRegion (stored, 0, count, h);
+        g.addTransform (juce::AffineTransform::scale (scale).translated ((float) (stored - column - x0), (float) -y0));
+        render (g, { (float) (x0 + column) / scale, area.getY(), (float) count / scale, area.getHeight() });
+    }
+
     return p;
 }
 
@@ -136,8 +152,14 @@ const juce::Image& TraceLayer::compose (const juce::Image& background, const juc
             const auto after = (size_t) (over.getRight() - area.getX()) * 3;
             std::memcpy (o, b, before);
             std::memcpy (o + after, b + after, width - after);
-            blendRow (b + before, layer.getPixelPointer (over.getX() - origin.x, y - origin.y), o + before,
-                      over.getWidth());
+            // The layer's columns are a ring that may wrap inside the row.
+            const auto column = over.getX() - origin.x;
+            const auto stored = (start + column) % layer.width;
+            const auto head = std::min (over.getWidth(), layer.width - stored);
+            const auto* l = layer.getLinePointer (y - origin.y);
+            blendRow (b + before, l + (size_t) stored * 4, o + before, head);
+            if (head < over.getWidth())
+                blendRow (b + before + (size_t) head * 3, l, o + before + (size_t) head * 3, over.getWidth() - head);
         }
     }
 
@@ -155,20 +177,5 @@ void TraceLayer::blendRow (const juce::uint8* rgb, const juce::uint8* argb, juce
     }
 #endif
     blendPixels (rgb, argb, result, count);
-}
-
-void TraceLayer::shiftLeft (int pixels)
-{
-    if (pixels <= 0)
-        return;
-
-    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    const auto bytes = (size_t) (data.width - pixels) * (size_t) data.pixelStride;
-
-    for (int y = 0; y < data.height; ++y)
-    {
-        auto* line = data.getLinePointer (y);
-        std::memmove (line, line + (size_t) pixels * (size_t) data.pixelStride, bytes);
-    }
 }
 } // namespace tamrick

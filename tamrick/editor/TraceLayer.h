@@ -8,9 +8,9 @@ namespace tamrick
 {
 /**
     The scrolling traces of the limiter screen kept in a transparent bitmap at the display's
-    own resolution. Each paint moves the bitmap left by the whole device pixels scrolled since
-    the last one and draws only the columns that came in at the right, instead of building and
-    filling every trace across the plot again.
+    own resolution. Its columns form a ring: each paint moves the ring's start by the whole
+    device pixels scrolled since the last one and draws only the columns that came in at the
+    right, instead of building and filling every trace across the plot again.
 
     Message thread only.
 */
@@ -61,17 +61,15 @@ public:
     /** Drops the picture so that the next update draws everything. */
     void invalidate() { key.clear(); }
 
-    const juce::Image& getImage() const noexcept { return image; }
     /** The component position of the layer's top-left pixel. */
     juce::Point<float> getCorner() const noexcept { return corner; }
 
 private:
-    void shiftLeft (int pixels);
-
     juce::Image image, composite, compositeBackground, source; // source: the background as RGB
-    juce::Point<int> origin; // the layer's top-left pixel in the background
+    juce::Point<int> origin;                                   // the layer's top-left pixel in the background
     juce::String key;
     juce::int64 offset = 0;
+    int start = 0; // the stored column of the layer's leftmost one
     juce::Point<float> corner;
 };
 } // namespace tamrick

@@ -44,23 +44,43 @@ TEST (TraceLayer, KeepsOldColumnsAndDrawsOnlyTheBand)
         g.setColour (juce::Colour ((juce::uint8) (drawnAt + 1), 0, 0));
         g.fillAll();
     };
+    // What the layer shows, over black, at a column of the layer (100 pixels from x = 20).
+    const juce::Image black (juce::Image::RGB, 130, 40, true);
+    const auto shown = [&] (int column) {
+        return (int) layer.compose (black, juce::RectangleList<int> (black.getBounds()))
+            .getPixelAt (20 + column, 5)
+            .getRed();
+    };
 
     const juce::Rectangle<float> area (10.0f, 0.0f, 50.0f, 20.0f);
     layer.update ("k", area, 2.0f, drawnAt = 7, 4, render);
-    ASSERT_EQ (layer.getImage().getWidth(), 100);
     EXPECT_EQ (layer.getCorner(), juce::Point<float> (10.0f, 0.0f));
     EXPECT_EQ (bands.back(), area);
+    EXPECT_EQ (shown (0), 8);
+    EXPECT_EQ (shown (99), 8);
+    EXPECT_EQ (shown (100), 0); // past the layer
 
-    const auto plan = layer.update ("k", area, 2.0f, drawnAt = 10, 4, render);
-    EXPECT_EQ (plan, (TraceLayer::Plan { false, 3, 93 }));
-    EXPECT_EQ (bands.back(), juce::Rectangle<float> (56.5f, 0.0f, 3.5f, 20.0f));
-    EXPECT_EQ (layer.getImage().getPixelAt (92, 5).getRed(), 8);  // moved, from the first paint
-    EXPECT_EQ (layer.getImage().getPixelAt (93, 5).getRed(), 11); // drawn again
+    // Twice 3 pixels: the second band wraps round the ring.
+    for (const auto offset : { 10, 13 })
+    {
+        bands.clear();
+        const auto plan = layer.update ("k", area, 2.0f, drawnAt = offset, 4, render);
+        EXPECT_EQ (plan, (TraceLayer::Plan { false, 3, 93 }));
+        ASSERT_FALSE (bands.empty());
+        EXPECT_EQ (bands.front().getX(), 56.5f);
+        EXPECT_EQ (bands.back().getRight(), 60.0f);
+    }
+    EXPECT_EQ (shown (0), 8);   // from the first paint, moved 6 pixels
+    EXPECT_EQ (shown (89), 8);  // the last of those
+    EXPECT_EQ (shown (90), 11); // drawn at the first step, moved 3 pixels
+    EXPECT_EQ (shown (92), 11);
+    EXPECT_EQ (shown (93), 14); // drawn at the second step
+    EXPECT_EQ (shown (99), 14);
 
-    const auto before = bands.size();
-    layer.update ("k", area, 2.0f, 10, 4, render);
-    EXPECT_EQ (bands.size(), before); // no scroll, nothing drawn
-    layer.update ("other", area, 2.0f, 10, 4, render);
+    bands.clear();
+    layer.update ("k", area, 2.0f, 13, 4, render);
+    EXPECT_TRUE (bands.empty()); // no scroll, nothing drawn
+    layer.update ("other", area, 2.0f, 13, 4, render);
     EXPECT_EQ (bands.back(), area);
 }
 
@@ -71,7 +91,8 @@ TEST (TraceLayer, BlendMatchesTheRenderer)
     for (int x = 0; x < 257; ++x)
         for (int y = 0; y < 3; ++y)
         {
-            below.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (255 - x), (juce::uint8) (y * 120)));
+            below.setPixelAt (x, y,
+                              juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (255 - x), (juce::uint8) (y * 120)));
             const auto a = (juce::uint8) std::min (x, 255);
             above.setPixelAt (x, y, juce::Colour ((juce::uint8) (a / (y + 1)), (juce::uint8) (a / 2), a, a));
         }
@@ -110,8 +131,9 @@ TEST_F (ScreenTest, ScrolledLayerShowsWhatAFreshOneShows)
             for (int i = 0; i < 2; ++i)
             {
                 const auto k = (float) (step * 2 + i);
-                pushFrames (1, -30.0f + 25.0f * std::abs (std::sin (k * 0.21f)), -8.0f - 10.0f * std::abs (std::sin (k * 0.13f)),
-                            -4.0f * std::abs (std::sin (k * 0.07f)), -20.0f + (float) (step / 10));
+                pushFrames (1, -30.0f + 25.0f * std::abs (std::sin (k * 0.21f)),
+                            -8.0f - 10.0f * std::abs (std::sin (k * 0.13f)), -4.0f * std::abs (std::sin (k * 0.07f)),
+                            -20.0f + (float) (step / 10));
             }
             now = frames (1, now);
             paintAt (scale);
