@@ -199,15 +199,23 @@ void TamrickScreen::drawTraces (juce::Graphics& g, const Traces& traces) const
 
 juce::RectangleList<int> TamrickScreen::paintedPixels (juce::Graphics& g, float scale) const
 {
-    // Strips of rows outside the clip and what the plate hides are left out.
+    // Runs of rows inside the clip, less what the plate hides.
     const auto bounds = g.getClipBounds();
     juce::RectangleList<int> areas;
-    constexpr int strip = 4;
-    for (int y = bounds.getY(); y < bounds.getBottom(); y += strip)
+    constexpr int strip = 8;
+    int run = -1;
+    for (int y = bounds.getY(); y <= bounds.getBottom(); y += strip)
     {
-        const juce::Rectangle<int> rows (bounds.getX(), y, bounds.getWidth(), std::min (strip, bounds.getBottom() - y));
-        if (g.clipRegionIntersects (rows))
-            areas.add (rows);
+        const auto inside =
+            y < bounds.getBottom() && g.clipRegionIntersects ({ bounds.getX(), y, bounds.getWidth(), strip });
+        if (inside && run < 0)
+            run = y;
+        if (! inside && run >= 0)
+        {
+            areas.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (bounds.getX(), run, bounds.getRight(),
+                                                                               std::min (y, bounds.getBottom())));
+            run = -1;
+        }
     }
 
     for (const auto& hidden : occluders)
@@ -217,9 +225,9 @@ juce::RectangleList<int> TamrickScreen::paintedPixels (juce::Graphics& g, float 
     for (const auto& r : areas)
     {
         const auto d = r.toFloat() * scale;
-        pixels.add (juce::Rectangle<int>::leftTopRightBottom (
-            (int) std::floor (d.getX()) - 1, (int) std::floor (d.getY()) - 1, (int) std::ceil (d.getRight()) + 1,
-            (int) std::ceil (d.getBottom()) + 1));
+        pixels.addWithoutMerging (
+            juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (d.getX()), (int) std::floor (d.getY()),
+                                                      (int) std::ceil (d.getRight()), (int) std::ceil (d.getBottom())));
     }
     return pixels;
 }
