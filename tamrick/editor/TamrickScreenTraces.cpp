@@ -204,19 +204,21 @@ juce::RectangleList<int> TamrickScreen::paintedPixels (juce::Graphics& g, float 
     juce::RectangleList<int> areas;
     constexpr int strip = 8;
     int run = -1;
-    for (int y = bounds.getY(); y <= bounds.getBottom(); y += strip)
+    const auto close = [&] (int end) {
+        if (run >= 0)
+            areas.addWithoutMerging (
+                juce::Rectangle<int>::leftTopRightBottom (bounds.getX(), run, bounds.getRight(), end));
+        run = -1;
+    };
+
+    for (int y = bounds.getY(); y < bounds.getBottom(); y += strip)
     {
-        const auto inside =
-            y < bounds.getBottom() && g.clipRegionIntersects ({ bounds.getX(), y, bounds.getWidth(), strip });
-        if (inside && run < 0)
+        if (! g.clipRegionIntersects ({ bounds.getX(), y, bounds.getWidth(), strip }))
+            close (y);
+        else if (run < 0)
             run = y;
-        if (! inside && run >= 0)
-        {
-            areas.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (bounds.getX(), run, bounds.getRight(),
-                                                                               std::min (y, bounds.getBottom())));
-            run = -1;
-        }
     }
+    close (bounds.getBottom());
 
     for (const auto& hidden : occluders)
         areas.subtract (hidden);

@@ -140,6 +140,7 @@ TEST_F (ScreenTest, ScrolledLayerShowsWhatAFreshOneShows)
         }
 
         const auto scrolled = paintAt (scale);
+
         screen->redrawTraces();
         const auto fresh = paintAt (scale);
 
@@ -155,6 +156,13 @@ TEST_F (ScreenTest, ScrolledLayerShowsWhatAFreshOneShows)
 
         // The same picture, but for rounding.
         EXPECT_LE (largest, 3);
+
+        // And it has the traces: the output's area lights the plot right of where the
+        // frames began, not left of it.
+        const auto at = [&] (float x) {
+            return fresh.getPixelAt ((int) (x * scale), (int) (400.0f * scale)).getBrightness();
+        };
+        EXPECT_GT (at (650.0f) - at (150.0f), 0.04f);
     }
 }
 
