@@ -253,7 +253,7 @@ void TamrickScreen::paintTraces (juce::Graphics& g, float cacheScale)
     const auto lead = history.getFramesWritten() - (double) offset / stepInPixels;
     // The newest column is pinned to the right edge and the strokes reach a few pixels beyond
     // their points: that much is drawn again at every step.
-    const auto reach = 2.0f * step + 6.0f;
+    const auto reach = step + 5.0f;
     const auto key = juce::String (getWidth()) + "x" + juce::String (getHeight()) + "@" + juce::String (scale, 3) + "/"
         + juce::String (grRangeDb);
 

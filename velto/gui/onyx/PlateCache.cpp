@@ -86,12 +86,15 @@ void PlateCache::paint (juce::Graphics& g, const juce::Component& component, juc
 
 juce::Rectangle<int> PlateCache::visibleBounds (const juce::Image& image, int threshold, int step)
 {
+    if (! image.hasAlphaChannel())
+        return image.getBounds();
+
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
     int left = data.width, right = 0, top = data.height, bottom = 0;
 
     for (int y = 0; y < data.height; ++y)
         for (int x = 0; x < data.width; ++x)
-            if (data.getPixelColour (x, y).getAlpha() > threshold)
+            if (data.getPixelPointer (x, y)[data.pixelFormat == juce::Image::ARGB ? 3 : 0] > threshold)
             {
                 left = std::min (left, x);
                 right = std::max (right, x + 1);
