@@ -169,7 +169,8 @@ juce::RectangleList<int> TamrickScreen::traceArea() const
     const auto h = (float) getHeight();
     auto laneBottom = laneTop, levelTopY = h;
 
-    for (int b = f; b <= f + columns; ++b)
+    // One frame more at each end: the layer's whole-pixel scroll may still show it.
+    for (int b = f - 1; b <= f + columns + 1; ++b)
     {
         const auto& frame = history.back (b);
         laneBottom = std::max (laneBottom, yForGr (-frame.gainDb));

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace tamrick
 {
@@ -145,8 +146,8 @@ private:
     /** The background with the scrolling traces over it, then the ceiling and the loudness line. */
     void paintTraces (juce::Graphics& g, float cacheScale);
     void drawTraces (juce::Graphics& g, const Traces& traces) const;
-    /** The device pixels a paint draws on the screen: its clip less what the plate hides. */
-    juce::RectangleList<int> paintedPixels (juce::Graphics& g, float scale) const;
+    /** The device pixels of the composite that a paint must compose again. */
+    juce::RectangleList<int> composedPixels (juce::Graphics& g, const juce::Image& backdrop, float scale);
     bool isCeilingActive() const noexcept { return overCeiling || dragging; }
     void paintCeiling (juce::Graphics& g) const;
     void paintLoudnessStrip (juce::Graphics& g) const;
@@ -189,6 +190,11 @@ private:
     Overlay ceilingOverlay;
     TraceLayer traceLayer;
     juce::RectangleList<int> lastTraceArea;
+    // Rows of the composite that may hold traces (1), or only background (0), and what they
+    // were composed over.
+    std::vector<juce::uint8> composedRows;
+    juce::Image composedBackdrop;
+    juce::Array<juce::Rectangle<int>> composedOccluders;
     float grHeldDb = 0.0f;
     double grHoldTimer = 0.0;
     juce::String grText { "0.0" };

@@ -197,28 +197,41 @@ void TamrickScreen::drawTraces (juce::Graphics& g, const Traces& traces) const
     velto::onyx::strokeTrace (g, traces.gain, 1.6f);
 }
 
-juce::RectangleList<int> TamrickScreen::paintedPixels (juce::Graphics& g, float scale) const
+juce::RectangleList<int> TamrickScreen::composedPixels (juce::Graphics& g, const juce::Image& backdrop, float scale)
 {
-    // Runs of rows inside the clip, less what the plate hides.
-    const auto bounds = g.getClipBounds();
-    juce::RectangleList<int> areas;
-    constexpr int strip = 8;
-    int run = -1;
-    const auto close = [&] (int end) {
-        if (run >= 0)
-            areas.addWithoutMerging (
-                juce::Rectangle<int>::leftTopRightBottom (bounds.getX(), run, bounds.getRight(), end));
-        run = -1;
-    };
-
-    for (int y = bounds.getY(); y < bounds.getBottom(); y += strip)
+    // The composite is the background wherever the layer was empty when it was last composed.
+    // So only the rows of the clip where the traces are, or were at the last composing, need
+    // it again; whole rows, so that each row's mark holds across it. The clip's own region is
+    // not known under a scaling transform, only its bounds.
+    const auto h = getHeight();
+    if (! (composedBackdrop == backdrop) || composedOccluders != occluders || (int) composedRows.size() != h)
     {
-        if (! g.clipRegionIntersects ({ bounds.getX(), y, bounds.getWidth(), strip }))
-            close (y);
-        else if (run < 0)
-            run = y;
+        composedBackdrop = backdrop;
+        composedOccluders = occluders;
+        composedRows.assign ((size_t) std::max (h, 0), 0);
     }
-    close (bounds.getBottom());
+
+    const auto traces = traceArea();
+    const auto bounds = g.getClipBounds().getIntersection (getLocalBounds());
+    const auto left = (int) plotLeft - 2;
+    juce::RectangleList<int> areas;
+    int run = -1;
+
+    for (int y = bounds.getY(); y <= bounds.getBottom(); ++y)
+    {
+        const auto inTraces = y < bounds.getBottom() && traces.intersectsRectangle ({ left, y, 1, 1 });
+        const auto needed = y < bounds.getBottom() && (inTraces || composedRows[(size_t) y] != 0);
+        if (y < bounds.getBottom())
+            composedRows[(size_t) y] = needed ? (inTraces ? 1 : 0) : composedRows[(size_t) y];
+
+        if (needed && run < 0)
+            run = y;
+        if (! needed && run >= 0)
+        {
+            areas.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (0, run, getWidth(), y));
+            run = -1;
+        }
+    }
 
     for (const auto& hidden : occluders)
         areas.subtract (hidden);
@@ -264,7 +277,8 @@ void TamrickScreen::paintTraces (juce::Graphics& g, float cacheScale)
                        });
 
     // One opaque blit of background and traces, composed only where this paint draws.
-    velto::onyx::drawPixelExact (g, *this, traceLayer.compose (backdrop, paintedPixels (g, scale)), {}, scale);
+    velto::onyx::drawPixelExact (g, *this, traceLayer.compose (backdrop, composedPixels (g, backdrop, scale)), {},
+                                 scale);
 
     paintCached (g, ceilingOverlay, ceilingArea(), scale, juce::String (ceilingDb) + (isCeilingActive() ? "|a" : ""),
                  &TamrickScreen::paintCeiling);

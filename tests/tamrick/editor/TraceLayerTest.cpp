@@ -186,4 +186,47 @@ TEST_F (ScreenTest, ScrollingRepaintsTheRowsOfTheTraces)
     EXPECT_FALSE (area.intersectsRectangle ({ 0, 0, 40, 516 }));
     EXPECT_FALSE (area.containsPoint ({ 300, (int) screen->yForDb (-6.0f) - 6 }));
 }
+TEST_F (ScreenTest, APaintOfPartOfTheScreenDrawsThatPartAsAWholePaintWould)
+{
+    const auto paintWithin = [this] (juce::Image& image, const juce::RectangleList<int>& clip) {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        g.reduceClipRegion (clip);
+        screen->paintEntireComponent (g, true);
+    };
+
+    // Levels that change every few frames across the whole plot, then more of them scrolling in.
+    const auto push = [this] (int n) {
+        pushFrames (3, -12.0f - (float) (n % 7), -14.0f - (float) (n % 3), -2.0f - (float) (n % 5), -20.0f);
+    };
+    for (int n = 0; n < 250; ++n)
+        push (n);
+    double now = frames (60, 1.0);
+    auto partial = paintAt (2.0f);
+    for (int step = 0; step < 30; ++step)
+    {
+        push (step);
+        now = frames (1, now);
+
+        // Two pieces apart over the traces, their edges off any grid.
+        juce::RectangleList<int> clip ({ 450, 270, 270, 61 });
+        clip.add ({ 400, 20, 45, 53 });
+        paintWithin (partial, clip);
+        const auto whole = paintAt (2.0f);
+
+        // The same pixels; only the loudness line, drawn over them, may round differently
+        // where the clip cuts it.
+        int largest = 0;
+        for (const auto& r : clip)
+            for (int y = r.getY() * 2; y < r.getBottom() * 2; ++y)
+                for (int x = r.getX() * 2; x < r.getRight() * 2; ++x)
+                {
+                    const auto p = partial.getPixelAt (x, y), w = whole.getPixelAt (x, y);
+                    largest =
+                        std::max ({ largest, std::abs (p.getRed() - w.getRed()), std::abs (p.getGreen() - w.getGreen()),
+                                    std::abs (p.getBlue() - w.getBlue()) });
+                }
+        ASSERT_LE (largest, 2) << "step " << step;
+    }
+}
 } // namespace tamrick::test
