@@ -83,8 +83,8 @@ public:
     juce::Rectangle<float> readoutArea() const;
     juce::Rectangle<float> loudnessScaleArea() const;
     bool isOverCeiling (juce::Point<float> p) const;
-    /** What the ceiling line, its handle and its label cover. */
-    juce::Rectangle<float> ceilingArea() const;
+    /** What the ceiling's rule, its handle and its label cover, in this order. */
+    std::array<juce::Rectangle<float>, 3> ceilingAreas() const;
 
     /** The paths of the traces, built from the history: 721 points across the plot. */
     struct Traces
@@ -149,7 +149,9 @@ private:
     /** The device pixels of the composite that a paint must compose again. */
     juce::RectangleList<int> composedPixels (juce::Graphics& g, const juce::Image& backdrop, float scale);
     bool isCeilingActive() const noexcept { return overCeiling || dragging; }
-    void paintCeiling (juce::Graphics& g) const;
+    void paintCeilingRule (juce::Graphics& g) const;
+    void paintCeilingHandle (juce::Graphics& g) const;
+    void paintCeilingLabel (juce::Graphics& g) const;
     void paintLoudnessStrip (juce::Graphics& g) const;
     void paintLoudnessScale (juce::Graphics& g) const;
     void paintGrReadout (juce::Graphics& g) const;
@@ -187,7 +189,7 @@ private:
     juce::Image background;
     velto::onyx::DisplayCopy backgroundDisplay;
     std::array<Overlay, 3> overlays;
-    Overlay ceilingOverlay;
+    std::array<Overlay, 3> ceilingOverlays;
     TraceLayer traceLayer;
     juce::RectangleList<int> lastTraceArea;
     // Rows of the composite that may hold traces (1), or only background (0), and what they

@@ -142,25 +142,35 @@ void TamrickScreen::paint (juce::Graphics& g)
                                       velto::SemiBold);
 }
 
-juce::Rectangle<float> TamrickScreen::ceilingArea() const
+std::array<juce::Rectangle<float>, 3> TamrickScreen::ceilingAreas() const
 {
-    const auto yc = yForDb (ceilingDb);
-    return { plotLeft - 2.0f, yc - 28.0f, (float) getWidth() - plotLeft + 2.0f, 42.0f };
-}
-
-void TamrickScreen::paintCeiling (juce::Graphics& g) const
-{
-    const auto active = isCeilingActive();
     const auto w = (float) getWidth();
     const auto yc = yForDb (ceilingDb);
+    return { juce::Rectangle<float> { plotLeft - 2.0f, yc - 2.0f, w - 22.0f - plotLeft, 4.0f },
+             juce::Rectangle<float> { w - 28.0f, yc - 12.0f, 24.0f, 24.0f },
+             juce::Rectangle<float> { 46.0f, yc - 28.0f, 152.0f, 25.0f } };
+}
 
-    velto::onyx::paintDashedRule (g, { plotLeft, yc, w - 24.0f, yc }, active ? 0.95f : 0.8f, 6.0f, 4.0f);
-    velto::onyx::paintHandle (g, { w - 16.0f, yc }, velto::onyx::Handle::circle, 7.0f, active, {}, 0.0f);
+void TamrickScreen::paintCeilingRule (juce::Graphics& g) const
+{
+    const auto yc = yForDb (ceilingDb);
+    velto::onyx::paintDashedRule (g, { plotLeft, yc, (float) getWidth() - 24.0f, yc }, isCeilingActive() ? 0.95f : 0.8f,
+                                  6.0f, 4.0f);
+}
 
+void TamrickScreen::paintCeilingHandle (juce::Graphics& g) const
+{
+    velto::onyx::paintHandle (g, { (float) getWidth() - 16.0f, yForDb (ceilingDb) }, velto::onyx::Handle::circle, 7.0f,
+                              isCeilingActive(), {}, 0.0f);
+}
+
+void TamrickScreen::paintCeilingLabel (juce::Graphics& g) const
+{
+    const auto yc = yForDb (ceilingDb);
     g.setColour (juce::Colours::black.withAlpha (0.8f));
     g.fillRoundedRectangle (48.0f, yc - 27.0f, 142.0f, 22.0f, 4.0f);
     velto::onyx::paintScreenText (g, "CEILING  " + screenText::decimal (ceilingDb) + " dBTP",
-                                  { 56.0f, yc - 25.0f, 140.0f, 18.0f }, active ? 0.95f : 0.85f, 13.0f,
+                                  { 56.0f, yc - 25.0f, 140.0f, 18.0f }, isCeilingActive() ? 0.95f : 0.85f, 13.0f,
                                   juce::Justification::centredLeft, velto::Bold);
 }
 

@@ -280,8 +280,14 @@ void TamrickScreen::paintTraces (juce::Graphics& g, float cacheScale)
     velto::onyx::drawPixelExact (g, *this, traceLayer.compose (backdrop, composedPixels (g, backdrop, scale)), {},
                                  scale);
 
-    paintCached (g, ceilingOverlay, ceilingArea(), scale, juce::String (ceilingDb) + (isCeilingActive() ? "|a" : ""),
-                 &TamrickScreen::paintCeiling);
+    // The ceiling's rule, handle and label as three small layers: most of the rectangle round
+    // them is empty, and each paint blends only what the layers cover.
+    const auto ceilingKey = juce::String (ceilingDb) + (isCeilingActive() ? "|a" : "");
+    const auto areas = ceilingAreas();
+    const Painter painters[] = { &TamrickScreen::paintCeilingRule, &TamrickScreen::paintCeilingHandle,
+                                 &TamrickScreen::paintCeilingLabel };
+    for (size_t i = 0; i < areas.size(); ++i)
+        paintCached (g, ceilingOverlays[i], areas[i], scale, ceilingKey, painters[i]);
 
     if (loudnessLineShown)
     {
