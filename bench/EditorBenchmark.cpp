@@ -37,7 +37,8 @@ namespace
     juce::RectangleList<int> dirtyArea (tamrick::TamrickEditor& editor)
     {
         auto& screen = editor.getScreen();
-        juce::RectangleList<int> area (screen.getBounds());
+        auto area = screen.traceArea();
+        area.offsetAll (screen.getPosition());
         for (auto r : screen.occluders)
             area.subtract (r + screen.getPosition());
         const auto& strip = editor.getOutputStrip();
@@ -71,7 +72,6 @@ void runEditorBenchmark (const Options& options)
     for (int s = 1; s <= 2; ++s)
     {
         juce::Image window (juce::Image::ARGB, 820 * s, 600 * s, true);
-        const auto dirty = dirtyArea (*editor);
 
         // A first frame renders the caches; the figure is the steady state after it.
         const auto frame = [&] {
@@ -81,7 +81,7 @@ void runEditorBenchmark (const Options& options)
             editor->getOutputStrip().onFrame (now);
             juce::Graphics g (window);
             g.addTransform (juce::AffineTransform::scale ((float) s));
-            g.reduceClipRegion (dirty);
+            g.reduceClipRegion (dirtyArea (*editor));
             editor->paintEntireComponent (g, false);
         };
         frame();

@@ -167,17 +167,18 @@ void TamrickPlate::paint (juce::Graphics& g)
     if (plateBounds.isEmpty())
         return;
 
+    // The legends and the divider are engraved into the cached plate.
     const auto px = (float) plateBounds.getX(), py = (float) plateBounds.getY();
-    plateCache.paint (g, *this, plateBounds, finish(), plateVariant);
+    plateCache.paint (g, *this, plateBounds, finish(), plateVariant, [px, py] (juce::Graphics& e) {
+        velto::onyx::paintLegend (e, "Style", px + 51.2f, py + 65.6f, 11.5f, 0.92f, 0.0f);
 
-    velto::onyx::paintLegend (g, "Style", px + 51.2f, py + 65.6f, 11.5f, 0.92f, 0.0f);
+        e.setColour (juce::Colours::black.withAlpha (0.55f));
+        e.fillRect (px + 456.0f, py + 24.0f, 1.0f, 84.8f);
+        e.setColour (juce::Colour (235, 235, 242).withAlpha (0.12f));
+        e.fillRect (px + 457.0f, py + 24.0f, 1.0f, 84.8f);
 
-    g.setColour (juce::Colours::black.withAlpha (0.55f));
-    g.fillRect (px + 456.0f, py + 24.0f, 1.0f, 84.8f);
-    g.setColour (juce::Colour (235, 235, 242).withAlpha (0.12f));
-    g.fillRect (px + 457.0f, py + 24.0f, 1.0f, 84.8f);
-
-    velto::onyx::paintLegend (g, "True Peak", px + 496.0f, py + 28.8f, 10.5f, 0.8f, 0.0f);
-    velto::onyx::paintLegend (g, "Dither", px + 496.0f, py + 83.2f, 10.5f, 0.8f, 0.0f);
+        velto::onyx::paintLegend (e, "True Peak", px + 496.0f, py + 28.8f, 10.5f, 0.8f, 0.0f);
+        velto::onyx::paintLegend (e, "Dither", px + 496.0f, py + 83.2f, 10.5f, 0.8f, 0.0f);
+    });
 }
 } // namespace tamrick

@@ -148,17 +148,60 @@ void TamrickScreen::onFrame (double now)
         }
     }
 
-    if (drained > 0 || moved || dragging)
+    if (dragging)
+    {
         repaintVisible (getLocalBounds());
+    }
+    else if (drained > 0 || moved)
+    {
+        // Only the rows the traces cover, now or at the last step, change as they scroll.
+        auto changed = traceArea();
+        changed.add (lastTraceArea);
+        lastTraceArea = traceArea();
+        for (const auto& r : changed)
+            repaintVisible (r);
+    }
+}
+
+juce::RectangleList<int> TamrickScreen::traceArea() const
+{
+    const auto f = (int) std::floor (history.lead());
+    const auto h = (float) getHeight();
+    auto laneBottom = laneTop, levelTopY = h;
+
+    // One frame more at each end: the layer's whole-pixel scroll may still show it.
+    for (int b = f - 1; b <= f + columns + 1; ++b)
+    {
+        const auto& frame = history.back (b);
+        laneBottom = std::max (laneBottom, yForGr (-frame.gainDb));
+        levelTopY = std::min (levelTopY, std::max (levelTop, yForDb (std::max (frame.inDb, frame.outDb))));
+        if (loudnessLineShown && frame.detDb > -70.0f)
+            levelTopY = std::min (levelTopY, yForDb (frame.detDb + 2.0f));
+    }
+
+    // The strokes and the lane's glow reach a few pixels past their points.
+    constexpr float reach = 4.0f;
+    const auto left = (int) plotLeft - 2;
+    juce::RectangleList<int> area;
+    area.add (juce::Rectangle<int>::leftTopRightBottom (left, (int) std::floor (laneTop - reach), getWidth(),
+                                                        (int) std::ceil (laneBottom + reach)));
+    area.add (
+        juce::Rectangle<int>::leftTopRightBottom (left, (int) std::floor (levelTopY - reach), getWidth(), getHeight()));
+    return area;
 }
 
 void TamrickScreen::refreshLoudnessTexts()
 {
     const auto& meter = processor.loudnessMeter;
-    loudnessTexts[0] = screenText::loudness (meter.integrated.load (std::memory_order_relaxed));
-    loudnessTexts[1] = screenText::loudness (meter.momentary.load (std::memory_order_relaxed));
-    loudnessTexts[2] = screenText::loudness (meter.shortTerm.load (std::memory_order_relaxed));
-    loudnessTexts[3] = juce::String (meter.loudnessRange.load (std::memory_order_relaxed), 1);
+    const std::array<juce::String, 4> texts { screenText::loudness (meter.integrated.load (std::memory_order_relaxed)),
+                                              screenText::loudness (meter.momentary.load (std::memory_order_relaxed)),
+                                              screenText::loudness (meter.shortTerm.load (std::memory_order_relaxed)),
+                                              juce::String (meter.loudnessRange.load (std::memory_order_relaxed), 1) };
+    if (texts != loudnessTexts)
+    {
+        loudnessTexts = texts;
+        repaintVisible (loudnessStrip().getSmallestIntegerContainer());
+    }
 }
 
 void TamrickScreen::stepGainReduction (double dt)

@@ -5,11 +5,14 @@
 #include "velto/gui/onyx/GrRangeSwitch.h"
 #include "velto/gui/onyx/PlateCache.h"
 
+#include "TraceLayer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace tamrick
 {
@@ -54,6 +57,8 @@ public:
     void repaintVisible (juce::Rectangle<int> area);
     /** The vertical-blank step, with the frame time in seconds. */
     void onFrame (double now);
+    /** The rows the shown traces cover, across the plot: what scrolling repaints. */
+    juce::RectangleList<int> traceArea() const;
     /** The hover readout text for a pointer x. */
     juce::String readoutAt (float x) const;
     /** Sets the help text for what the pointer is over. */
@@ -61,6 +66,10 @@ public:
 
     //==============================================================================
     // Geometry, in component coordinates.
+
+    static constexpr float plotLeft = 44.0f;
+    static constexpr float levelTop = 170.0f; // +3 dB
+    static constexpr float laneTop = 10.0f, laneHeight = 100.0f;
 
     float yForDb (float db) const;
     float dbForY (float y) const;
@@ -74,18 +83,30 @@ public:
     juce::Rectangle<float> readoutArea() const;
     juce::Rectangle<float> loudnessScaleArea() const;
     bool isOverCeiling (juce::Point<float> p) const;
+    /** What the ceiling's rule, its handle and its label cover, in this order. */
+    std::array<juce::Rectangle<float>, 3> ceilingAreas() const;
 
-    /** The paths of one paint, built from the shown history: 721 points across the plot. */
+    /** The paths of the traces, built from the history: 721 points across the plot. */
     struct Traces
     {
-        std::array<juce::Point<float>, 721> inputs, outputs, gains;
-        // The polylines leave out points that lie within a tenth of a pixel of a straight
-        // segment between their neighbours: the same picture for far fewer edges.
+        using Points = std::array<juce::Point<float>, 721>;
+        Points inputs, outputs, gains;
+        // Simplified, the polylines leave out points that lie within a tenth of a pixel of a
+        // straight segment between their neighbours: the same picture for far fewer edges.
         juce::Path input, output, outputArea, cut, gain, gainFill, shortTerm;
     };
 
-    /** Builds the traces for the current scroll position. */
+    /** Builds the simplified traces and the loudness line for the current scroll position. */
     std::unique_ptr<Traces> makeTraces() const;
+    /**
+        Builds the input, output and gain traces from the last point at or left of fromX on,
+        for a lead in frames; simplified leaves out points within a tenth of a pixel of a line.
+    */
+    std::unique_ptr<Traces> makeTraces (double lead, float fromX, bool simplified) const;
+    /** The short-term loudness line for a lead in frames. */
+    juce::Path shortTermLine (double lead) const;
+    /** Drops the scrolling traces so that the next paint draws them all again. */
+    void redrawTraces() { traceLayer.invalidate(); }
 
     //==============================================================================
     // What the screen shows, for its owner and tests.
@@ -122,8 +143,15 @@ private:
     void renderBackground (float scale);
     void paintCached (juce::Graphics& g, Overlay& overlay, juce::Rectangle<float> area, float scale,
                       const juce::String& key, Painter painter);
-    void paintTraces (juce::Graphics& g);
-    void paintCeiling (juce::Graphics& g);
+    /** The background with the scrolling traces over it, then the ceiling and the loudness line. */
+    void paintTraces (juce::Graphics& g, float cacheScale);
+    void drawTraces (juce::Graphics& g, const Traces& traces) const;
+    /** The device pixels of the composite that a paint must compose again. */
+    juce::RectangleList<int> composedPixels (juce::Graphics& g, const juce::Image& backdrop, float scale);
+    bool isCeilingActive() const noexcept { return overCeiling || dragging; }
+    void paintCeilingRule (juce::Graphics& g) const;
+    void paintCeilingHandle (juce::Graphics& g) const;
+    void paintCeilingLabel (juce::Graphics& g) const;
     void paintLoudnessStrip (juce::Graphics& g) const;
     void paintLoudnessScale (juce::Graphics& g) const;
     void paintGrReadout (juce::Graphics& g) const;
@@ -161,6 +189,14 @@ private:
     juce::Image background;
     velto::onyx::DisplayCopy backgroundDisplay;
     std::array<Overlay, 3> overlays;
+    std::array<Overlay, 3> ceilingOverlays;
+    TraceLayer traceLayer;
+    juce::RectangleList<int> lastTraceArea;
+    // Rows of the composite that may hold traces (1), or only background (0), and what they
+    // were composed over.
+    std::vector<juce::uint8> composedRows;
+    juce::Image composedBackdrop;
+    juce::Array<juce::Rectangle<int>> composedOccluders;
     float grHeldDb = 0.0f;
     double grHoldTimer = 0.0;
     juce::String grText { "0.0" };

@@ -7,16 +7,11 @@
 #include "velto/gui/toolkit/Theme.h"
 
 #include <cmath>
-#include <limits>
 
 namespace tamrick
 {
 namespace
 {
-    constexpr float plotLeft = 44.0f;
-    constexpr float levelTop = 170.0f; // +3 dB
-    constexpr float laneTop = 10.0f, laneHeight = 100.0f;
-
     const juce::Colour pearl = velto::onyx::colours::pearl;
 
     juce::String wholeOrOneDecimal (float value)
@@ -58,72 +53,6 @@ namespace
             velto::text::drawSingleLineText (
                 g, unit, (int) std::round ((float) valueX + valueFont.getStringWidthFloat (value) + 4.0f), 146,
                 juce::Justification::left);
-        }
-    }
-
-    using Polyline = std::array<juce::Point<float>, 721>;
-
-    /**
-        Copies the points that a straight segment from the last kept point cannot stand in for
-        within a tenth of a pixel (vertically); returns how many were kept. x never decreases;
-        points on one x are all kept.
-    */
-    int simplify (const Polyline& in, Polyline& out)
-    {
-        constexpr float tolerance = 0.1f;
-        constexpr float inf = std::numeric_limits<float>::infinity();
-        int n = 0;
-        auto anchor = in[0];
-        out[(size_t) n++] = anchor;
-        float lo = -inf, hi = inf;
-
-        for (size_t i = 1; i < in.size(); ++i)
-        {
-            auto dx = in[i].x - anchor.x;
-            auto dy = in[i].y - anchor.y;
-
-            if (dx > 1.0e-4f && dy / dx >= lo && dy / dx <= hi)
-            {
-                lo = std::max (lo, (dy - tolerance) / dx);
-                hi = std::min (hi, (dy + tolerance) / dx);
-                continue;
-            }
-
-            if (in[i - 1] != anchor)
-            {
-                anchor = in[i - 1];
-                out[(size_t) n++] = anchor;
-                dx = in[i].x - anchor.x;
-                dy = in[i].y - anchor.y;
-            }
-
-            if (dx > 1.0e-4f)
-            {
-                lo = (dy - tolerance) / dx;
-                hi = (dy + tolerance) / dx;
-            }
-            else
-            {
-                anchor = in[i];
-                out[(size_t) n++] = anchor;
-                lo = -inf;
-                hi = inf;
-            }
-        }
-
-        if (in.back() != anchor)
-            out[(size_t) n++] = in.back();
-        return n;
-    }
-
-    void addPolyline (juce::Path& path, const Polyline& points, int count, bool startNew)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            if (i == 0 && startNew)
-                path.startNewSubPath (points[0]);
-            else
-                path.lineTo (points[(size_t) i]);
         }
     }
 
@@ -201,9 +130,7 @@ void TamrickScreen::paint (juce::Graphics& g)
         backgroundKey = key;
     }
 
-    backgroundDisplay.draw (g, *this, background, {}, scale);
-
-    paintTraces (g);
+    paintTraces (g, scale);
 
     const auto stripKey = loudnessTexts[0] + "|" + loudnessTexts[1] + "|" + loudnessTexts[2] + "|" + loudnessTexts[3]
         + (overLoudnessStrip ? "|h" : "");
@@ -215,123 +142,35 @@ void TamrickScreen::paint (juce::Graphics& g)
                                       velto::SemiBold);
 }
 
-std::unique_ptr<TamrickScreen::Traces> TamrickScreen::makeTraces() const
+std::array<juce::Rectangle<float>, 3> TamrickScreen::ceilingAreas() const
 {
-    auto traces = std::make_unique<Traces>();
-    auto& t = *traces;
-    const auto h = (float) getHeight();
-    const auto right = plotRight(), step = columnStep();
-    const auto lead = history.lead();
-    const auto f = (int) std::floor (lead);
-
-    bool gap = true;
-    float previous = 0.0f;
-
-    for (int j = 0; j <= 720; ++j)
-    {
-        const auto b = f + 720 - j;
-        const auto& frame = history.back (b);
-        const auto x = juce::jlimit (plotLeft, right, (float) (right - (b - lead) * step));
-        t.inputs[(size_t) j] = { x, juce::jlimit (levelTop, h, yForDb (frame.inDb)) };
-        t.outputs[(size_t) j] = { x, juce::jlimit (levelTop, h, yForDb (frame.outDb)) };
-        t.gains[(size_t) j] = { x, yForGr (-frame.gainDb) };
-
-        // Flat stretches of the loudness line are joined straight to the next change.
-        if (frame.detDb <= -70.0f)
-        {
-            gap = true;
-        }
-        else if (gap)
-        {
-            t.shortTerm.startNewSubPath (x, yForDb (frame.detDb + 2.0f));
-            gap = false;
-        }
-        else if (frame.detDb != previous || j == 720)
-        {
-            t.shortTerm.lineTo (x, yForDb (frame.detDb + 2.0f));
-        }
-        previous = frame.detDb;
-    }
-
-    Polyline inputLine, outputLine, gainLine;
-    const auto inputCount = simplify (t.inputs, inputLine);
-    const auto outputCount = simplify (t.outputs, outputLine);
-    const auto gainCount = simplify (t.gains, gainLine);
-
-    addPolyline (t.input, inputLine, inputCount, true);
-    addPolyline (t.output, outputLine, outputCount, true);
-    addPolyline (t.gain, gainLine, gainCount, true);
-
-    t.outputArea = t.output;
-    t.outputArea.lineTo (right, h);
-    t.outputArea.lineTo (plotLeft, h);
-    t.outputArea.closeSubPath();
-
-    t.cut = t.input;
-    for (int i = outputCount; --i >= 0;)
-        t.cut.lineTo (outputLine[(size_t) i]);
-    t.cut.closeSubPath();
-
-    t.gainFill.startNewSubPath (plotLeft, laneTop);
-    addPolyline (t.gainFill, gainLine, gainCount, false);
-    t.gainFill.lineTo (right, laneTop);
-    t.gainFill.closeSubPath();
-    return traces;
-}
-
-void TamrickScreen::paintTraces (juce::Graphics& g)
-{
-    const auto traces = makeTraces();
-    const auto h = (float) getHeight();
-
-    const juce::Colour areaColour (225, 225, 232);
-    g.setGradientFill (
-        { areaColour.withAlpha (0.3f), 0.0f, yForDb (0.0f), areaColour.withAlpha (0.05f), 0.0f, h, false });
-    g.fillPath (traces->outputArea);
-
-    g.setColour (juce::Colours::white.withAlpha (0.42f));
-    g.fillPath (traces->cut);
-
-    g.setColour (pearl.withAlpha (0.35f));
-    g.strokePath (traces->input, juce::PathStrokeType (1.0f));
-    g.setColour (pearl.withAlpha (0.85f));
-    g.strokePath (traces->output, juce::PathStrokeType (1.3f));
-
-    paintCeiling (g);
-
-    if (loudnessLineShown)
-    {
-        juce::Path dashed;
-        const float dashes[] = { 5.0f, 4.0f };
-        juce::PathStrokeType (1.4f).createDashedStroke (dashed, traces->shortTerm, dashes, 2);
-        g.setColour (juce::Colours::white.withAlpha (0.75f));
-        g.fillPath (dashed);
-
-        if (hoverX >= 0.0f)
-            paintCached (g, overlays[1], loudnessScaleArea(), velto::onyx::cacheScale (g, *this, 2.0f, 4.0f), {},
-                         &TamrickScreen::paintLoudnessScale);
-    }
-
-    const juce::Colour laneColour (240, 240, 244);
-    g.setGradientFill ({ laneColour.withAlpha (0.2f), 0.0f, laneTop, laneColour.withAlpha (0.05f), 0.0f,
-                         yForGr (0.67f * grRangeDb), false });
-    g.fillPath (traces->gainFill);
-    velto::onyx::strokeTrace (g, traces->gain, 1.6f);
-}
-
-void TamrickScreen::paintCeiling (juce::Graphics& g)
-{
-    const auto active = overCeiling || dragging;
     const auto w = (float) getWidth();
     const auto yc = yForDb (ceilingDb);
+    return { juce::Rectangle<float> { plotLeft - 2.0f, yc - 2.0f, w - 22.0f - plotLeft, 4.0f },
+             juce::Rectangle<float> { w - 28.0f, yc - 12.0f, 24.0f, 24.0f },
+             juce::Rectangle<float> { 46.0f, yc - 28.0f, 152.0f, 25.0f } };
+}
 
-    velto::onyx::paintDashedRule (g, { plotLeft, yc, w - 24.0f, yc }, active ? 0.95f : 0.8f, 6.0f, 4.0f);
-    velto::onyx::paintHandle (g, { w - 16.0f, yc }, velto::onyx::Handle::circle, 7.0f, active, {}, 0.0f);
+void TamrickScreen::paintCeilingRule (juce::Graphics& g) const
+{
+    const auto yc = yForDb (ceilingDb);
+    velto::onyx::paintDashedRule (g, { plotLeft, yc, (float) getWidth() - 24.0f, yc }, isCeilingActive() ? 0.95f : 0.8f,
+                                  6.0f, 4.0f);
+}
 
+void TamrickScreen::paintCeilingHandle (juce::Graphics& g) const
+{
+    velto::onyx::paintHandle (g, { (float) getWidth() - 16.0f, yForDb (ceilingDb) }, velto::onyx::Handle::circle, 7.0f,
+                              isCeilingActive(), {}, 0.0f);
+}
+
+void TamrickScreen::paintCeilingLabel (juce::Graphics& g) const
+{
+    const auto yc = yForDb (ceilingDb);
     g.setColour (juce::Colours::black.withAlpha (0.8f));
     g.fillRoundedRectangle (48.0f, yc - 27.0f, 142.0f, 22.0f, 4.0f);
     velto::onyx::paintScreenText (g, "CEILING  " + screenText::decimal (ceilingDb) + " dBTP",
-                                  { 56.0f, yc - 25.0f, 140.0f, 18.0f }, active ? 0.95f : 0.85f, 13.0f,
+                                  { 56.0f, yc - 25.0f, 140.0f, 18.0f }, isCeilingActive() ? 0.95f : 0.85f, 13.0f,
                                   juce::Justification::centredLeft, velto::Bold);
 }
 

@@ -91,6 +91,7 @@ juce::ColourGradient OutputStrip::tubeShade (float x, float width)
 void OutputStrip::resized()
 {
     staticKey.clear();
+    barKey.clear();
     const float W = (float) getWidth(), H = (float) getHeight();
     const int n = (int) knobs.size();
     const float e = autoKey != nullptr ? 40.0f : 0.0f;
@@ -220,20 +221,29 @@ void OutputStrip::paint (juce::Graphics& g)
     const float s = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.5f);
     const float bottom = snap (meterArea.getY() + 4.8f + meterArea.getHeight() - 9.6f, s);
     const float p = std::max (1.0f / s, 0.0f);
+    const float highest = snap (yForDb (0.0f), s);
+
+    if (barKey != key)
+    {
+        barKey = key;
+        for (size_t c = 0; c < 2; ++c)
+            bars[c] = renderBar (barX[c], highest, bottom, s);
+    }
 
     for (size_t c = 0; c < 2; ++c)
     {
         const auto& ch = channels[c];
         const float x = barX[c];
 
-        if (ch.peakDb > -60.0f)
+        if (ch.peakDb > -60.0f && bars[c].isValid())
         {
+            // The bar's rows from its top down, out of the full bar drawn once.
             const float top = snap (yForDb (ch.peakDb), s);
-            const juce::Rectangle<float> bar { x, top, barWidth, bottom - top };
-            g.setGradientFill (meterGradient (1.0f));
-            g.fillRect (bar);
-            g.setGradientFill (tubeShade (x, barWidth));
-            g.fillRect (bar);
+            const auto skip = juce::jlimit (0, bars[c].getHeight(), (int) std::round ((top - highest) * s));
+            const auto left = std::floor (x * s) / s;
+            drawPixelExact (g, *this,
+                            bars[c].getClippedImage ({ 0, skip, bars[c].getWidth(), bars[c].getHeight() - skip }),
+                            { left, top }, s);
             g.setColour (juce::Colours::white.withAlpha (0.55f));
             g.fillRect (x, top, barWidth, p);
         }
@@ -245,6 +255,26 @@ void OutputStrip::paint (juce::Graphics& g)
             g.fillRect (x, y - 0.75f, barWidth, 1.5f);
         }
     }
+}
+
+juce::Image OutputStrip::renderBar (float x, float top, float bottom, float s) const
+{
+    // Whole device pixels around the bar; its own edges keep their partial columns.
+    const auto left = std::floor (x * s);
+    const auto width = std::max (1, (int) std::ceil ((x + barWidth) * s) - (int) left);
+    const auto height = (int) std::round ((bottom - top) * s);
+    if (height <= 0)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::translation (-left / s, -top).scaled (s));
+    const juce::Rectangle<float> bar { x, top, barWidth, bottom - top };
+    g.setGradientFill (meterGradient (1.0f));
+    g.fillRect (bar);
+    g.setGradientFill (tubeShade (x, barWidth));
+    g.fillRect (bar);
+    return image;
 }
 
 void OutputStrip::paintStatic (juce::Graphics& g, Finish finish)

@@ -70,6 +70,8 @@ public:
 
 private:
     void paintStatic (juce::Graphics& g, Finish finish);
+    /** A bar from top to bottom at display scale s, on whole device pixels from x's left. */
+    juce::Image renderBar (float x, float top, float bottom, float s) const;
 
     LevelMeterSource& source;
     std::vector<Knob*> knobs;
@@ -87,6 +89,10 @@ private:
     // vertical blank repaints the meter, and only the bars change.
     juce::Image staticLayer;
     juce::String staticKey;
+    // Full-height bars at the display's scale: a frame blits the rows under each bar's top
+    // instead of filling two gradients.
+    std::array<juce::Image, 2> bars;
+    juce::String barKey;
     double lastFrameTime = 0.0;
     juce::VBlankAttachment vblank;
 };

@@ -52,10 +52,11 @@ void drawPixelExact (juce::Graphics& g, const juce::Component& component, const 
 }
 
 void PlateCache::paint (juce::Graphics& g, const juce::Component& component, juce::Rectangle<int> plate,
-                        Finish newFinish, int newVariant)
+                        Finish newFinish, int newVariant, const Engraving& engraving)
 {
     const auto r = cacheScale (g, component, minimumCacheScale, maximumCacheScale);
     const juce::Point<int> plateSize (plate.getWidth(), plate.getHeight());
+    const auto corner = (plate.getPosition() - juce::Point<int> (plateMargin, plateMargin)).toFloat();
 
     if (! image.isValid() || size != plateSize || std::abs (r - scale) > 0.01f || finish != (int) newFinish
         || variant != newVariant)
@@ -66,22 +67,62 @@ void PlateCache::paint (juce::Graphics& g, const juce::Component& component, juc
         variant = newVariant;
         const juce::Point<float> light (0.3f * (float) plate.getWidth(), 6.4f);
         image = renderPlate (size, scale, newFinish, variant, light, plate.getWidth() < 120 ? 12.0f : 18.0f);
+
+        if (engraving)
+        {
+            juce::Graphics engraver (image);
+            engraver.addTransform (juce::AffineTransform::translation (-corner).scaled (scale));
+            engraving (engraver);
+        }
+
+        // The far ends of the shadow are below a percent: every paint blends only the rest.
+        const auto visible = visibleBounds (image, 2, 4);
+        shown = image.getClippedImage (visible);
+        shownOffset = visible.getPosition();
     }
 
-    display.draw (g, component, image, (plate.getPosition() - juce::Point<int> (plateMargin, plateMargin)).toFloat(),
-                  scale);
+    display.draw (g, component, shown, corner + shownOffset.toFloat() / scale, scale);
+}
+
+juce::Rectangle<int> PlateCache::visibleBounds (const juce::Image& image, int threshold, int step)
+{
+    if (! image.hasAlphaChannel())
+        return image.getBounds();
+
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    int left = data.width, right = 0, top = data.height, bottom = 0;
+
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+            if (data.getPixelPointer (x, y)[data.pixelFormat == juce::Image::ARGB ? 3 : 0] > threshold)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x + 1);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y + 1);
+            }
+
+    if (left >= right)
+        return {};
+
+    const auto down = [step] (int v) { return v / step * step; };
+    const auto up = [step] (int v) { return (v + step - 1) / step * step; };
+    return juce::Rectangle<int>::leftTopRightBottom (down (left), down (top), std::min (up (right), data.width),
+                                                     std::min (up (bottom), data.height));
 }
 
 void DisplayCopy::draw (juce::Graphics& g, const juce::Component& component, const juce::Image& cached,
                         juce::Point<float> corner, float cacheScale)
 {
     const auto device = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& shown = at (cached, cacheScale, device);
+    blit (g, component, shown, corner, &shown == &cached ? cacheScale : scale);
+}
 
+const juce::Image& DisplayCopy::at (const juce::Image& cached, float cacheScale, float device)
+{
     if (device <= 0.0f || std::abs (device - cacheScale) < 0.01f || ! cached.isValid())
-    {
-        blit (g, component, cached, corner, cacheScale);
-        return;
-    }
+        return cached;
 
     if (! (source == cached) || std::abs (device - scale) > 0.001f)
     {
@@ -95,6 +136,6 @@ void DisplayCopy::draw (juce::Graphics& g, const juce::Component& component, con
         copy.drawImageTransformed (cached, juce::AffineTransform::scale (ratio));
     }
 
-    blit (g, component, image, corner, scale);
+    return image;
 }
 } // namespace velto::onyx

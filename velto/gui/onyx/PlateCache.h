@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace velto::onyx
 {
 /**
@@ -30,6 +32,9 @@ struct DisplayCopy
     /** Draws cached (rendered at cacheScale) pixel-exact at corner, through the copy when the scales differ. */
     void draw (juce::Graphics& g, const juce::Component& component, const juce::Image& cached,
                juce::Point<float> corner, float cacheScale);
+
+    /** The bitmap at the display's scale: cached itself when the scales match, else the copy. */
+    const juce::Image& at (const juce::Image& cached, float cacheScale, float displayScale);
 };
 
 /** One painted plate's bitmap, re-rendered only when its size, scale, finish or variant change. */
@@ -37,14 +42,25 @@ struct PlateCache
 {
     DisplayCopy display;
     juce::Image image;
+    juce::Image shown; // the part of image that is not (nearly) transparent
+    juce::Point<int> shownOffset;
     juce::Point<int> size;
     float scale = 0.0f;
     int finish = 0;
     int variant = 0;
 
-    /** Paints the plate whose outline is given in the component's coordinates. */
+    /** What is engraved on a plate besides its finish, drawn in the component's coordinates. */
+    using Engraving = std::function<void (juce::Graphics&)>;
+
+    /**
+        Paints the plate whose outline is given in the component's coordinates; the engraving,
+        when given, is drawn into the bitmap with it, so it costs nothing on later paints.
+    */
     void paint (juce::Graphics& g, const juce::Component& component, juce::Rectangle<int> plate, Finish finish,
-                int variant);
+                int variant, const Engraving& engraving = {});
+
+    /** The bounds of the pixels whose alpha exceeds threshold, grown to multiples of step. */
+    static juce::Rectangle<int> visibleBounds (const juce::Image& image, int threshold, int step);
 };
 
 /** The scale bounds every cache of this toolkit renders within. */

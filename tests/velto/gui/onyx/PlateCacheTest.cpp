@@ -264,4 +264,17 @@ TEST (DisplayCopy, ResamplesOnceForADisplayOfAnotherScale)
     copy.draw (atOne.g, owner, cached.createCopy(), {}, 2.0f);
     EXPECT_FALSE (copy.image == first);
 }
+TEST (PlateCache, BlendsOnlyThePartOfThePlateThatShows)
+{
+    // Faint shadow ends are left out; the bounds grow to whole steps.
+    juce::Image image (juce::Image::ARGB, 40, 20, true);
+    image.setPixelAt (10, 5, juce::Colours::black.withAlpha ((juce::uint8) 200));
+    image.setPixelAt (17, 13, juce::Colours::black.withAlpha ((juce::uint8) 3));
+    image.setPixelAt (30, 1, juce::Colours::black.withAlpha ((juce::uint8) 2));
+    EXPECT_EQ (PlateCache::visibleBounds (image, 2, 4), juce::Rectangle<int> (8, 4, 12, 12));
+    EXPECT_EQ (PlateCache::visibleBounds (image, 200, 4), juce::Rectangle<int>());
+    EXPECT_EQ (PlateCache::visibleBounds (image, 2, 1), juce::Rectangle<int> (10, 5, 8, 9));
+    EXPECT_EQ (PlateCache::visibleBounds (juce::Image (juce::Image::RGB, 7, 3, true), 2, 4),
+               juce::Rectangle<int> (0, 0, 7, 3));
+}
 } // namespace
