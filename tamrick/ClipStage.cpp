@@ -179,6 +179,22 @@ void ClipStage::processWithLowPass (float* const* channels, int numChannels, int
     }
 }
 
+void ClipStage::copyIntoRing (float* ring, int start, const float* source, int count) noexcept
+{
+    const int first = start & (ringSize - 1);
+    const int before = std::min (count, ringSize - first);
+    std::copy_n (source, before, ring + first);
+    std::copy_n (source + before, count - before, ring);
+}
+
+void ClipStage::copyFromRing (const float* ring, int start, float* destination, int count) noexcept
+{
+    const int first = start & (ringSize - 1);
+    const int before = std::min (count, ringSize - first);
+    std::copy_n (ring + first, before, destination);
+    std::copy_n (ring, count - before, destination + before);
+}
+
 template <bool antiAliased>
 void ClipStage::processDryPath (float* const* channels, int numChannels, int numSamples) noexcept
 {
@@ -194,7 +210,23 @@ void ClipStage::processDryPath (float* const* channels, int numChannels, int num
         // Beside the anti-aliased clipper the dry signal is one sample late, as in the full path.
         auto dryInput = [&] (int j) { return antiAliased ? (j == 0 ? previous : x[j - 1]) : x[j]; };
 
-        if (n < ringSize)
+        if (n > 0 && n + lowPassDelay < ringSize)
+        {
+            // A block that cannot wrap onto the ring places it still has to read: its dry
+            // inputs go into the ring, then the block reads its delayed samples back, in copies.
+            const float lastInput = x[n - 1];
+            const int written = antiAliased ? dryRingIndex + 1 : dryRingIndex;
+
+            if constexpr (antiAliased)
+                ring[dryRingIndex] = previous;
+
+            copyIntoRing (ring, written, x, antiAliased ? n - 1 : n);
+            copyFromRing (ring, dryRingIndex - lowPassDelay, x, n);
+
+            if constexpr (antiAliased)
+                clipDryDelay[ch] = lastInput;
+        }
+        else if (n < ringSize)
         {
             float last = previous;
             int index = dryRingIndex;

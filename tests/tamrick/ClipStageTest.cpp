@@ -106,18 +106,23 @@ TEST (ClipStage, WithoutTheClipTheSignalIsOnlyDelayed)
         { 96000.0, 4, ClipLowPass::design (96000.0, 4).wholeDelay },
     };
 
+    // Blocks of one sample, short ones copied through the ring, ones that would wrap onto it,
+    // and ones longer than the ring.
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.fs << " stage " << c.stage);
-        ClipStage stage;
-        setUp (stage, c.fs, c.stage);
-        EXPECT_EQ (stage.getLatency(), c.delay);
+        for (int block : { 1, 100, 250, 1000 })
+        {
+            SCOPED_TRACE (testing::Message() << c.fs << " stage " << c.stage << " blocks of " << block);
+            ClipStage stage;
+            setUp (stage, c.fs, c.stage);
+            EXPECT_EQ (stage.getLatency(), c.delay);
 
-        const auto x = noise (2000, 3.0f, c.stage + 1);
-        const auto y = runStage (stage, x, false, 100);
+            const auto x = noise (2000, 3.0f, c.stage + 1);
+            const auto y = runStage (stage, x, false, block);
 
-        for (size_t i = 0; i < x.size(); ++i)
-            ASSERT_EQ (y[i], i >= (size_t) c.delay ? x[i - (size_t) c.delay] : 0.0f) << i;
+            for (size_t i = 0; i < x.size(); ++i)
+                ASSERT_EQ (y[i], i >= (size_t) c.delay ? x[i - (size_t) c.delay] : 0.0f) << i;
+        }
     }
 }
 

@@ -253,11 +253,20 @@ TEST (TruePeakGuard, OutputIsTheInput88SamplesLater)
 
 TEST (TruePeakGuard, BlockSizeDoesNotChangeTheResult)
 {
+    // Blocks of 512 and 33 take the widest estimation the processor has, 8 the eight-lane one
+    // and 1 the single-sample one: all must give the same bits.
     const auto x = sine (5000, 0.21, 0.4, 1.6);
-    auto a = makeGuard (48000.0, 512), b = makeGuard (48000.0, 512);
-    const auto one = guard (a, x, x, 512), other = guard (b, x, x, 33);
-    EXPECT_EQ (one.left, other.left);
-    EXPECT_EQ (one.gainDb, other.gainDb);
+    auto a = makeGuard (48000.0, 512);
+    const auto one = guard (a, x, x, 512);
+
+    for (int block : { 33, 8, 1 })
+    {
+        SCOPED_TRACE (block);
+        auto b = makeGuard (48000.0, 512);
+        const auto other = guard (b, x, x, block);
+        EXPECT_EQ (one.left, other.left);
+        EXPECT_EQ (one.gainDb, other.gainDb);
+    }
 }
 
 TEST (TruePeakGuard, StereoLinkBlendsTheChannelGains)
