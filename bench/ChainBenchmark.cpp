@@ -6,6 +6,7 @@
 
 #include "tamrick/TamrickProcessor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,7 +14,9 @@ namespace bench
 {
 namespace
 {
-    const int blockSize = std::getenv ("BENCH_BLOCK") ? std::atoi (std::getenv ("BENCH_BLOCK")) : 512;
+    // BENCH_BLOCK chooses the block size for profiling runs (1 .. 65536, 512 unless set).
+    const int blockSize =
+        std::getenv ("BENCH_BLOCK") ? std::clamp (std::atoi (std::getenv ("BENCH_BLOCK")), 1, 65536) : 512;
     constexpr float driveDb = 8.0f;
 
     void set (tamrick::TamrickProcessor& processor, const juce::String& id, float value)
