@@ -1,5 +1,7 @@
 #include "ClipStage.h"
 
+#include "velto/dsp/RingCopy.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -179,22 +181,6 @@ void ClipStage::processWithLowPass (float* const* channels, int numChannels, int
     }
 }
 
-void ClipStage::copyIntoRing (float* ring, int start, const float* source, int count) noexcept
-{
-    const int first = start & (ringSize - 1);
-    const int before = std::min (count, ringSize - first);
-    std::copy_n (source, before, ring + first);
-    std::copy_n (source + before, count - before, ring);
-}
-
-void ClipStage::copyFromRing (const float* ring, int start, float* destination, int count) noexcept
-{
-    const int first = start & (ringSize - 1);
-    const int before = std::min (count, ringSize - first);
-    std::copy_n (ring + first, before, destination);
-    std::copy_n (ring, count - before, destination + before);
-}
-
 template <bool antiAliased>
 void ClipStage::processDryPath (float* const* channels, int numChannels, int numSamples) noexcept
 {
@@ -220,8 +206,8 @@ void ClipStage::processDryPath (float* const* channels, int numChannels, int num
             if constexpr (antiAliased)
                 ring[dryRingIndex] = previous;
 
-            copyIntoRing (ring, written, x, antiAliased ? n - 1 : n);
-            copyFromRing (ring, dryRingIndex - lowPassDelay, x, n);
+            velto::ring::write (ring, ringSize, written & mask, x, antiAliased ? n - 1 : n);
+            velto::ring::read (ring, ringSize, (dryRingIndex - lowPassDelay) & mask, x, n);
 
             if constexpr (antiAliased)
                 clipDryDelay[ch] = lastInput;

@@ -74,10 +74,6 @@ private:
     void processWithLowPass (float* const* channels, int numChannels, int numSamples, float target) noexcept;
 
     template <bool antiAliased> void processDryPath (float* const* channels, int numChannels, int numSamples) noexcept;
-    /** count samples into the dry ring from position start on, round its end. */
-    static void copyIntoRing (float* ring, int start, const float* source, int count) noexcept;
-    /** count samples out of the dry ring from position start on (taken modulo the ring), round its end. */
-    static void copyFromRing (const float* ring, int start, float* destination, int count) noexcept;
 
     void rebuildWetPath (int numChannels) noexcept;
 

@@ -3,6 +3,8 @@
 
 #include "Limiter.h"
 
+#include "velto/dsp/RingCopy.h"
+
 #include <cstring>
 
 namespace tamrick::fast
@@ -91,19 +93,13 @@ void Limiter::minimaFor (const float* peaks, float* targets, int n) noexcept
     float* v = frames.data() + boxA.length;
     const int size = pendingMask + 1;
     const int wait = std::min (pendingOffset, n);
-    const int read = (pendingWrite - pendingOffset) & pendingMask;
-    const int readToEnd = std::min (wait, size - read);
-    std::copy_n (pending.data() + read, readToEnd, v);
-    std::copy_n (pending.data(), wait - readToEnd, v + readToEnd);
+    velto::ring::read (pending.data(), size, (pendingWrite - pendingOffset) & pendingMask, v, wait);
     std::copy_n (targets, n - wait, v + wait);
     v[0] = pendingMin < v[0] ? pendingMin : v[0];
     pendingMin = 1.0f;
 
     const int kept = std::min (n, size);
-    const int write = (pendingWrite + n - kept) & pendingMask;
-    const int writeToEnd = std::min (kept, size - write);
-    std::copy_n (targets + n - kept, writeToEnd, pending.data() + write);
-    std::copy_n (targets + n - kept + writeToEnd, kept - writeToEnd, pending.data());
+    velto::ring::write (pending.data(), size, (pendingWrite + n - kept) & pendingMask, targets + n - kept, kept);
     pendingWrite = (pendingWrite + n) & pendingMask;
 
     // A shrinking window takes effect after windowRestore pushes.
@@ -171,22 +167,19 @@ namespace
 {
     // The last `length` values a ring holds before `write`, and back: the averages' history
     // around a block.
+    int startOf (const std::vector<float>& ring, std::int64_t write, int length) noexcept
+    {
+        return (int) ((write - length) & (std::int64_t) (ring.size() - 1));
+    }
+
     void fromRing (const std::vector<float>& ring, std::int64_t write, int length, float* out) noexcept
     {
-        const int size = (int) ring.size();
-        const int start = (int) ((write - length) & (std::int64_t) (size - 1));
-        const int toEnd = std::min (length, size - start);
-        std::copy_n (ring.data() + start, toEnd, out);
-        std::copy_n (ring.data(), length - toEnd, out + toEnd);
+        velto::ring::read (ring.data(), (int) ring.size(), startOf (ring, write, length), out, length);
     }
 
     void toRing (std::vector<float>& ring, std::int64_t write, int length, const float* in) noexcept
     {
-        const int size = (int) ring.size();
-        const int start = (int) ((write - length) & (std::int64_t) (size - 1));
-        const int toEnd = std::min (length, size - start);
-        std::copy_n (in, toEnd, ring.data() + start);
-        std::copy_n (in + toEnd, length - toEnd, ring.data());
+        velto::ring::write (ring.data(), (int) ring.size(), startOf (ring, write, length), in, length);
     }
 } // namespace
 

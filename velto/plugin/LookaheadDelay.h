@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "velto/dsp/RingCopy.h"
+
 #include <cmath>
 
 namespace velto
@@ -157,13 +159,8 @@ public:
                 float* line = ring.getWritePointer (c, 0);
                 float* x = channels[c] + start;
 
-                const int toEnd = juce::jmin (m, capacity - writePosition);
-                std::copy (x, x + toEnd, line + writePosition);
-                std::copy (x + toEnd, x + m, line);
-
-                const int fromEnd = juce::jmin (m, capacity - readPosition);
-                std::copy (line + readPosition, line + readPosition + fromEnd, x);
-                std::copy (line, line + (m - fromEnd), x + fromEnd);
+                velto::ring::write (line, capacity, writePosition, x, m);
+                velto::ring::read (line, capacity, readPosition, x, m);
 
                 if (gains != nullptr)
                     for (int i = 0; i < m; ++i)
