@@ -155,9 +155,11 @@ void TamrickScreen::onFrame (double now)
     else if (drained > 0 || moved)
     {
         // Only the rows the traces cover, now or at the last step, change as they scroll.
-        auto changed = traceArea();
+        const auto area = traceArea();
+        auto changed = area;
         changed.add (lastTraceArea);
-        lastTraceArea = traceArea();
+        lastTraceArea = area;
+
         for (const auto& r : changed)
             repaintVisible (r);
     }
