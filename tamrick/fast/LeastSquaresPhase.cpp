@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 namespace tamrick::fast
@@ -22,12 +23,16 @@ void designLeastSquaresPhase (int taps, double position, float* out)
         return sum;
     };
 
-    std::vector<double> q ((size_t) (taps * taps)), b ((size_t) taps);
+    // The matrix depends on the distance between taps only (the integral is even in a).
+    std::vector<double> q ((size_t) (taps * taps)), b ((size_t) taps), byDistance ((size_t) taps);
+
+    for (int d = 0; d < taps; ++d)
+        byDistance[(size_t) d] = weighted ((double) d);
 
     for (int r = 0; r < taps; ++r)
     {
         for (int c = 0; c < taps; ++c)
-            q[(size_t) (r * taps + c)] = weighted ((double) (r - c));
+            q[(size_t) (r * taps + c)] = byDistance[(size_t) std::abs (r - c)];
 
         q[(size_t) (r * taps + r)] += 1.0e-6; // keeps the system well conditioned
         b[(size_t) r] = weighted (r - position);
