@@ -150,11 +150,65 @@ void OutputStrip::onFrame (double t)
     if (heldReading)
         heldDb = heldReading();
 
-    auto area = meterArea.getWidth() > 0.0f && meterArea.getHeight() > 0.0f ? meterArea : readoutArea;
-    if (readoutArea.getWidth() > 0.0f && readoutArea.getHeight() > 0.0f)
-        area = area.getUnion (readoutArea);
-    area = area.expanded (4.0f);
-    repaint (area.withTop (0.0f).getSmallestIntegerContainer());
+    // Only what moved: a steady meter costs the host nothing, a falling bar a few rows.
+    const auto now = shown();
+    frameRepaint = changedArea (lastShown, now);
+    lastShown = now;
+
+    for (const auto& r : frameRepaint)
+        repaint (r);
+}
+
+OutputStrip::Shown OutputStrip::shown() const
+{
+    const float hidden = meterArea.getBottom();
+    Shown s;
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const auto& ch = channels[c];
+        s.barTop[c] = ch.peakDb > -60.0f ? yForDb (ch.peakDb) : hidden;
+        s.holdY[c] = ch.holdDb > -60.0f ? yForDb (ch.holdDb) : hidden;
+        s.holdRed[c] = ch.holdDb >= -0.001f;
+        s.clipped[c] = ch.clipped;
+    }
+
+    s.readout = readoutText();
+    s.readoutRed = heldDb >= -0.001f;
+    return s;
+}
+
+juce::RectangleList<int> OutputStrip::changedArea (const Shown& before, const Shown& after) const
+{
+    juce::RectangleList<int> area;
+    // Two pixels of slack around each change: the bars and lines snap to device pixels.
+    const auto rows = [&] (float x, float width, float y0, float y1) {
+        area.add (juce::Rectangle<float>::leftTopRightBottom (x - 2.0f, std::min (y0, y1) - 2.0f, x + width + 2.0f,
+                                                              std::max (y0, y1) + 2.0f)
+                      .getSmallestIntegerContainer());
+    };
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        if (before.barTop[c] != after.barTop[c])
+            rows (barX[c], barWidth, before.barTop[c], after.barTop[c]);
+
+        if (before.holdY[c] != after.holdY[c] || before.holdRed[c] != after.holdRed[c])
+        {
+            rows (barX[c], barWidth, before.holdY[c], before.holdY[c]);
+            rows (barX[c], barWidth, after.holdY[c], after.holdY[c]);
+        }
+
+        // The lamp's glow reaches 3.5 radii.
+        if (before.clipped[c] != after.clipped[c])
+            rows (lampX[c] - 10.0f, 20.0f, lampY - 10.0f, lampY + 10.0f);
+    }
+
+    if (before.readout != after.readout || before.readoutRed != after.readoutRed)
+        area.add (readoutArea.expanded (4.0f).getSmallestIntegerContainer());
+
+    area.clipTo (getLocalBounds());
+    return area;
 }
 
 void OutputStrip::mouseDown (const juce::MouseEvent&)

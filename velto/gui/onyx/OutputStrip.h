@@ -63,12 +63,27 @@ public:
     std::vector<int> scaleNumbers() const;
     /** The vertical-blank step, with the frame time in seconds. */
     void onFrame (double timestamp);
+    /** What the last frame step repainted: only what it changed. */
+    const juce::RectangleList<int>& getFrameRepaint() const noexcept { return frameRepaint; }
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
+    /** Where the moving parts stand, as a frame step leaves them. */
+    struct Shown
+    {
+        std::array<float, 2> barTop {}, holdY {}; // y, or below the meter when hidden
+        std::array<bool, 2> holdRed {}, clipped {};
+        juce::String readout;
+        bool readoutRed = false;
+    };
+
+    Shown shown() const;
+    /** The areas whose pixels differ between two states. */
+    juce::RectangleList<int> changedArea (const Shown& before, const Shown& after) const;
+
     void paintStatic (juce::Graphics& g, Finish finish);
     /** A bar from top to bottom at display scale s, on whole device pixels from x's left. */
     juce::Image renderBar (float x, float top, float bottom, float s) const;
@@ -85,8 +100,8 @@ private:
     double clock = 0.0;
     juce::Rectangle<float> meterArea, readoutArea;
     PlateCache plateCache;
-    // The static layer (plate, glass, lamps, scale, beds, legends) at the display's scale: every
-    // vertical blank repaints the meter, and only the bars change.
+    // The static layer (plate, glass, lamps, scale, beds, legends) at the display's scale: a frame
+    // repaints only the rows where the bars, holds, lamps or readout changed.
     juce::Image staticLayer;
     juce::String staticKey;
     // Full-height bars at the display's scale: a frame blits the rows under each bar's top
@@ -94,6 +109,8 @@ private:
     std::array<juce::Image, 2> bars;
     juce::String barKey;
     double lastFrameTime = 0.0;
+    Shown lastShown;
+    juce::RectangleList<int> frameRepaint;
     juce::VBlankAttachment vblank;
 };
 } // namespace velto::onyx

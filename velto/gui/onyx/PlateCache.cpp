@@ -30,6 +30,10 @@ namespace
             return (float) std::round ((p + offset) * scale) / scale - offset;
         };
         const juce::Point<float> snapped (snap (corner.x, t.x), snap (corner.y, t.y));
+        // An image is drawn with the opacity of the last colour set; a cached picture is
+        // shown as it was rendered, whatever the caller drew before it.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (1.0f);
         g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale).translated (snapped), false);
     }
 } // namespace

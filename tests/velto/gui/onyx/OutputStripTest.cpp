@@ -166,6 +166,92 @@ TEST_F (StripFixture, ScaleAndLayout)
     strip.paintEntireComponent (g, false);
 }
 
+TEST_F (StripFixture, FramesRepaintOnlyWhatMoved)
+{
+    const auto meter = strip.getMeterArea();
+    const auto bars = juce::Rectangle<float> (28.0f, meter.getY(), 40.0f, meter.getHeight() + 3.0f);
+    frame (0.0);
+
+    struct Step
+    {
+        const char* what;
+        float left, right; // linear peaks fed before the frame; negative: none
+        bool repaints;
+        bool lampsOrReadout; // the repaint reaches above the meter
+    };
+    const Step steps[] = {
+        { "silence stays silent", -1.0f, -1.0f, false, false },
+        { "a bar rises", 0.25f, 0.25f, true, true },
+        { "the bar falls a little", -1.0f, -1.0f, true, false },
+        { "a clip latches a lamp", 1.0f, 0.0f, true, true },
+    };
+    for (const auto& s : steps)
+    {
+        if (s.left >= 0.0f)
+            feed (source, s.left, s.right);
+        frame (0.016);
+        const auto area = strip.getFrameRepaint();
+        EXPECT_EQ (! area.isEmpty(), s.repaints) << s.what;
+        EXPECT_EQ (! area.isEmpty() && area.getBounds().getY() < (int) meter.getY(), s.lampsOrReadout) << s.what;
+
+        if (! s.lampsOrReadout)
+        {
+            for (const auto& r : area)
+                EXPECT_TRUE (bars.contains (r.toFloat())) << s.what << " " << r.toString();
+        }
+    }
+
+    // Falling bars repaint strips about as high as they fell, not the meter.
+    for (int i = 0; i < 40; ++i)
+        frame (0.016);
+    frame (0.016);
+    for (const auto& r : strip.getFrameRepaint())
+        EXPECT_LT (r.getHeight(), 12) << r.toString();
+}
+
+TEST_F (StripFixture, FrameRepaintsBuildTheWholePicture)
+{
+    // Each frame paints only its repaint area over the last picture; the result must match a
+    // picture painted whole.
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        const auto paint = [&] (juce::Image& image, const juce::RectangleList<int>* area) {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            if (area != nullptr)
+                g.reduceClipRegion (*area);
+            if (area == nullptr || ! area->isEmpty())
+                strip.paintEntireComponent (g, false);
+        };
+        const auto blank = [&] {
+            return juce::Image (juce::Image::ARGB, (int) (96 * scale), (int) (420 * scale), true);
+        };
+
+        auto image = blank();
+        frame (0.016);
+        paint (image, nullptr);
+
+        const float levels[] = { 0.5f, 0.9f, -1.0f, 1.0f, 0.1f, -1.0f, 0.3f, 0.05f, -1.0f, -1.0f };
+        for (int i = 0; i < 120; ++i)
+        {
+            const float level = levels[(i / 3) % 10];
+            if (level >= 0.0f)
+                feed (source, level, level * 0.7f);
+            frame (i == 60 ? 1.0 : 0.05);
+            paint (image, &strip.getFrameRepaint());
+        }
+
+        auto whole = blank();
+        paint (whole, nullptr);
+        juce::Rectangle<int> differing;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                if (whole.getPixelAt (x, y) != image.getPixelAt (x, y))
+                    differing = differing.getUnion ({ x, y, 1, 1 });
+        EXPECT_TRUE (differing.isEmpty()) << scale << ": " << differing.toString();
+    }
+}
+
 TEST (OutputStripLayout, KnobsAndKeyStackFromTheBottom)
 {
     velto::test::ScopedThemeReset theme;

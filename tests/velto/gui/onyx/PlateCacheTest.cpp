@@ -178,6 +178,23 @@ TEST (PixelExactBlit, SnapsAFractionalCornerToTheDeviceGridOfTheTopLevel)
     EXPECT_EQ (canvas.image.getPixelAt (5, 1).getAlpha(), 0);
 }
 
+TEST (PixelExactBlit, ShowsThePictureAsRenderedWhateverColourWasSet)
+{
+    juce::Component owner;
+    owner.setBounds (0, 0, 20, 20);
+    juce::Image tile (juce::Image::ARGB, 4, 4, false);
+    tile.clear (tile.getBounds(), juce::Colours::red);
+
+    ScaledCanvas canvas (1.0f, 20, 20);
+    canvas.g.setColour (juce::Colours::white.withAlpha (0.4f));
+    drawPixelExact (canvas.g, owner, tile, { 2.0f, 2.0f }, 1.0f);
+    EXPECT_EQ (canvas.image.getPixelAt (3, 3), juce::Colours::red);
+
+    // The caller's colour is left as it was.
+    canvas.g.fillRect (10, 10, 2, 2);
+    EXPECT_EQ (canvas.image.getPixelAt (10, 10).getAlpha(), juce::Colours::white.withAlpha (0.4f).getAlpha());
+}
+
 TEST (PlateLayout, RowMatchesTheLimiterPlate)
 {
     const auto plates = plates::row ({ 0, 0, 820, 600 }, { 670 }, 166, 18);
