@@ -2,6 +2,7 @@
 
 #include "FooterBar.h"
 #include "HeaderBar.h"
+#include "OpaqueBackstop.h"
 #include "TimedCallback.h"
 #include "velto/gui/controls/ToggleChip.h"
 #include "velto/gui/onyx/CacheScaleSource.h"
@@ -133,6 +134,7 @@ private:
 
     TimedCallback resizeSettled, hostResync;
     juce::Point<int> lastParentSize;
+    OpaqueBackstop backstop { *this }; // the host's fill under a host-scaled editor is wasted work
 
     void layoutContent (juce::Rectangle<int> r);
     void setScaledSize (float scale);
