@@ -32,9 +32,17 @@ namespace
 
 #if TRACE_LAYER_SSSE3
     // The same loop for processors with SSSE3 (about five times faster): the baseline x86-64
-    // target has no shuffle that packs four-byte pixels into three.
+    // target has no shuffle that packs four-byte pixels into three. AVX-512 with byte
+    // permutes across the whole register halves it again; this blend is a large part of a frame.
     __attribute__ ((target ("ssse3"))) void blendPixelsSsse3 (const juce::uint8* rgb, const juce::uint8* argb,
                                                               juce::uint8* result, int count)
+    {
+        blendPixels (rgb, argb, result, count);
+    }
+
+    __attribute__ ((target ("avx512bw,avx512vl,avx512vbmi"))) void blendPixelsWide (const juce::uint8* rgb,
+                                                                                    const juce::uint8* argb,
+                                                                                    juce::uint8* result, int count)
     {
         blendPixels (rgb, argb, result, count);
     }
@@ -169,7 +177,14 @@ const juce::Image& TraceLayer::compose (const juce::Image& background, const juc
 void TraceLayer::blendRow (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count)
 {
 #if TRACE_LAYER_SSSE3
+    static const bool wide = __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512vl")
+        && __builtin_cpu_supports ("avx512vbmi");
     static const bool vectorised = __builtin_cpu_supports ("ssse3");
+    if (wide)
+    {
+        blendPixelsWide (rgb, argb, result, count);
+        return;
+    }
     if (vectorised)
     {
         blendPixelsSsse3 (rgb, argb, result, count);
