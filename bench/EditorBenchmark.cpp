@@ -42,12 +42,8 @@ namespace
         for (auto r : screen.occluders)
             area.subtract (r + screen.getPosition());
         const auto& strip = editor.getOutputStrip();
-        area.add (strip.getMeterArea()
-                      .getUnion (strip.getReadoutArea())
-                      .expanded (4.0f)
-                      .withTop (0.0f)
-                      .getSmallestIntegerContainer()
-                  + strip.getPosition());
+        for (auto r : strip.getFrameRepaint())
+            area.add (r + strip.getPosition());
         return area;
     }
 } // namespace
