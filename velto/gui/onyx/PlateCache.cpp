@@ -14,22 +14,27 @@ namespace
         return s < minimum ? minimum : std::min (maximum, s);
     }
 
-    /** Where the component's origin lies in its top-level component: the raster the blit aligns to. */
-    juce::Point<float> originInTopLevel (const juce::Component& component)
-    {
-        if (auto* top = component.getTopLevelComponent(); top != nullptr && top != &component)
-            return top->getLocalPoint (&component, juce::Point<float>());
-        return {};
-    }
-
     void blit (juce::Graphics& g, const juce::Component& component, const juce::Image& image, juce::Point<float> corner,
                float scale)
     {
-        const auto t = originInTopLevel (component);
-        const auto snap = [scale] (float p, float offset) {
-            return (float) std::round ((p + offset) * scale) / scale - offset;
+        // The device raster is the top-level component's, scaled by the display: a scaled
+        // editor inside it (a host's display scale) scales its children's positions too.
+        const auto* top = component.getTopLevelComponent();
+        const auto toTop = [&] (juce::Point<float> p) {
+            return top != nullptr && top != &component ? top->getLocalPoint (&component, p) : p;
         };
-        const juce::Point<float> snapped (snap (corner.x, t.x), snap (corner.y, t.y));
+        const auto inTop = toTop (corner);
+        const auto unit = toTop (corner + juce::Point<float> (1.0f, 0.0f)).x - inTop.x;
+        const auto device = unit > 0.0f ? scale / unit : scale;
+
+        // A sixty-fourth of a device pixel past the grid point: JUCE blits an image as it is
+        // only when the translation's fraction is small and positive, and float rounding can
+        // leave it just below a whole pixel, which would resample the image.
+        const auto snap = [device] (float p) { return ((float) std::round (p * device) + 1.0f / 64.0f) / device; };
+        const juce::Point<float> snappedTop (snap (inTop.x), snap (inTop.y));
+        const auto snapped =
+            top != nullptr && top != &component ? component.getLocalPoint (top, snappedTop) : snappedTop;
+
         // An image is drawn with the opacity of the last colour set; a cached picture is
         // shown as it was rendered, whatever the caller drew before it.
         const juce::Graphics::ScopedSaveState state (g);

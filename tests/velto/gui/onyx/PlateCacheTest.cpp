@@ -178,6 +178,57 @@ TEST (PixelExactBlit, SnapsAFractionalCornerToTheDeviceGridOfTheTopLevel)
     EXPECT_EQ (canvas.image.getPixelAt (5, 1).getAlpha(), 0);
 }
 
+TEST (PixelExactBlit, CopiesPixelsAsTheyAreAtFractionalScales)
+{
+    // A child painted as JUCE paints it (origin moved to the child), at display scales whose
+    // products with the child's position are not whole pixels: the scale in the display, or
+    // in a scaled editor between the window and the child (a host's display scale).
+    juce::Image tile (juce::Image::ARGB, 9, 7, false);
+    for (int y = 0; y < tile.getHeight(); ++y)
+        for (int x = 0; x < tile.getWidth(); ++x)
+            tile.setPixelAt (x, y, juce::Colour ((juce::uint8) (20 * x + 5), (juce::uint8) (30 * y + 5), 200));
+
+    for (const bool inEditor : { false, true })
+        for (const float scale : { 1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.5f })
+            for (const float corner : { 0.0f, 0.3f, 11.7f })
+            {
+                juce::Component top, editor, child;
+                top.setBounds (0, 0, 600, 600);
+                top.addAndMakeVisible (editor);
+                editor.setBounds (0, 0, 200, 200);
+                editor.addAndMakeVisible (child);
+                child.setBounds (13, 7, 100, 100);
+
+                ScaledCanvas canvas (inEditor ? 1.0f : scale, 600, 600);
+                if (inEditor)
+                {
+                    editor.setTransform (juce::AffineTransform::scale (scale));
+                    canvas.g.addTransform (editor.getTransform());
+                }
+                canvas.g.setOrigin (child.getPosition());
+                drawPixelExact (canvas.g, child, tile, { corner, corner }, scale);
+
+                // The tile's first pixel lands on the grid; every other one must follow it exactly.
+                juce::Point<int> at { -1, -1 };
+                for (int y = 0; y < canvas.image.getHeight() && at.x < 0; ++y)
+                    for (int x = 0; x < canvas.image.getWidth() && at.x < 0; ++x)
+                        if (canvas.image.getPixelAt (x, y) == tile.getPixelAt (0, 0))
+                            at = { x, y };
+                const auto where = juce::String (inEditor ? "editor " : "display ") + juce::String (scale) + " "
+                    + juce::String (corner);
+                ASSERT_GE (at.x, 0) << where;
+
+                int wrong = 0;
+                for (int y = 0; y < tile.getHeight(); ++y)
+                    for (int x = 0; x < tile.getWidth(); ++x)
+                        wrong += canvas.image.getPixelAt (at.x + x, at.y + y) != tile.getPixelAt (x, y) ? 1 : 0;
+                EXPECT_EQ (wrong, 0) << where;
+                // Within a device pixel of where it was asked for.
+                const auto asked = (juce::Point<float> (corner, corner) + child.getPosition().toFloat()) * scale;
+                EXPECT_LE (std::abs ((float) at.x - asked.x), 1.0f) << where;
+            }
+}
+
 TEST (PixelExactBlit, ShowsThePictureAsRenderedWhateverColourWasSet)
 {
     juce::Component owner;
