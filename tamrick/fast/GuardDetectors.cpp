@@ -1,5 +1,6 @@
 #include "GuardDetectors.h"
 
+#include "GuardSingleSamples.h"
 #include "GuardSixteenLanes.h"
 #include "LeastSquaresPhase.h"
 
@@ -226,15 +227,16 @@ namespace
         return peak;
     }
 
-    // The estimates of n samples (out[2i]) over the history h. Built for AVX2 with FMA as well,
+    // The estimates of the groups of eight among n samples (out[2i]) over the history h; returns
+    // how many samples they cover, the rest go one at a time. Built for AVX2 with FMA as well,
     // chosen at load time where the processor has them; there each product fuses with its sum,
     // in the lanes and in the one-sample path alike, so the two builds differ in the last bits
     // but each gives every sample the same arithmetic wherever it falls in a block.
     // A group of eight whose windows cannot reach the threshold gets zeros: its estimates would
     // ask the limiters for no reduction either.
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default"))) void estimate (const GuardDetectors& d,
-                                                                                 const float* h, float* out, int n,
-                                                                                 double threshold) noexcept
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default"))) int estimate (const GuardDetectors& d, const float* h,
+                                                                                float* out, int n,
+                                                                                double threshold) noexcept
     {
         const auto& taps = d.getLaneTaps();
         int i = 0;
@@ -273,7 +275,15 @@ namespace
                 out[2 * (i + lane)] = best[lane];
         }
 
-        for (; i < n; ++i)
+        return i;
+    }
+
+    // The estimates of n samples one at a time, built as estimate() is.
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default"))) void estimateSingles (const GuardDetectors& d,
+                                                                                        const float* h, float* out,
+                                                                                        int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
             out[2 * i] = estimateOne (d, h + i);
     }
 
@@ -342,6 +352,20 @@ GuardDetectors::GuardDetectors()
     for (int m = 0; m < 12; ++m)
         for (int p = 0; p < 4; ++p)
             laneTaps.standard[11 - m][p] = splat (bs1770[m][p]);
+
+    for (int r = 0; r < 64; ++r)
+        for (int p = 0; p < 8; ++p)
+        {
+            sampleRows.wideAndTop[r][p] = kaiser8x64[r][p];
+            sampleRows.wideAndTop[r][8 + p] = top8x96[pastLength + r][p];
+        }
+
+    for (int r = 26; r < 38; ++r)
+        for (int p = 0; p < 4; ++p)
+        {
+            sampleRows.narrowAndStandard[r - 26][p] = kaiser4x16[r - 24][p];
+            sampleRows.narrowAndStandard[r - 26][4 + p] = bs1770[37 - r][p];
+        }
 }
 
 void GuardDetectors::prepare (const juce::dsp::ProcessSpec& spec)
@@ -353,12 +377,18 @@ void GuardDetectors::prepare (const juce::dsp::ProcessSpec& spec)
         h.assign ((size_t) (maxBlock + pastLength + historyLength + lanes - 1), 0.0f);
 
     peaks.assign ((size_t) (2 * maxBlock), 0.0f);
+
+    for (auto& sums : partialSums)
+        sums.current = false;
 }
 
 void GuardDetectors::reset() noexcept
 {
     for (auto& h : history)
         std::fill (h.begin(), h.end(), 0.0f);
+
+    for (auto& sums : partialSums)
+        sums.current = false;
 }
 
 void GuardDetectors::process (int channel, const float* input, int n, float threshold) noexcept
@@ -375,17 +405,29 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
     float* out = peaks.data() + channel;
 
     // No estimate can exceed maxGain times the largest sample in its window.
-    if ((double) threshold > (double) blockPeak * maxGain)
+    const bool quiet = (double) threshold > (double) blockPeak * maxGain;
+
+    // Short blocks, where the processor has AVX-512, carry sums in progress from block to block.
+    if (n < lanes && estimateFromPartialSums (*this, channel, h + pastLength, out, n, quiet))
+        return;
+
+    // The sums in progress miss this block's samples.
+    partialSums[channel].current = false;
+
+    if (quiet)
     {
         for (int i = 0; i < n; ++i)
             out[2 * i] = 0.0f;
         return;
     }
 
-    const int done = estimateSixteenLanes (*this, h + pastLength, out, n, (double) threshold);
+    int done = estimateSixteenLanes (*this, h + pastLength, out, n, (double) threshold);
 
-    if (done < n)
-        estimate (*this, h + pastLength + done, out + 2 * done, n - done, (double) threshold);
+    if (n - done >= lanes)
+        done += estimate (*this, h + pastLength + done, out + 2 * done, n - done, (double) threshold);
+
+    if (done < n && ! estimateSinglesSixteenLanes (*this, h + pastLength + done, out + 2 * done, n - done))
+        estimateSingles (*this, h + pastLength + done, out + 2 * done, n - done);
 }
 
 void GuardDetectors::shiftHistory (int channel, int n) noexcept
