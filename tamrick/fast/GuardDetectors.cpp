@@ -153,58 +153,6 @@ namespace
         return best;
     }
 
-    using Quad = float __attribute__ ((vector_size (16)));
-
-    // The estimate of one sample with the phases side by side instead of the samples: each
-    // phase's sum runs over the same taps in the same order as in the lanes above (the top set's
-    // zero rows add nothing), so both give the same value. Blocks shorter than the lanes, and
-    // the samples after the last full group of a block, cost one sample's work instead of eight.
-    inline __attribute__ ((always_inline)) float estimateOne (const GuardDetectors& d, const float* h) noexcept
-    {
-        // Four sums side by side, each over its rows in order: their chains of dependent
-        // additions overlap instead of following one another.
-        Lanes wide {}, top {};
-        Quad narrow {}, standard {};
-        const float* past = h - GuardDetectors::pastLength;
-
-        for (int r = 0; r < 64; ++r)
-        {
-            wide += load (d.kaiser8x64[r]) * h[r]; // the scalar operand is broadcast to every lane
-            top += load (d.top8x96[r]) * past[r];
-
-            if (r >= 24 && r < 40)
-            {
-                Quad row;
-                std::memcpy (&row, d.kaiser4x16[r - 24], sizeof (row));
-                narrow += row * h[r];
-            }
-
-            if (r >= 26 && r < 38)
-            {
-                Quad row;
-                std::memcpy (&row, d.bs1770[37 - r], sizeof (row));
-                standard += row * h[r];
-            }
-        }
-
-        for (int r = 64; r < GuardDetectors::topTaps; ++r)
-            top += load (d.top8x96[r]) * past[r];
-
-        // Phase 0 of the Kaiser sets is the sample itself.
-        float best = std::abs (h[31]);
-
-        for (int p = 1; p < 8; ++p)
-            best = std::max ({ best, std::abs (wide[p]), std::abs (top[p]) });
-
-        for (int p = 1; p < 4; ++p)
-            best = std::max (best, std::abs (narrow[p]));
-
-        for (int p = 0; p < 4; ++p)
-            best = std::max (best, std::abs (standard[p]));
-
-        return best;
-    }
-
     // The largest magnitude of h[0] to h[count - 1], eight at a time: the maximum does not
     // depend on the order, so this is exactly what one sample at a time gives, and the scan
     // over the held history costs little for short blocks too. Built for AVX2 as well.
@@ -277,16 +225,6 @@ namespace
 
         return i;
     }
-
-    // The estimates of n samples one at a time, built as estimate() is.
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default"))) void estimateSingles (const GuardDetectors& d,
-                                                                                        const float* h, float* out,
-                                                                                        int n) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-            out[2 * i] = estimateOne (d, h + i);
-    }
-
 } // namespace
 
 const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
@@ -400,21 +338,22 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
     float* h = history[channel].data();
     std::copy (input, input + n, h + pastLength + historyLength);
 
-    const float blockPeak = largestMagnitude (h, n + pastLength + historyLength);
-
     float* out = peaks.data() + channel;
 
-    // No estimate can exceed maxGain times the largest sample in its window.
-    const bool quiet = (double) threshold > (double) blockPeak * maxGain;
-
-    // Short blocks, where the processor has AVX-512, carry sums in progress from block to block.
-    if (n < lanes && estimateFromPartialSums (*this, channel, h + pastLength, out, n, quiet))
+    // Short blocks carry sums in progress from block to block.
+    if (n < lanes)
+    {
+        estimateFromPartialSums (*this, channel, h + pastLength, out, n, threshold);
         return;
+    }
 
     // The sums in progress miss this block's samples.
     partialSums[channel].current = false;
 
-    if (quiet)
+    // No estimate can exceed maxGain times the largest sample in its window.
+    const float blockPeak = largestMagnitude (h, n + pastLength + historyLength);
+
+    if ((double) threshold > (double) blockPeak * maxGain)
     {
         for (int i = 0; i < n; ++i)
             out[2 * i] = 0.0f;
@@ -426,7 +365,7 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
     if (n - done >= lanes)
         done += estimate (*this, h + pastLength + done, out + 2 * done, n - done, (double) threshold);
 
-    if (done < n && ! estimateSinglesSixteenLanes (*this, h + pastLength + done, out + 2 * done, n - done))
+    if (done < n)
         estimateSingles (*this, h + pastLength + done, out + 2 * done, n - done);
 }
 

@@ -5,17 +5,17 @@
 namespace tamrick::fast
 {
 /**
-    GuardDetectors' estimates of n samples one at a time over the history h, on processors with
-    AVX-512, with the values of the eight-lane build's one-sample path; returns false (and
-    writes nothing) where the processor lacks AVX-512.
+    GuardDetectors' estimates of n samples one at a time over the history h (h[i] to h[i + 63]
+    and the 32 samples before: the window of sample i), written to out[2i], with the values
+    that the detectors' grouped estimates give.
 */
-bool estimateSinglesSixteenLanes (const GuardDetectors& d, const float* h, float* out, int n) noexcept;
+void estimateSingles (const GuardDetectors& d, const float* h, float* out, int n) noexcept;
 
 /**
-    The estimates of a short block of n samples of the channel (history h, as in
-    estimateSinglesSixteenLanes) through the channel's sums in progress, with the same values.
-    A quiet block gives zeros, as GuardDetectors' blocks do, and still moves its sums on.
-    Returns false where the processor lacks AVX-512.
+    The same for a short block of the channel through its sums in progress, which it moves on
+    by the block (and builds from the history first when they are not current). A block that
+    cannot reach the threshold gives zeros, as GuardDetectors' blocks do.
 */
-bool estimateFromPartialSums (GuardDetectors& d, int channel, const float* h, float* out, int n, bool quiet) noexcept;
+void estimateFromPartialSums (GuardDetectors& d, int channel, const float* h, float* out, int n,
+                              float threshold) noexcept;
 } // namespace tamrick::fast
