@@ -103,6 +103,41 @@ namespace
         }
     }
 
+    // The same sums for at most four values (two frames), four lanes wide and inline: a block
+    // of a sample or two spares the call and the wider lanes. Without FMA in this build, as in
+    // the builds of symmetricTaps, each product is rounded before its sum.
+    inline void symmetricTapsFew (float* acc, const float* newest, const float* oldest, const float* taps, int half,
+                                  const float* centre, float centreTap) noexcept
+    {
+        using Quad = float __attribute__ ((vector_size (16)));
+        Quad sum {}, a, b;
+
+        if (centre != nullptr)
+        {
+            std::memcpy (&a, centre, sizeof (a));
+            sum = centreTap * a;
+        }
+
+        for (int t = 0; t <= half; ++t)
+        {
+            std::memcpy (&a, newest - 2 * t, sizeof (a));
+            std::memcpy (&b, oldest + 2 * t, sizeof (b));
+            sum += taps[t] * (a + b);
+        }
+
+        std::memcpy (acc, &sum, sizeof (sum));
+    }
+
+    // Either form by the number of values.
+    inline void symmetricSums (float* acc, const float* newest, const float* oldest, const float* taps, int half,
+                               int count, const float* centre, float centreTap) noexcept
+    {
+        if (count <= 4)
+            symmetricTapsFew (acc, newest, oldest, taps, half, centre, centreTap);
+        else
+            symmetricTaps (acc, newest, oldest, taps, half, count, centre, centreTap);
+    }
+
     // Pairs of two streams swapped across: a[2i] = p[2i], a[2i + 1] = s q[2i], b[2i] = p[2i + 1],
     // b[2i + 1] = s q[2i + 1], for values first .. count - 1 (both even). Interleaved frames
     // become two channels' even and odd samples, and two channels' samples become even and
@@ -240,7 +275,7 @@ void FirStage::up (const float* const* inputs, int channels, int n, int lag) noe
     // y[2i] = sum c[2t] (X[i - t] + X[i - 2h - 1 + t]); y[2i + 1] = c[2h + 1] X[i - h].
     float* even = frameScratch.data();
     const float* newest = x - 2 * std::clamp (lag, 0, maxLag);
-    symmetricTaps (even, newest, newest - 2 * (2 * upHalf + 1), upSideTaps.data(), upHalf, 2 * n, nullptr, 0.0f);
+    symmetricSums (even, newest, newest - 2 * (2 * upHalf + 1), upSideTaps.data(), upHalf, 2 * n, nullptr, 0.0f);
 
     const float* centreTap = newest - 2 * upHalf;
 
@@ -295,7 +330,7 @@ void FirStage::down (float* const* destinations, int channels, int n) noexcept
 
     // y[i] = sum d[2t] (E[i - t] + E[i - 2h - 1 + t]) + d[2h + 1] O[i - h - 1].
     float* acc = frameScratch.data();
-    symmetricTaps (acc, e, e - 2 * keptEven, downSideTaps.data(), downHalf, 2 * n, o - 2 * keptOdd, downCentre);
+    symmetricSums (acc, e, e - 2 * keptEven, downSideTaps.data(), downHalf, 2 * n, o - 2 * keptOdd, downCentre);
 
     if (channels >= 2)
     {

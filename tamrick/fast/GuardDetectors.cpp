@@ -1,5 +1,6 @@
 #include "GuardDetectors.h"
 
+#include "GuardSingleSamples.h"
 #include "GuardSixteenLanes.h"
 #include "LeastSquaresPhase.h"
 
@@ -152,58 +153,6 @@ namespace
         return best;
     }
 
-    using Quad = float __attribute__ ((vector_size (16)));
-
-    // The estimate of one sample with the phases side by side instead of the samples: each
-    // phase's sum runs over the same taps in the same order as in the lanes above (the top set's
-    // zero rows add nothing), so both give the same value. Blocks shorter than the lanes, and
-    // the samples after the last full group of a block, cost one sample's work instead of eight.
-    inline __attribute__ ((always_inline)) float estimateOne (const GuardDetectors& d, const float* h) noexcept
-    {
-        // Four sums side by side, each over its rows in order: their chains of dependent
-        // additions overlap instead of following one another.
-        Lanes wide {}, top {};
-        Quad narrow {}, standard {};
-        const float* past = h - GuardDetectors::pastLength;
-
-        for (int r = 0; r < 64; ++r)
-        {
-            wide += load (d.kaiser8x64[r]) * h[r]; // the scalar operand is broadcast to every lane
-            top += load (d.top8x96[r]) * past[r];
-
-            if (r >= 24 && r < 40)
-            {
-                Quad row;
-                std::memcpy (&row, d.kaiser4x16[r - 24], sizeof (row));
-                narrow += row * h[r];
-            }
-
-            if (r >= 26 && r < 38)
-            {
-                Quad row;
-                std::memcpy (&row, d.bs1770[37 - r], sizeof (row));
-                standard += row * h[r];
-            }
-        }
-
-        for (int r = 64; r < GuardDetectors::topTaps; ++r)
-            top += load (d.top8x96[r]) * past[r];
-
-        // Phase 0 of the Kaiser sets is the sample itself.
-        float best = std::abs (h[31]);
-
-        for (int p = 1; p < 8; ++p)
-            best = std::max ({ best, std::abs (wide[p]), std::abs (top[p]) });
-
-        for (int p = 1; p < 4; ++p)
-            best = std::max (best, std::abs (narrow[p]));
-
-        for (int p = 0; p < 4; ++p)
-            best = std::max (best, std::abs (standard[p]));
-
-        return best;
-    }
-
     // The largest magnitude of h[0] to h[count - 1], eight at a time: the maximum does not
     // depend on the order, so this is exactly what one sample at a time gives, and the scan
     // over the held history costs little for short blocks too. Built for AVX2 as well.
@@ -226,15 +175,16 @@ namespace
         return peak;
     }
 
-    // The estimates of n samples (out[2i]) over the history h. Built for AVX2 with FMA as well,
+    // The estimates of the groups of eight among n samples (out[2i]) over the history h; returns
+    // how many samples they cover, the rest go one at a time. Built for AVX2 with FMA as well,
     // chosen at load time where the processor has them; there each product fuses with its sum,
     // in the lanes and in the one-sample path alike, so the two builds differ in the last bits
     // but each gives every sample the same arithmetic wherever it falls in a block.
     // A group of eight whose windows cannot reach the threshold gets zeros: its estimates would
     // ask the limiters for no reduction either.
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default"))) void estimate (const GuardDetectors& d,
-                                                                                 const float* h, float* out, int n,
-                                                                                 double threshold) noexcept
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default"))) int estimate (const GuardDetectors& d, const float* h,
+                                                                                float* out, int n,
+                                                                                double threshold) noexcept
     {
         const auto& taps = d.getLaneTaps();
         int i = 0;
@@ -273,10 +223,8 @@ namespace
                 out[2 * (i + lane)] = best[lane];
         }
 
-        for (; i < n; ++i)
-            out[2 * i] = estimateOne (d, h + i);
+        return i;
     }
-
 } // namespace
 
 const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
@@ -342,6 +290,20 @@ GuardDetectors::GuardDetectors()
     for (int m = 0; m < 12; ++m)
         for (int p = 0; p < 4; ++p)
             laneTaps.standard[11 - m][p] = splat (bs1770[m][p]);
+
+    for (int r = 0; r < 64; ++r)
+        for (int p = 0; p < 8; ++p)
+        {
+            sampleRows.wideAndTop[r][p] = kaiser8x64[r][p];
+            sampleRows.wideAndTop[r][8 + p] = top8x96[pastLength + r][p];
+        }
+
+    for (int r = 26; r < 38; ++r)
+        for (int p = 0; p < 4; ++p)
+        {
+            sampleRows.narrowAndStandard[r - 26][p] = kaiser4x16[r - 24][p];
+            sampleRows.narrowAndStandard[r - 26][4 + p] = bs1770[37 - r][p];
+        }
 }
 
 void GuardDetectors::prepare (const juce::dsp::ProcessSpec& spec)
@@ -353,12 +315,18 @@ void GuardDetectors::prepare (const juce::dsp::ProcessSpec& spec)
         h.assign ((size_t) (maxBlock + pastLength + historyLength + lanes - 1), 0.0f);
 
     peaks.assign ((size_t) (2 * maxBlock), 0.0f);
+
+    for (auto& sums : partialSums)
+        sums.current = false;
 }
 
 void GuardDetectors::reset() noexcept
 {
     for (auto& h : history)
         std::fill (h.begin(), h.end(), 0.0f);
+
+    for (auto& sums : partialSums)
+        sums.current = false;
 }
 
 void GuardDetectors::process (int channel, const float* input, int n, float threshold) noexcept
@@ -370,11 +338,21 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
     float* h = history[channel].data();
     std::copy (input, input + n, h + pastLength + historyLength);
 
-    const float blockPeak = largestMagnitude (h, n + pastLength + historyLength);
-
     float* out = peaks.data() + channel;
 
+    // Short blocks carry sums in progress from block to block.
+    if (n < lanes)
+    {
+        estimateFromPartialSums (*this, channel, h + pastLength, out, n, threshold);
+        return;
+    }
+
+    // The sums in progress miss this block's samples.
+    partialSums[channel].current = false;
+
     // No estimate can exceed maxGain times the largest sample in its window.
+    const float blockPeak = largestMagnitude (h, n + pastLength + historyLength);
+
     if ((double) threshold > (double) blockPeak * maxGain)
     {
         for (int i = 0; i < n; ++i)
@@ -382,10 +360,13 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
         return;
     }
 
-    const int done = estimateSixteenLanes (*this, h + pastLength, out, n, (double) threshold);
+    int done = estimateSixteenLanes (*this, h + pastLength, out, n, (double) threshold);
+
+    if (n - done >= lanes)
+        done += estimate (*this, h + pastLength + done, out + 2 * done, n - done, (double) threshold);
 
     if (done < n)
-        estimate (*this, h + pastLength + done, out + 2 * done, n - done, (double) threshold);
+        estimateSingles (*this, h + pastLength + done, out + 2 * done, n - done);
 }
 
 void GuardDetectors::shiftHistory (int channel, int n) noexcept

@@ -89,8 +89,42 @@ public:
     /** The coefficients once per lane. */
     const LaneTaps& getLaneTaps() const noexcept { return laneTaps; }
 
+    /**
+        Row r of the wide Kaiser set beside row 32 + r of the top set, and the rows of the narrow
+        set beside those of BS.1770 (turned round) that multiply the same sample: one product per
+        sample and row for a single estimate.
+    */
+    struct SampleRows
+    {
+        float wideAndTop[64][16];
+        float narrowAndStandard[12][8]; // rows 26 to 37 of the Kaiser window
+    };
+
+    /** The coefficients side by side for one sample's estimate. */
+    const SampleRows& getSampleRows() const noexcept { return sampleRows; }
+
+    /**
+        A channel's sums in progress, for short blocks on processors with AVX-512. A window's rows
+        go in four runs of 24, each run as soon as its newest sample is there: every sample
+        takes the last run of its own window and the earlier runs of the next three windows 24
+        apart, four short chains of additions side by side rather than one of 96. Slot w % 128
+        holds window w's wide and top sums (16) and its narrow and BS.1770 sums (8).
+    */
+    struct alignas (64) PartialSums
+    {
+        static constexpr int slots = 128, run = 24;
+
+        float wideAndTop[slots][16];
+        float narrowAndStandard[slots][8];
+        int next = 0;         // window the next sample completes, modulo slots
+        bool current = false; // whether the sums hold every sample of the history
+    };
+
+    PartialSums partialSums[maxChannels];
+
 private:
     LaneTaps laneTaps;
+    SampleRows sampleRows;
     int maxBlock = 0;
 };
 } // namespace tamrick::fast

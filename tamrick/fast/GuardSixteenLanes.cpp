@@ -134,15 +134,20 @@ namespace
     }
 
     // Read once when the library loads, so that the audio thread never waits on a first use.
-    const bool hasSixteenLanes = [] {
+    const bool sixteenLanes = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
             && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512dq");
     }();
 } // namespace
 
+bool hasSixteenLanes() noexcept
+{
+    return sixteenLanes;
+}
+
 int estimateSixteenLanes (const GuardDetectors& d, const float* h, float* out, int n, double threshold) noexcept
 {
-    return hasSixteenLanes ? estimateSixteen (d, h, out, n, threshold) : 0;
+    return sixteenLanes ? estimateSixteen (d, h, out, n, threshold) : 0;
 }
 } // namespace tamrick::fast

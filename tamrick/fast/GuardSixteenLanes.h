@@ -4,6 +4,9 @@
 
 namespace tamrick::fast
 {
+/** Whether the processor has AVX-512 (read once when the library loads). */
+bool hasSixteenLanes() noexcept;
+
 /**
     GuardDetectors' estimates sixteen samples at a time, on processors with AVX-512: writes
     out[2i] for the first groups of sixteen of the n samples over the history h (as the eight-lane

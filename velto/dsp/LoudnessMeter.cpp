@@ -1,5 +1,7 @@
 #include "LoudnessMeter.h"
 
+#include "DenormalsOff.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -109,7 +111,7 @@ void LoudnessMeter::publishNoSignal() noexcept
 
 void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer)
 {
-    juce::ScopedNoDenormals noDenormals;
+    DenormalsOff noDenormals;
 
     // A plain load first: the exchange that takes a request is a locked instruction, and
     // requests are rare while chunks may be a sample long.

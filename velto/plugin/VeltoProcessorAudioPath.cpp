@@ -4,6 +4,8 @@
 
 #include "VeltoProcessor.h"
 
+#include "velto/dsp/DenormalsOff.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -227,7 +229,7 @@ bool VeltoProcessor::toggleBypassCompare()
 
 void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    DenormalsOff noDenormals;
 
     if (outOfMemory.load())
     {

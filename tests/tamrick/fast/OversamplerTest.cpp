@@ -153,14 +153,21 @@ TEST (Oversampler, BlockSizeDoesNotChangeTheResult)
     for (auto& s : x)
         s = random.nextFloat() * 2.0f - 1.0f;
 
+    // Blocks of one and two samples take the stages' short form for their first stages.
     for (int stage = 1; stage <= 4; ++stage)
     {
-        Oversampler a, b;
+        Oversampler a;
         a.prepare (blocksOf (512));
-        b.prepare (blocksOf (512));
         a.setStage (stage);
-        b.setStage (stage);
-        EXPECT_EQ (roundTrip (a, x, x, 512), roundTrip (b, x, x, 37)) << stage;
+        const auto whole = roundTrip (a, x, x, 512);
+
+        for (int block : { 37, 2, 1 })
+        {
+            Oversampler b;
+            b.prepare (blocksOf (512));
+            b.setStage (stage);
+            EXPECT_EQ (whole, roundTrip (b, x, x, block)) << stage << " " << block;
+        }
     }
 }
 
