@@ -44,6 +44,12 @@ struct RunningAverage
 
     int getRingSize() const noexcept { return (int) ring.size(); }
 
+    /** The last `length` values pushed, oldest first, into out. */
+    void readHistory (float* out) const noexcept;
+
+    /** Makes in the last `length` values pushed (after `write` has moved on past them). */
+    void writeHistory (const float* in) noexcept;
+
     /** Adds v and returns the average of the last `length` values. */
     float push (float v) noexcept
     {
@@ -257,11 +263,16 @@ private:
     /** The two gains stages after minimaFor, for `count` limiters side by side. */
     template <int count> static void smoothSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept
     {
-        // One limiter's averages fill the waits of its own release recursion; with more, the
-        // loop would run out of registers, and separate loops are faster.
+        // One limiter's averages fill the waits of its own release recursion. More limiters
+        // with averages of equal lengths run in SIMD lanes; otherwise the scalar loop would run
+        // out of registers, and separate loops are faster.
         if (count == 1)
         {
             averageSideBySide<count> (limiters, n, gains);
+        }
+        else if (inLanes (limiters, count))
+        {
+            smoothInLanes (limiters, count, gains, n);
         }
         else
         {
@@ -269,6 +280,33 @@ private:
             releaseSideBySide<count> (limiters, gains, n);
         }
     }
+
+    /** Whether the limiters' averages have equal lengths, so that they can share SIMD lanes. */
+    static bool inLanes (Limiter* const* limiters, int count) noexcept
+    {
+        for (int k = 1; k < count; ++k)
+            if (limiters[k]->boxA.length != limiters[0]->boxA.length
+                || limiters[k]->boxB.length != limiters[0]->boxB.length)
+                return false;
+
+        return true;
+    }
+
+    /**
+        averageSideBySide and releaseSideBySide in one loop for 2 or 3 limiters with averages of
+        equal lengths, a SIMD lane per limiter: each lane takes the same arithmetic in the same
+        order as the limiter's own loop.
+    */
+    static void smoothInLanes (Limiter* const* limiters, int count, float* const* gains, int n) noexcept;
+
+    /** smoothInLanes' loop, from the differences of the first average's values in `frames`. */
+    template <int count> static void runLanes (Limiter* const* limiters, float* const* gains, int n) noexcept;
+    static void runTwoLanes (Limiter* const* limiters, float* const* gains, int n) noexcept;
+    static void runThreeLanes (Limiter* const* limiters, float* const* gains, int n) noexcept;
+
+    /** The release refresh of the lanes marked in due, on the lanes' state held in arrays. */
+    static void refreshLanes (Limiter* const* limiters, int count, const std::int64_t* due, double* coefficients,
+                              double* products, std::int64_t* counts, std::int64_t* groupsLeft) noexcept;
 
     /**
         Folds the gains collected since the last refresh into the depth and sets the release

@@ -163,25 +163,17 @@ void Limiter::gainsSideBySide (Limiter* const* limiters, const float* const* pea
     }
 }
 
-namespace
+void RunningAverage::readHistory (float* out) const noexcept
 {
-    // The last `length` values a ring holds before `write`, and back: the averages' history
-    // around a block.
-    int startOf (const std::vector<float>& ring, std::int64_t write, int length) noexcept
-    {
-        return (int) ((write - length) & (std::int64_t) (ring.size() - 1));
-    }
+    const auto size = (std::int64_t) ring.size();
+    velto::ring::read (ring.data(), (int) size, (int) ((write - length) & (size - 1)), out, length);
+}
 
-    void fromRing (const std::vector<float>& ring, std::int64_t write, int length, float* out) noexcept
-    {
-        velto::ring::read (ring.data(), (int) ring.size(), startOf (ring, write, length), out, length);
-    }
-
-    void toRing (std::vector<float>& ring, std::int64_t write, int length, const float* in) noexcept
-    {
-        velto::ring::write (ring.data(), (int) ring.size(), startOf (ring, write, length), in, length);
-    }
-} // namespace
+void RunningAverage::writeHistory (const float* in) noexcept
+{
+    const auto size = (std::int64_t) ring.size();
+    velto::ring::write (ring.data(), (int) size, (int) ((write - length) & (size - 1)), in, length);
+}
 
 template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, int n, float* const* gains) noexcept
 {
@@ -205,8 +197,8 @@ template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, 
         r[k] = Release (l);
         lanes[k] = { l.frames.data(), l.averaged.data(), l.boxA.length,        l.boxB.length,
                      l.boxA.sum,      l.boxB.sum,        l.boxA.inverseLength, l.boxB.inverseLength };
-        fromRing (l.boxA.ring, l.boxA.write, l.boxA.length, lanes[k].a);
-        fromRing (l.boxB.ring, l.boxB.write, l.boxB.length, lanes[k].b);
+        l.boxA.readHistory (lanes[k].a);
+        l.boxB.readHistory (lanes[k].b);
     }
 
     for (int j = 0; j < n; ++j)
@@ -235,8 +227,8 @@ template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, 
         l.boxB.sum = lanes[k].sumB;
         l.boxA.write += n;
         l.boxB.write += n;
-        toRing (l.boxA.ring, l.boxA.write, l.boxA.length, lanes[k].a + n);
-        toRing (l.boxB.ring, l.boxB.write, l.boxB.length, lanes[k].b + n);
+        l.boxA.writeHistory (lanes[k].a + n);
+        l.boxB.writeHistory (lanes[k].b + n);
     }
 }
 

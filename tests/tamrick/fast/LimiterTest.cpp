@@ -580,3 +580,84 @@ TEST (Limiter, BlocksOfGainsMatchSampleBySampleThroughLookaheadChanges)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (Limiter, LimitersInLanesMatchSampleBySampleThroughReleaseChanges)
+{
+    // Two or three limiters side by side share SIMD lanes while their lookaheads are equal.
+    // Release times and slow-downs change between blocks, per limiter, so that the lanes refresh
+    // their release at different samples and restart their groups; a stretch with unequal
+    // lookaheads takes the scalar loops. Every gain and the state after must match gainFor.
+    const int length = 40000;
+
+    for (int count : { 2, 3 })
+    {
+        SCOPED_TRACE (count);
+        std::vector<float> peaks[3];
+        Limiter bySample[3], byBlock[3];
+
+        for (int k = 0; k < count; ++k)
+        {
+            peaks[k] = peakyNoise (length, 40 + k);
+
+            for (auto* l : { &bySample[k], &byBlock[k] })
+            {
+                prepare (*l, 192000.0, 900, 1);
+                l->setLookahead (300, 400);
+                l->threshold = 0.5f + 0.1f * (float) k;
+                l->setRelease (5.0f, 0.9f);
+            }
+        }
+
+        std::vector<float> expected[3], gains[3];
+        juce::Random random (count);
+        int block = 0;
+
+        for (int start = 0; start < length; start += block, block = 1 + random.nextInt (2000))
+        {
+            block = std::min (block, length - start);
+            const int change = random.nextInt (6);
+
+            for (int k = 0; k < count; ++k)
+            {
+                const float ms = 1.0f + 80.0f * random.nextFloat(), adaptive = random.nextFloat();
+                // Unequal lookaheads from 12000 to 16000, equal ones elsewhere.
+                const int attack = 100 + 50 * (start / 4000) + (start >= 12000 && start < 16000 ? 7 * k : 0);
+
+                for (auto* l : { &bySample[k], &byBlock[k] })
+                {
+                    if (change == 0 || change == k + 1)
+                        l->setRelease (ms, adaptive);
+
+                    l->setLookahead (attack, attack + 60);
+                }
+            }
+
+            Limiter* limiters[3] = { &byBlock[0], &byBlock[1], &byBlock[2] };
+            const float* in[3] {};
+            float* out[3] {};
+
+            for (int k = 0; k < count; ++k)
+            {
+                for (int j = start; j < start + block; ++j)
+                    expected[k].push_back (bySample[k].gainFor (peaks[k][(size_t) j]));
+
+                gains[k].resize ((size_t) (start + block));
+                in[k] = peaks[k].data() + start;
+                out[k] = gains[k].data() + start;
+            }
+
+            Limiter::gainsSideBySide (limiters, in, out, count, block);
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            EXPECT_EQ (gains[k], expected[k]) << k;
+            EXPECT_EQ (byBlock[k].getDepthDb(), bySample[k].getDepthDb()) << k;
+            EXPECT_EQ (byBlock[k].getGain(), bySample[k].getGain()) << k;
+            EXPECT_LT (*std::min_element (gains[k].begin(), gains[k].end()), 0.3f) << k; // it did limit
+        }
+    }
+}
+} // namespace
