@@ -117,10 +117,12 @@ public:
 
     /**
         gainsFor on up to three limiters at once: each stage for all of them, their averages and
-        releases interleaved in one loop per stage.
+        releases interleaved in one loop per stage. With firstIsLinked, limiters[0]'s peaks are
+        the largest of the others' (set alike and fed in step with it since they took its gain
+        state): its targets are the smallest of theirs, and so are its minima, taken from theirs.
     */
     static void gainsSideBySide (Limiter* const* limiters, const float* const* peaks, float* const* gains, int count,
-                                 int n) noexcept;
+                                 int n, bool firstIsLinked = false) noexcept;
 
     /**
         Limits n frames of the channels in place and writes each frame's gain to gains[j]: the
@@ -248,6 +250,16 @@ private:
         ring and the moving minimum into frames[boxA.length + j].
     */
     void minimaFor (const float* peaks, float* targets, int n) noexcept;
+
+    /**
+        What minimaFor would do for n peaks that are the largest of the others' peaks (count
+        limiters in step with this one): the minima, the pending ring and the moving minimum as
+        the smallest of theirs, after their own minimaFor.
+    */
+    void minimaOfSmallest (const Limiter* const* others, int count, int n) noexcept;
+
+    /** Whether others can give this limiter's minima (see minimaOfSmallest): set and fed alike. */
+    bool inStepWith (const Limiter* const* others, int count) const noexcept;
 
     /**
         The two averages of `count` limiters side by side, from the minima that minimaFor left in

@@ -123,8 +123,67 @@ void Limiter::gainsFor (const float* peaks, float* gains, int n) noexcept
     gainsSideBySide (&self, &peaks, &gains, 1, n);
 }
 
+void Limiter::minimaOfSmallest (const Limiter* const* others, int count, int n) noexcept
+{
+    // limit / max (a, b) is min (limit / a, limit / b) exactly, and a minimum over a window of
+    // the smaller values is the smaller of the windows' minima.
+    float* v = frames.data() + boxA.length;
+    std::copy_n (others[0]->frames.data() + boxA.length, n, v);
+
+    for (int k = 1; k < count; ++k)
+    {
+        const float* w = others[k]->frames.data() + boxA.length;
+
+        for (int j = 0; j < n; ++j)
+            v[j] = w[j] < v[j] ? w[j] : v[j];
+    }
+
+    const int size = pendingMask + 1;
+    const int kept = std::min (n, size);
+
+    for (int i = 0, at = (pendingWrite + n - kept) & pendingMask; i < kept; ++i, at = (at + 1) & pendingMask)
+    {
+        float target = others[0]->pending[(size_t) at];
+
+        for (int k = 1; k < count; ++k)
+            target = std::min (target, others[k]->pending[(size_t) at]);
+
+        pending[(size_t) at] = target;
+    }
+
+    pendingWrite = (pendingWrite + n) & pendingMask;
+    pendingMin = 1.0f;
+    windowRestore = others[0]->windowRestore;
+
+    if (count == 1)
+        minimum.copyStateFrom (others[0]->minimum);
+    else
+        minimum.copySmallerOf (others[0]->minimum, others[1]->minimum);
+
+    currentMin = v[n - 1];
+}
+
+bool Limiter::inStepWith (const Limiter* const* others, int count) const noexcept
+{
+    if (count < 1 || count > 2)
+        return false;
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& o = *others[k];
+
+        if (o.threshold != threshold || o.attack != attack || o.boxA.length != boxA.length
+            || o.pendingMask != pendingMask || o.pendingOffset != pendingOffset || o.pendingWrite != pendingWrite
+            || o.windowRestore != windowRestore || o.minimum.getCapacity() != minimum.getCapacity()
+            || o.minimum.getWindow() != minimum.getWindow() || o.minimum.getPushCount() != minimum.getPushCount())
+            return false;
+    }
+
+    return true;
+}
+
 void Limiter::gainsSideBySide (Limiter* const* limiters, const float* const* peaks, float* const* gains, int count,
-                               int n) noexcept
+                               int n, bool firstIsLinked) noexcept
 {
     jassert (count >= 1 && count <= 3);
 
@@ -143,15 +202,23 @@ void Limiter::gainsSideBySide (Limiter* const* limiters, const float* const* pea
     for (int k = 0; k < count; ++k)
         chunk = std::min (chunk, limiters[k]->minimum.getCapacity());
 
+    const bool derived = firstIsLinked && limiters[0]->inStepWith (limiters + 1, count - 1);
+
     for (int done = 0; done < n; done += chunk)
     {
         const int length = std::min (chunk, n - done);
         float* out[3] {};
 
-        for (int k = 0; k < count; ++k)
+        for (int k = derived ? 1 : 0; k < count; ++k)
         {
             out[k] = gains[k] + done;
             limiters[k]->minimaFor (peaks[k] + done, out[k], length);
+        }
+
+        if (derived)
+        {
+            out[0] = gains[0] + done;
+            limiters[0]->minimaOfSmallest (limiters + 1, count - 1, length);
         }
 
         if (count == 1)

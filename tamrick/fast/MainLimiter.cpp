@@ -201,7 +201,7 @@ void MainLimiter::limitPerChannel (float* const* channels, int numChannels, int 
         peaks[1 + c] = out[1 + c] = own;
     }
 
-    Limiter::gainsSideBySide (limiters, peaks, out, 1 + numChannels, count);
+    Limiter::gainsSideBySide (limiters, peaks, out, 1 + numChannels, count, true);
 
     // Each channel's gain between the linked one and its own; the readouts take the smaller.
     for (int c = 0; c < numChannels; ++c)

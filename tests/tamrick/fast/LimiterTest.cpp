@@ -661,3 +661,82 @@ TEST (Limiter, LimitersInLanesMatchSampleBySampleThroughReleaseChanges)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (Limiter, LinkedLimiterTakingTheChannelsMinimaMatchesItRunAlone)
+{
+    // A linked limiter first runs alone (link 100 %), then beside two channel limiters that took
+    // its gain state (partial link), where its minima come from theirs, then alone again. Blocks
+    // short and long, a lookahead change on all three while they run side by side: its gains
+    // must match the same limiter run alone on the larger peak of the two channels, to the bit.
+    const int length = 36000;
+    const auto left = peakyNoise (length, 51), right = peakyNoise (length, 52);
+    std::vector<float> largest ((size_t) length);
+
+    for (size_t j = 0; j < largest.size(); ++j)
+        largest[j] = std::max (std::abs (left[j]), std::abs (right[j]));
+
+    Limiter reference, linked, channels[2];
+
+    for (auto* l : { &reference, &linked, &channels[0], &channels[1] })
+    {
+        prepare (*l, 192000.0, 900, 1);
+        l->setLookahead (300, 400);
+        l->threshold = 0.7f;
+        l->setRelease (30.0f, 0.8f);
+    }
+
+    std::vector<float> expected, gains ((size_t) length), own[2];
+    juce::Random random (8);
+    bool joined = false, changed = false;
+
+    for (int start = 0, block = 0; start < length; start += block)
+    {
+        // Blocks down to a few samples take the sample-by-sample path.
+        block = std::min (length - start, random.nextBool() ? 1 + random.nextInt (12) : 100 + random.nextInt (3000));
+        const bool partial = start >= 8000 && start < 28000;
+
+        if (partial && ! joined)
+            for (auto& c : channels)
+                c.copyGainStateFrom (linked);
+
+        joined = partial;
+
+        if (start >= 18000 && ! changed)
+        {
+            changed = true;
+
+            for (auto* l : { &reference, &linked, &channels[0], &channels[1] })
+                l->setLookahead (180, 350);
+        }
+
+        for (int j = start; j < start + block; ++j)
+            expected.push_back (reference.gainFor (largest[(size_t) j]));
+
+        if (! partial)
+        {
+            linked.gainsFor (largest.data() + start, gains.data() + start, block);
+            continue;
+        }
+
+        for (auto& o : own)
+            o.resize ((size_t) block);
+
+        for (int j = 0; j < block; ++j)
+        {
+            own[0][(size_t) j] = std::abs (left[(size_t) (start + j)]);
+            own[1][(size_t) j] = std::abs (right[(size_t) (start + j)]);
+        }
+
+        Limiter* limiters[3] = { &linked, &channels[0], &channels[1] };
+        const float* in[3] = { largest.data() + start, own[0].data(), own[1].data() };
+        float* out[3] = { gains.data() + start, own[0].data(), own[1].data() };
+        Limiter::gainsSideBySide (limiters, in, out, 3, block, true);
+    }
+
+    EXPECT_EQ (gains, expected);
+    EXPECT_EQ (linked.getDepthDb(), reference.getDepthDb());
+    EXPECT_LT (*std::min_element (gains.begin(), gains.end()), 0.3f);
+}
+} // namespace
