@@ -258,6 +258,9 @@ private:
     */
     void minimaOfSmallest (const Limiter* const* others, int count, int n) noexcept;
 
+    /** out[j] = the smaller of a[j] and b[j]. */
+    static void smallerOf (const float* a, const float* b, float* out, int n) noexcept;
+
     /** Whether others can give this limiter's minima (see minimaOfSmallest): set and fed alike. */
     bool inStepWith (const Limiter* const* others, int count) const noexcept;
 

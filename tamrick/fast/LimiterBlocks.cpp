@@ -35,6 +35,12 @@ namespace
     }
 } // namespace
 
+void Limiter::smallerOf (const float* a, const float* b, float* out, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+        out[j] = b[j] < a[j] ? b[j] : a[j];
+}
+
 void Limiter::peaksOf (const float* const* channels, int numChannels, int n, float* peaks) noexcept
 {
     // The same comparisons as std::max (peak, |x|), channel by channel.
@@ -127,39 +133,24 @@ void Limiter::minimaOfSmallest (const Limiter* const* others, int count, int n) 
 {
     // limit / max (a, b) is min (limit / a, limit / b) exactly, and a minimum over a window of
     // the smaller values is the smaller of the windows' minima.
+    const int second = count > 1 ? 1 : 0;
     float* v = frames.data() + boxA.length;
-    std::copy_n (others[0]->frames.data() + boxA.length, n, v);
+    smallerOf (others[0]->frames.data() + boxA.length, others[second]->frames.data() + boxA.length, v, n);
 
-    for (int k = 1; k < count; ++k)
-    {
-        const float* w = others[k]->frames.data() + boxA.length;
-
-        for (int j = 0; j < n; ++j)
-            v[j] = w[j] < v[j] ? w[j] : v[j];
-    }
-
+    // The pending ring where their minimaFor wrote the newest targets, in up to two runs.
     const int size = pendingMask + 1;
     const int kept = std::min (n, size);
-
-    for (int i = 0, at = (pendingWrite + n - kept) & pendingMask; i < kept; ++i, at = (at + 1) & pendingMask)
-    {
-        float target = others[0]->pending[(size_t) at];
-
-        for (int k = 1; k < count; ++k)
-            target = std::min (target, others[k]->pending[(size_t) at]);
-
-        pending[(size_t) at] = target;
-    }
+    const int start = (pendingWrite + n - kept) & pendingMask;
+    const int toEnd = std::min (kept, size - start);
+    const float* a = others[0]->pending.data();
+    const float* b = others[second]->pending.data();
+    smallerOf (a + start, b + start, pending.data() + start, toEnd);
+    smallerOf (a, b, pending.data(), kept - toEnd);
 
     pendingWrite = (pendingWrite + n) & pendingMask;
     pendingMin = 1.0f;
     windowRestore = others[0]->windowRestore;
-
-    if (count == 1)
-        minimum.copyStateFrom (others[0]->minimum);
-    else
-        minimum.copySmallerOf (others[0]->minimum, others[1]->minimum);
-
+    minimum.copySmallerOf (others[0]->minimum, others[second]->minimum);
     currentMin = v[n - 1];
 }
 
