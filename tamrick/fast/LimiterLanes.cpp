@@ -40,7 +40,7 @@ namespace
         return Doubles { v[0], v[1], v[2], v[3] };
     }
 
-    template <int count> inline __attribute__ ((always_inline)) bool any (Longs mask) noexcept
+    template <int count> inline __attribute__ ((always_inline)) bool any (const Longs& mask) noexcept
     {
         std::int64_t bits = 0;
 

@@ -147,7 +147,8 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
         ++count;
     }
 
-    Limiter::gainsSideBySide (limiters, in, outGains, count, n);
+    // With every channel limiter running, the linked peaks are the largest of theirs.
+    Limiter::gainsSideBySide (limiters, in, outGains, count, n, count == 1 + numChannels);
 
     // The detectors look at the sample 32 behind the newest input: that sample goes on into
     // the linked limiter's delay line.
