@@ -67,6 +67,15 @@ void Limiter::smoothInLanes (Limiter* const* limiters, int count, float* const* 
             a[j] = a[length + j] - a[j];
     }
 
+    // The second average's values side by side, a frame's lanes in four floats; unused lanes zero.
+    const int lengthB = limiters[0]->boxB.length;
+    float* side = limiters[0]->laneAverages.data();
+    std::fill_n (side, lanes * lengthB, 0.0f);
+
+    for (int k = 0; k < count; ++k)
+        for (int j = 0; j < lengthB; ++j)
+            side[lanes * j + k] = limiters[k]->averaged[(size_t) j];
+
     if (count == 2)
         runTwoLanes (limiters, gains, n);
     else
@@ -75,6 +84,10 @@ void Limiter::smoothInLanes (Limiter* const* limiters, int count, float* const* 
     for (int k = 0; k < count; ++k)
     {
         auto& l = *limiters[k];
+
+        for (int j = n; j < n + lengthB; ++j)
+            l.averaged[(size_t) j] = side[lanes * j + k];
+
         l.boxA.write += n;
         l.boxB.write += n;
         l.boxA.writeHistory (l.frames.data() + n);
@@ -91,8 +104,8 @@ inline __attribute__ ((always_inline)) void Limiter::runLanes (Limiter* const* l
     double coefficients[lanes] {}, products[lanes] {};
     std::int64_t counts[lanes] {}, groupsLeft[lanes] {}, due[lanes] {};
     const float* difference[lanes] {};
-    float* b[lanes] {};
     float* out[lanes] {};
+    float* b = limiters[0]->laneAverages.data();
     const int lengthB = limiters[0]->boxB.length;
 
     for (int k = 0; k < lanes; ++k)
@@ -114,7 +127,6 @@ inline __attribute__ ((always_inline)) void Limiter::runLanes (Limiter* const* l
         counts[k] = l.releaseCount;
         groupsLeft[k] = l.releaseGroupLeft;
         difference[k] = l.frames.data();
-        b[k] = l.averaged.data();
         out[k] = gains[k];
     }
 
@@ -127,21 +139,15 @@ inline __attribute__ ((always_inline)) void Limiter::runLanes (Limiter* const* l
     for (int j = 0; j < n; ++j)
     {
         // The averages (RunningAverage::push), the second one's ring being b.
-        Floats d {}, leaving {};
+        Floats d {};
 
         for (int k = 0; k < count; ++k)
             d[k] = difference[k][j];
 
         a += widen (d);
         const Floats a1 = __builtin_convertvector (a * ia, Floats);
-
-        for (int k = 0; k < count; ++k)
-        {
-            b[k][lengthB + j] = a1[k];
-            leaving[k] = b[k][j];
-        }
-
-        s += widen (a1 - leaving);
+        store (b + lanes * (lengthB + j), a1);
+        s += widen (a1 - load<Floats> (b + lanes * j));
         const Doubles a2 = widen (__builtin_convertvector (s * ib, Floats));
 
         // The release (Release::step): the releasing lanes fold their previous gain into the
