@@ -53,19 +53,44 @@ namespace
 
 void Limiter::smoothInLanes (Limiter* const* limiters, int count, float* const* gains, int n) noexcept
 {
-    // The first average's history in front of the minima, then in place the differences it
-    // adds (value j + length in, value j out); the minima at n .. n + length - 1 stay for its ring.
+    // The first average's history in front of the minima; its differences (value j + length
+    // in, value j out) side by side, a frame's lanes in four floats, after the second average's.
+    float* differences = limiters[0]->laneAverages.data() + lanes * limiters[0]->averaged.size();
+    const int lengthA = limiters[0]->boxA.length;
+    const float* a[lanes] {};
+
     for (int k = 0; k < count; ++k)
     {
         auto& l = *limiters[k];
-        float* a = l.frames.data();
-        const int length = l.boxA.length;
-        l.boxA.readHistory (a);
+        l.boxA.readHistory (l.frames.data());
         l.boxB.readHistory (l.averaged.data());
-
-        for (int j = 0; j < n; ++j)
-            a[j] = a[length + j] - a[j];
+        a[k] = l.frames.data();
     }
+
+    int j = 0;
+
+    for (; j + lanes <= n; j += lanes)
+    {
+        // Four frames of each limiter, turned into four frames of lanes.
+        Floats r[lanes] {};
+
+        for (int k = 0; k < count; ++k)
+            r[k] = load<Floats> (a[k] + lengthA + j) - load<Floats> (a[k] + j);
+
+        using Order = std::int32_t __attribute__ ((vector_size (16)));
+        const Floats low01 = __builtin_shuffle (r[0], r[1], Order { 0, 4, 1, 5 });
+        const Floats high01 = __builtin_shuffle (r[0], r[1], Order { 2, 6, 3, 7 });
+        const Floats low23 = __builtin_shuffle (r[2], r[3], Order { 0, 4, 1, 5 });
+        const Floats high23 = __builtin_shuffle (r[2], r[3], Order { 2, 6, 3, 7 });
+        store (differences + lanes * j, __builtin_shuffle (low01, low23, Order { 0, 1, 4, 5 }));
+        store (differences + lanes * (j + 1), __builtin_shuffle (low01, low23, Order { 2, 3, 6, 7 }));
+        store (differences + lanes * (j + 2), __builtin_shuffle (high01, high23, Order { 0, 1, 4, 5 }));
+        store (differences + lanes * (j + 3), __builtin_shuffle (high01, high23, Order { 2, 3, 6, 7 }));
+    }
+
+    for (; j < n; ++j)
+        for (int k = 0; k < lanes; ++k)
+            differences[lanes * j + k] = k < count ? a[k][lengthA + j] - a[k][j] : 0.0f;
 
     // The second average's values side by side, a frame's lanes in four floats; unused lanes zero.
     const int lengthB = limiters[0]->boxB.length;
@@ -103,9 +128,9 @@ inline __attribute__ ((always_inline)) void Limiter::runLanes (Limiter* const* l
     double sumsA[lanes] {}, sumsB[lanes] {}, inversesA[lanes] {}, inversesB[lanes] {}, held[lanes] {};
     double coefficients[lanes] {}, products[lanes] {};
     std::int64_t counts[lanes] {}, groupsLeft[lanes] {}, due[lanes] {};
-    const float* difference[lanes] {};
     float* out[lanes] {};
     float* b = limiters[0]->laneAverages.data();
+    const float* differences = b + lanes * limiters[0]->averaged.size();
     const int lengthB = limiters[0]->boxB.length;
 
     for (int k = 0; k < lanes; ++k)
@@ -126,7 +151,6 @@ inline __attribute__ ((always_inline)) void Limiter::runLanes (Limiter* const* l
         products[k] = l.releaseProduct;
         counts[k] = l.releaseCount;
         groupsLeft[k] = l.releaseGroupLeft;
-        difference[k] = l.frames.data();
         out[k] = gains[k];
     }
 
@@ -139,12 +163,7 @@ inline __attribute__ ((always_inline)) void Limiter::runLanes (Limiter* const* l
     for (int j = 0; j < n; ++j)
     {
         // The averages (RunningAverage::push), the second one's ring being b.
-        Floats d {};
-
-        for (int k = 0; k < count; ++k)
-            d[k] = difference[k][j];
-
-        a += widen (d);
+        a += widen (load<Floats> (differences + lanes * j));
         const Floats a1 = __builtin_convertvector (a * ia, Floats);
         store (b + lanes * (lengthB + j), a1);
         s += widen (a1 - load<Floats> (b + lanes * j));
