@@ -671,18 +671,24 @@ TEST (Limiter, LinkedLimiterTakingTheChannelsMinimaMatchesItRunAlone)
     // short and long, a lookahead change on all three while they run side by side: its gains
     // must match the same limiter run alone on the larger peak of the two channels, to the bit.
     const int length = 36000;
-    const auto left = peakyNoise (length, 51), right = peakyNoise (length, 52);
+    auto left = peakyNoise (length, 51), right = peakyNoise (length, 52);
     std::vector<float> largest ((size_t) length);
 
     for (size_t j = 0; j < largest.size(); ++j)
+    {
+        // Each channel in turn the louder one.
+        const bool leftLouder = (j / 700) % 2 == 0;
+        left[j] *= leftLouder ? 1.5f : 0.7f;
+        right[j] *= leftLouder ? 0.7f : 1.5f;
         largest[j] = std::max (std::abs (left[j]), std::abs (right[j]));
+    }
 
     Limiter reference, linked, channels[2];
 
     for (auto* l : { &reference, &linked, &channels[0], &channels[1] })
     {
         prepare (*l, 192000.0, 900, 1);
-        l->setLookahead (300, 400);
+        l->setLookahead (300, 800); // targets wait 500 samples
         l->threshold = 0.7f;
         l->setRelease (30.0f, 0.8f);
     }
