@@ -399,7 +399,7 @@ private:
     std::vector<float> pending { 1.0f };
     std::vector<float> frames { 1.0f };   // a block's minima, after boxA's history, then the averages
     std::vector<float> averaged { 1.0f }; // boxB's history, then a block's first averages
-    std::vector<float> laneAverages; // for limiters in SIMD lanes, four floats a frame: averaged, then differences
+    std::vector<float> laneAverages;      // averaged, then the differences, for SIMD lanes: four floats a frame
     int pendingMask = 0;
     int pendingWrite = 0; // wrapped at every step
     int pendingOffset = 0;

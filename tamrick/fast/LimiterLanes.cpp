@@ -164,15 +164,15 @@ inline __attribute__ ((always_inline)) void Limiter::runLanes (Limiter* const* l
     {
         // The averages (RunningAverage::push), the second one's ring being b.
         a += widen (load<Floats> (differences + lanes * j));
-        const Floats a1 = __builtin_convertvector (a * ia, Floats);
+        const Floats a1 = __builtin_convertvector(a * ia, Floats);
         store (b + lanes * (lengthB + j), a1);
         s += widen (a1 - load<Floats> (b + lanes * j));
-        const Doubles a2 = widen (__builtin_convertvector (s * ib, Floats));
+        const Doubles a2 = widen (__builtin_convertvector(s * ib, Floats));
 
         // The release (Release::step): the releasing lanes fold their previous gain into the
         // product and count down their group.
         const Longs isReleasing = ~(g > a2);
-        const Doubles previous = widen (__builtin_convertvector (g, Floats));
+        const Doubles previous = widen (__builtin_convertvector(g, Floats));
         p = isReleasing ? p * (previous > floor ? previous : floor) : p;
         counted -= isReleasing;
         left += isReleasing;
@@ -193,7 +193,7 @@ inline __attribute__ ((always_inline)) void Limiter::runLanes (Limiter* const* l
         }
 
         g = isReleasing ? a2 + (g - a2) * c : a2;
-        const Floats result = __builtin_convertvector (g, Floats);
+        const Floats result = __builtin_convertvector(g, Floats);
 
         for (int k = 0; k < count; ++k)
             out[k][j] = result[k];
@@ -223,13 +223,13 @@ inline __attribute__ ((always_inline)) void Limiter::runLanes (Limiter* const* l
 // Built for AVX2 as well, chosen at load time where the processor has it; the arithmetic is
 // the same in both (no fused multiply-add).
 __attribute__ ((target_clones ("avx2", "default"))) void Limiter::runTwoLanes (Limiter* const* limiters,
-                                                                                float* const* gains, int n) noexcept
+                                                                               float* const* gains, int n) noexcept
 {
     runLanes<2> (limiters, gains, n);
 }
 
 __attribute__ ((target_clones ("avx2", "default"))) void Limiter::runThreeLanes (Limiter* const* limiters,
-                                                                                  float* const* gains, int n) noexcept
+                                                                                 float* const* gains, int n) noexcept
 {
     runLanes<3> (limiters, gains, n);
 }

@@ -509,6 +509,20 @@ TEST (Limiter, DepthFollowsTheOnePoleOfTheReleasingGains)
 
 namespace
 {
+// Limiters run a block at a time against the same ones run sample by sample: every gain and
+// the state after alike, and each limiter went below `limitedBelow` (it did limit).
+void expectSameRuns (const Limiter* byBlock, const std::vector<float>* gains, const Limiter* bySample,
+                     const std::vector<float>* expected, int count, float limitedBelow)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        EXPECT_EQ (gains[k], expected[k]) << k;
+        EXPECT_EQ (byBlock[k].getDepthDb(), bySample[k].getDepthDb()) << k;
+        EXPECT_EQ (byBlock[k].getGain(), bySample[k].getGain()) << k;
+        EXPECT_LT (*std::min_element (gains[k].begin(), gains[k].end()), limitedBelow) << k;
+    }
+}
+
 TEST (Limiter, BlocksOfGainsMatchSampleBySampleThroughLookaheadChanges)
 {
     // gainsFor on random block lengths, alone and for three limiters side by side, against
@@ -571,12 +585,7 @@ TEST (Limiter, BlocksOfGainsMatchSampleBySampleThroughLookaheadChanges)
             }
         }
 
-        for (int k = 0; k < 3; ++k)
-        {
-            EXPECT_EQ (gains[k], expected[k]) << k;
-            EXPECT_EQ (byBlock[k].getDepthDb(), bySample[k].getDepthDb()) << k;
-            EXPECT_LT (*std::min_element (gains[k].begin(), gains[k].end()), 0.5f) << k; // it did limit
-        }
+        expectSameRuns (byBlock, gains, bySample, expected, 3, 0.5f);
     }
 }
 } // namespace
@@ -651,13 +660,7 @@ TEST (Limiter, LimitersInLanesMatchSampleBySampleThroughReleaseChanges)
             Limiter::gainsSideBySide (limiters, in, out, count, block);
         }
 
-        for (int k = 0; k < count; ++k)
-        {
-            EXPECT_EQ (gains[k], expected[k]) << k;
-            EXPECT_EQ (byBlock[k].getDepthDb(), bySample[k].getDepthDb()) << k;
-            EXPECT_EQ (byBlock[k].getGain(), bySample[k].getGain()) << k;
-            EXPECT_LT (*std::min_element (gains[k].begin(), gains[k].end()), 0.3f) << k; // it did limit
-        }
+        expectSameRuns (byBlock, gains, bySample, expected, count, 0.3f);
     }
 }
 } // namespace

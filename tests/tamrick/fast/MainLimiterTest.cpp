@@ -253,14 +253,14 @@ TEST (MainLimiter, AfterAPartialLinkTheLinkedGainIsTheLinkedLimiterRunAlone)
 
         std::vector<float> peaks ((size_t) (n * factor));
         for (int j = 0; j < n * factor; ++j)
-            peaks[(size_t) j] = std::max (std::abs (left[(size_t) (i * factor + j)]),
-                                          std::abs (right[(size_t) (i * factor + j)]));
+            peaks[(size_t) j] =
+                std::max (std::abs (left[(size_t) (i * factor + j)]), std::abs (right[(size_t) (i * factor + j)]));
 
         alone.gainsFor (peaks.data(), frameGains.data(), n * factor);
 
         for (int s = 0; s < n; ++s)
-            expected[(size_t) (i + s)] = *std::min_element (frameGains.begin() + s * factor,
-                                                            frameGains.begin() + (s + 1) * factor);
+            expected[(size_t) (i + s)] =
+                *std::min_element (frameGains.begin() + s * factor, frameGains.begin() + (s + 1) * factor);
     }
 
     // Until the link leaves 100 % and from the end of its 50 ms ramp back.
