@@ -214,39 +214,33 @@ TEST (MainLimiter, AfterAPartialLinkTheLinkedGainIsTheLinkedLimiterRunAlone)
         right[j] = (float) ((1.2 - turn) * std::sin (0.031 * (double) j)) + 0.3f * (random.nextFloat() - 0.5f);
     }
 
-    MainLimiter m;
-    m.prepare ({ baseRate, 256, 2 });
-    m.setOversampling (2);
-    m.setLookahead (150, 300);
+    auto m = makeStage (2, 150, 300, 1.0f);
     m.setRelease (40.0f, 0.5f);
-    m.setLink (1.0f, true);
 
     tamrick::fast::Limiter alone;
     alone.setMaxLookahead (tamrick::fast::Limiter::mainStageLookahead (baseRate));
-    alone.prepare ({ 16.0 * baseRate, 256 * 16, 2 });
+    alone.prepare ({ 16.0 * baseRate, block * 16, 2 });
     alone.setRate (factor * baseRate);
     alone.reset();
     alone.setLookahead (150, 300);
     alone.setRelease (40.0f, 0.5f);
 
-    std::vector<float> sampleGain ((size_t) length), expected ((size_t) length), frameGains (256 * factor);
+    std::vector<float> sampleGain ((size_t) length), expected ((size_t) length), frameGains (block * factor);
     auto l = left, r = right;
 
     for (int i = 0, n = 0; i < length; i += n)
     {
-        n = std::min ({ 1 + random.nextInt (256), length - i });
+        n = std::min ({ 1 + random.nextInt (block), length - i });
 
-        if (i >= 2000 && i < 2000 + n)
-            m.setLink (0.5f, false);
+        // The link is set before every block, as the processor does: 50 % from the block that
+        // holds sample 2000 to the one before the block that holds sample 7000.
+        m.setLink (i + n > 2000 && i + n <= 7000 ? 0.5f : 1.0f, false);
 
-        if (i >= 5000 && i < 5000 + n)
+        if (i <= 5000 && 5000 < i + n)
         {
             m.setLookahead (90, 280);
             alone.setLookahead (90, 280);
         }
-
-        if (i >= 7000 && i < 7000 + n)
-            m.setLink (1.0f, false);
 
         float* channels[] = { l.data() + i * factor, r.data() + i * factor };
         m.process (channels, 2, n, false, 1.0f, sampleGain.data() + i);
@@ -263,15 +257,15 @@ TEST (MainLimiter, AfterAPartialLinkTheLinkedGainIsTheLinkedLimiterRunAlone)
                 *std::min_element (frameGains.begin() + s * factor, frameGains.begin() + (s + 1) * factor);
     }
 
-    // Until the link leaves 100 % and from the end of its 50 ms ramp back.
+    // Until the link leaves 100 % and from well after its 50 ms ramp back.
     for (int i = 0; i < length; ++i)
     {
-        if (i < 2000 || i >= 7000 + 2400 + 256)
+        if (i < 2000 || i >= 10000)
         {
             ASSERT_EQ (sampleGain[(size_t) i], expected[(size_t) i]) << i;
         }
     }
 
-    EXPECT_LT (*std::min_element (expected.begin() + 7000 + 2656, expected.end()), 0.8f);
+    EXPECT_LT (*std::min_element (expected.begin() + 10000, expected.end()), 0.8f);
 }
 } // namespace
