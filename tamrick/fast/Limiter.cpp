@@ -43,6 +43,7 @@ void Limiter::prepare (const juce::dsp::ProcessSpec& spec)
     pending.assign ((size_t) powerOfTwoAbove (maxLookahead + 1), 1.0f);
     frames.assign ((size_t) (minimum.getCapacity() + boxA.getRingSize()), 1.0f);
     averaged.assign ((size_t) (minimum.getCapacity() + boxB.getRingSize()), 1.0f);
+    laneAverages.assign (4 * (averaged.size() + (size_t) minimum.getCapacity()), 0.0f);
     pendingMask = (int) pending.size() - 1;
     pendingWrite = 0;
     pendingOffset = std::min (pendingOffset, pendingMask);

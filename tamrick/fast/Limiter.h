@@ -44,6 +44,12 @@ struct RunningAverage
 
     int getRingSize() const noexcept { return (int) ring.size(); }
 
+    /** The last `length` values pushed, oldest first, into out. */
+    void readHistory (float* out) const noexcept;
+
+    /** Makes in the last `length` values pushed (after `write` has moved on past them). */
+    void writeHistory (const float* in) noexcept;
+
     /** Adds v and returns the average of the last `length` values. */
     float push (float v) noexcept
     {
@@ -111,10 +117,12 @@ public:
 
     /**
         gainsFor on up to three limiters at once: each stage for all of them, their averages and
-        releases interleaved in one loop per stage.
+        releases interleaved in one loop per stage. With firstIsLinked, limiters[0]'s peaks are
+        the largest of the others' (set alike and fed in step with it since they took its gain
+        state): its targets are the smallest of theirs, and so are its minima, taken from theirs.
     */
     static void gainsSideBySide (Limiter* const* limiters, const float* const* peaks, float* const* gains, int count,
-                                 int n) noexcept;
+                                 int n, bool firstIsLinked = false) noexcept;
 
     /**
         Limits n frames of the channels in place and writes each frame's gain to gains[j]: the
@@ -244,6 +252,19 @@ private:
     void minimaFor (const float* peaks, float* targets, int n) noexcept;
 
     /**
+        What minimaFor would do for n peaks that are the largest of the others' peaks (count
+        limiters in step with this one): the minima, the pending ring and the moving minimum as
+        the smallest of theirs, after their own minimaFor.
+    */
+    void minimaOfSmallest (const Limiter* const* others, int count, int n) noexcept;
+
+    /** out[j] = the smaller of a[j] and b[j]. */
+    static void smallerOf (const float* a, const float* b, float* out, int n) noexcept;
+
+    /** Whether others can give this limiter's minima (see minimaOfSmallest): set and fed alike. */
+    bool inStepWith (const Limiter* const* others, int count) const noexcept;
+
+    /**
         The two averages of `count` limiters side by side, from the minima that minimaFor left in
         their `frames`, to frames[j] for n frames; with gains, the attack and release follow in
         the same loop and write gains[k] instead.
@@ -257,11 +278,16 @@ private:
     /** The two gains stages after minimaFor, for `count` limiters side by side. */
     template <int count> static void smoothSideBySide (Limiter* const* limiters, float* const* gains, int n) noexcept
     {
-        // One limiter's averages fill the waits of its own release recursion; with more, the
-        // loop would run out of registers, and separate loops are faster.
+        // One limiter's averages fill the waits of its own release recursion. More limiters
+        // with averages of equal lengths run in SIMD lanes; otherwise the scalar loop would run
+        // out of registers, and separate loops are faster.
         if (count == 1)
         {
             averageSideBySide<count> (limiters, n, gains);
+        }
+        else if (inLanes (limiters, count))
+        {
+            smoothInLanes (limiters, count, gains, n);
         }
         else
         {
@@ -269,6 +295,33 @@ private:
             releaseSideBySide<count> (limiters, gains, n);
         }
     }
+
+    /** Whether the limiters' averages have equal lengths, so that they can share SIMD lanes. */
+    static bool inLanes (Limiter* const* limiters, int count) noexcept
+    {
+        for (int k = 1; k < count; ++k)
+            if (limiters[k]->boxA.length != limiters[0]->boxA.length
+                || limiters[k]->boxB.length != limiters[0]->boxB.length)
+                return false;
+
+        return true;
+    }
+
+    /**
+        averageSideBySide and releaseSideBySide in one loop for 2 or 3 limiters with averages of
+        equal lengths, a SIMD lane per limiter: each lane takes the same arithmetic in the same
+        order as the limiter's own loop.
+    */
+    static void smoothInLanes (Limiter* const* limiters, int count, float* const* gains, int n) noexcept;
+
+    /** smoothInLanes' loop, from the differences of the first average's values in `frames`. */
+    template <int count> static void runLanes (Limiter* const* limiters, float* const* gains, int n) noexcept;
+    static void runTwoLanes (Limiter* const* limiters, float* const* gains, int n) noexcept;
+    static void runThreeLanes (Limiter* const* limiters, float* const* gains, int n) noexcept;
+
+    /** The release refresh of the lanes marked in due, on the lanes' state held in arrays. */
+    static void refreshLanes (Limiter* const* limiters, int count, const std::int64_t* due, double* coefficients,
+                              double* products, std::int64_t* counts, std::int64_t* groupsLeft) noexcept;
 
     /**
         Folds the gains collected since the last refresh into the depth and sets the release
@@ -346,6 +399,7 @@ private:
     std::vector<float> pending { 1.0f };
     std::vector<float> frames { 1.0f };   // a block's minima, after boxA's history, then the averages
     std::vector<float> averaged { 1.0f }; // boxB's history, then a block's first averages
+    std::vector<float> laneAverages;      // averaged, then the differences, for SIMD lanes: four floats a frame
     int pendingMask = 0;
     int pendingWrite = 0; // wrapped at every step
     int pendingOffset = 0;

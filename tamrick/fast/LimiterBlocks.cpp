@@ -35,6 +35,12 @@ namespace
     }
 } // namespace
 
+void Limiter::smallerOf (const float* a, const float* b, float* out, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+        out[j] = b[j] < a[j] ? b[j] : a[j];
+}
+
 void Limiter::peaksOf (const float* const* channels, int numChannels, int n, float* peaks) noexcept
 {
     // The same comparisons as std::max (peak, |x|), channel by channel.
@@ -123,8 +129,52 @@ void Limiter::gainsFor (const float* peaks, float* gains, int n) noexcept
     gainsSideBySide (&self, &peaks, &gains, 1, n);
 }
 
+void Limiter::minimaOfSmallest (const Limiter* const* others, int count, int n) noexcept
+{
+    // limit / max (a, b) is min (limit / a, limit / b) exactly, and a minimum over a window of
+    // the smaller values is the smaller of the windows' minima.
+    const int second = count > 1 ? 1 : 0;
+    float* v = frames.data() + boxA.length;
+    smallerOf (others[0]->frames.data() + boxA.length, others[second]->frames.data() + boxA.length, v, n);
+
+    // The pending ring where their minimaFor wrote the newest targets, in up to two runs.
+    const int size = pendingMask + 1;
+    const int kept = std::min (n, size);
+    const int start = (pendingWrite + n - kept) & pendingMask;
+    const int toEnd = std::min (kept, size - start);
+    const float* a = others[0]->pending.data();
+    const float* b = others[second]->pending.data();
+    smallerOf (a + start, b + start, pending.data() + start, toEnd);
+    smallerOf (a, b, pending.data(), kept - toEnd);
+
+    pendingWrite = (pendingWrite + n) & pendingMask;
+    pendingMin = 1.0f;
+    windowRestore = others[0]->windowRestore;
+    minimum.copySmallerOf (others[0]->minimum, others[second]->minimum);
+    currentMin = v[n - 1];
+}
+
+bool Limiter::inStepWith (const Limiter* const* others, int count) const noexcept
+{
+    if (count < 1 || count > 2)
+        return false;
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& o = *others[k];
+
+        if (o.threshold != threshold || o.attack != attack || o.boxA.length != boxA.length
+            || o.pendingMask != pendingMask || o.pendingOffset != pendingOffset || o.pendingWrite != pendingWrite
+            || o.windowRestore != windowRestore || o.minimum.getCapacity() != minimum.getCapacity()
+            || o.minimum.getWindow() != minimum.getWindow() || o.minimum.getPushCount() != minimum.getPushCount())
+            return false;
+    }
+
+    return true;
+}
+
 void Limiter::gainsSideBySide (Limiter* const* limiters, const float* const* peaks, float* const* gains, int count,
-                               int n) noexcept
+                               int n, bool firstIsLinked) noexcept
 {
     jassert (count >= 1 && count <= 3);
 
@@ -143,15 +193,23 @@ void Limiter::gainsSideBySide (Limiter* const* limiters, const float* const* pea
     for (int k = 0; k < count; ++k)
         chunk = std::min (chunk, limiters[k]->minimum.getCapacity());
 
+    const bool derived = firstIsLinked && limiters[0]->inStepWith (limiters + 1, count - 1);
+
     for (int done = 0; done < n; done += chunk)
     {
         const int length = std::min (chunk, n - done);
         float* out[3] {};
 
-        for (int k = 0; k < count; ++k)
+        for (int k = derived ? 1 : 0; k < count; ++k)
         {
             out[k] = gains[k] + done;
             limiters[k]->minimaFor (peaks[k] + done, out[k], length);
+        }
+
+        if (derived)
+        {
+            out[0] = gains[0] + done;
+            limiters[0]->minimaOfSmallest (limiters + 1, count - 1, length);
         }
 
         if (count == 1)
@@ -163,25 +221,17 @@ void Limiter::gainsSideBySide (Limiter* const* limiters, const float* const* pea
     }
 }
 
-namespace
+void RunningAverage::readHistory (float* out) const noexcept
 {
-    // The last `length` values a ring holds before `write`, and back: the averages' history
-    // around a block.
-    int startOf (const std::vector<float>& ring, std::int64_t write, int length) noexcept
-    {
-        return (int) ((write - length) & (std::int64_t) (ring.size() - 1));
-    }
+    const auto size = (std::int64_t) ring.size();
+    velto::ring::read (ring.data(), (int) size, (int) ((write - length) & (size - 1)), out, length);
+}
 
-    void fromRing (const std::vector<float>& ring, std::int64_t write, int length, float* out) noexcept
-    {
-        velto::ring::read (ring.data(), (int) ring.size(), startOf (ring, write, length), out, length);
-    }
-
-    void toRing (std::vector<float>& ring, std::int64_t write, int length, const float* in) noexcept
-    {
-        velto::ring::write (ring.data(), (int) ring.size(), startOf (ring, write, length), in, length);
-    }
-} // namespace
+void RunningAverage::writeHistory (const float* in) noexcept
+{
+    const auto size = (std::int64_t) ring.size();
+    velto::ring::write (ring.data(), (int) size, (int) ((write - length) & (size - 1)), in, length);
+}
 
 template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, int n, float* const* gains) noexcept
 {
@@ -205,8 +255,8 @@ template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, 
         r[k] = Release (l);
         lanes[k] = { l.frames.data(), l.averaged.data(), l.boxA.length,        l.boxB.length,
                      l.boxA.sum,      l.boxB.sum,        l.boxA.inverseLength, l.boxB.inverseLength };
-        fromRing (l.boxA.ring, l.boxA.write, l.boxA.length, lanes[k].a);
-        fromRing (l.boxB.ring, l.boxB.write, l.boxB.length, lanes[k].b);
+        l.boxA.readHistory (lanes[k].a);
+        l.boxB.readHistory (lanes[k].b);
     }
 
     for (int j = 0; j < n; ++j)
@@ -235,8 +285,8 @@ template <int count> void Limiter::averageSideBySide (Limiter* const* limiters, 
         l.boxB.sum = lanes[k].sumB;
         l.boxA.write += n;
         l.boxB.write += n;
-        toRing (l.boxA.ring, l.boxA.write, l.boxA.length, lanes[k].a + n);
-        toRing (l.boxB.ring, l.boxB.write, l.boxB.length, lanes[k].b + n);
+        l.boxA.writeHistory (lanes[k].a + n);
+        l.boxB.writeHistory (lanes[k].b + n);
     }
 }
 

@@ -53,6 +53,16 @@ namespace
         return p * scale;
     }
 
+    inline __attribute__ ((always_inline)) bool allSet (const LaneBits& mask) noexcept
+    {
+        bool all = true;
+
+        for (int lane = 0; lane < lanes; ++lane)
+            all = all && mask[lane] != 0;
+
+        return all;
+    }
+
     Lanes load (const float* p) noexcept
     {
         Lanes v;
@@ -89,10 +99,19 @@ namespace
                 }
             }
 
+            // Groups where every channel gain is the linked one (no limiting, or this channel
+            // setting it) need no power.
+            const LaneBits linkedOnly = (k >= 1.0f) | (o == l);
+
+            if (count == lanes && allSet (linkedOnly))
+            {
+                std::memcpy (out + j, &l, sizeof (l));
+                continue;
+            }
+
             const Lanes ratio = o / l;
             const LaneBits inRange = (ratio > 1.0e-30f) & (ratio < 1.0e30f);
             const Lanes blended = l * power (select (inRange, ratio, Lanes {} + 1.0f), 1.0f - k);
-            const LaneBits linkedOnly = (k >= 1.0f) | (o == l);
             const Lanes result = select (linkedOnly, l, blended);
             const LaneBits byLibrary = ~(inRange | linkedOnly);
             bool anyByLibrary = false;

@@ -178,14 +178,8 @@ void MainLimiter::limitPerChannel (float* const* channels, int numChannels, int 
         return;
     }
 
-    // The linked peak as the larger magnitude of the first and the last channel, and each
-    // channel's own; then the three limiters side by side.
-    const float* left = channels[0] + first;
-    const float* last = channels[numChannels - 1] + first;
-
-    for (int j = 0; j < count; ++j)
-        gains[j] = std::max (std::abs (left[j]), std::abs (last[j]));
-
+    // Each channel's own peak, and the linked peak as the larger one of the first and the last
+    // channel's; then the three limiters side by side.
     Limiter* limiters[1 + maxChannels] = { &limiter, &channelLimiters[0], &channelLimiters[1] };
     const float* peaks[1 + maxChannels] = { gains };
     float* out[1 + maxChannels] = { gains };
@@ -201,7 +195,13 @@ void MainLimiter::limitPerChannel (float* const* channels, int numChannels, int 
         peaks[1 + c] = out[1 + c] = own;
     }
 
-    Limiter::gainsSideBySide (limiters, peaks, out, 1 + numChannels, count);
+    const float* left = peaks[1];
+    const float* last = peaks[numChannels];
+
+    for (int j = 0; j < count; ++j)
+        gains[j] = std::max (left[j], last[j]);
+
+    Limiter::gainsSideBySide (limiters, peaks, out, 1 + numChannels, count, true);
 
     // Each channel's gain between the linked one and its own; the readouts take the smaller.
     for (int c = 0; c < numChannels; ++c)

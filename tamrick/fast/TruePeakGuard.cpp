@@ -125,10 +125,30 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
         }
     }
 
+    // The linked limiter and the channel limiters that run, side by side a block at a time.
     float* gains = linkedGains.data();
+    Limiter* limiters[1 + maxChannels] = { &limiter };
+    const float* in[1 + maxChannels] = { linked };
+    float* outGains[1 + maxChannels] = { gains };
+    int count = 1;
 
-    for (int i = 0; i < n; ++i)
-        gains[i] = limiter.gainFor (linked[i]);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (! runs[c])
+            continue;
+
+        float* own = ownGains[c].data();
+
+        for (int i = 0; i < n; ++i)
+            own[i] = peaks[2 * i + c];
+
+        limiters[count] = &channelLimiters[(size_t) c];
+        in[count] = outGains[count] = own;
+        ++count;
+    }
+
+    // With every channel limiter running, the linked peaks are the largest of theirs.
+    Limiter::gainsSideBySide (limiters, in, outGains, count, n, count == 1 + numChannels);
 
     // The detectors look at the sample 32 behind the newest input: that sample goes on into
     // the linked limiter's delay line.
@@ -161,11 +181,6 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
                 std::copy (gains, gains + n, own);
                 continue;
             }
-
-            auto& channelLimiter = channelLimiters[(size_t) c];
-
-            for (int i = 0; i < n; ++i)
-                own[i] = channelLimiter.gainFor (peaks[2 * i + c]);
 
             blendLinkedGains (gains, own, links.data(), own, n);
         }

@@ -28,6 +28,41 @@ void MovingMinimum::copyStateFrom (const MovingMinimum& other) noexcept
     now = other.now;
 }
 
+void MovingMinimum::copySmallerOf (const MovingMinimum& a, const MovingMinimum& b) noexcept
+{
+    jassert (capacity == a.capacity && capacity == b.capacity && a.now == b.now && a.window == b.window);
+    const auto mask = (std::int64_t) (capacity - 1);
+    window = std::min (a.window, capacity - 1);
+    now = a.now;
+    head = tail = a.head;
+
+    // A push stays queued while every later one is larger. Such a push is queued in the queue
+    // whose value it took, and the smallest later value is the next queued one in each, so the
+    // queue is the two merged by time, pruned as pushes prune it.
+    auto i = a.head, k = b.head;
+
+    while (i < a.tail || k < b.tail)
+    {
+        const auto ta = i < a.tail ? a.times[(size_t) (i & mask)] : now;
+        const auto tb = k < b.tail ? b.times[(size_t) (k & mask)] : now;
+        const auto t = std::min (ta, tb);
+        float v = std::numeric_limits<float>::infinity();
+
+        if (ta == t)
+            v = a.values[(size_t) (i++ & mask)];
+
+        if (tb == t)
+            v = std::min (v, b.values[(size_t) (k++ & mask)]);
+
+        while (tail > head && values[(size_t) ((tail - 1) & mask)] >= v)
+            --tail;
+
+        values[(size_t) (tail & mask)] = v;
+        times[(size_t) (tail & mask)] = t;
+        ++tail;
+    }
+}
+
 void MovingMinimum::pushBlock (const float* in, float* out, int n) noexcept
 {
     // A block's set-up fills about a window's length: a block much shorter than the window

@@ -63,6 +63,12 @@ public:
     /** Takes over another queue's contents and counters (rings prepared alike; no allocation). */
     void copyStateFrom (const MovingMinimum& other) noexcept;
 
+    /**
+        Takes over the queue that pushing the smaller of a's and b's values would have left, for
+        two queues prepared alike that took their pushes in step under the same windows.
+    */
+    void copySmallerOf (const MovingMinimum& a, const MovingMinimum& b) noexcept;
+
 private:
     /** Up to `capacity` values of pushBlock. */
     void pushChunk (const float* in, float* out, int n) noexcept;

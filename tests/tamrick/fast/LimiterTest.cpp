@@ -509,6 +509,20 @@ TEST (Limiter, DepthFollowsTheOnePoleOfTheReleasingGains)
 
 namespace
 {
+// Limiters run a block at a time against the same ones run sample by sample: every gain and
+// the state after alike, and each limiter went below `limitedBelow` (it did limit).
+void expectSameRuns (const Limiter* byBlock, const std::vector<float>* gains, const Limiter* bySample,
+                     const std::vector<float>* expected, int count, float limitedBelow)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        EXPECT_EQ (gains[k], expected[k]) << k;
+        EXPECT_EQ (byBlock[k].getDepthDb(), bySample[k].getDepthDb()) << k;
+        EXPECT_EQ (byBlock[k].getGain(), bySample[k].getGain()) << k;
+        EXPECT_LT (*std::min_element (gains[k].begin(), gains[k].end()), limitedBelow) << k;
+    }
+}
+
 TEST (Limiter, BlocksOfGainsMatchSampleBySampleThroughLookaheadChanges)
 {
     // gainsFor on random block lengths, alone and for three limiters side by side, against
@@ -571,12 +585,167 @@ TEST (Limiter, BlocksOfGainsMatchSampleBySampleThroughLookaheadChanges)
             }
         }
 
-        for (int k = 0; k < 3; ++k)
-        {
-            EXPECT_EQ (gains[k], expected[k]) << k;
-            EXPECT_EQ (byBlock[k].getDepthDb(), bySample[k].getDepthDb()) << k;
-            EXPECT_LT (*std::min_element (gains[k].begin(), gains[k].end()), 0.5f) << k; // it did limit
-        }
+        expectSameRuns (byBlock, gains, bySample, expected, 3, 0.5f);
     }
+}
+} // namespace
+
+namespace
+{
+TEST (Limiter, LimitersInLanesMatchSampleBySampleThroughReleaseChanges)
+{
+    // Two or three limiters side by side share SIMD lanes while their lookaheads are equal.
+    // Release times and slow-downs change between blocks, per limiter, so that the lanes refresh
+    // their release at different samples and restart their groups; a stretch with unequal
+    // lookaheads takes the scalar loops. Every gain and the state after must match gainFor.
+    const int length = 40000;
+
+    for (int count : { 2, 3 })
+    {
+        SCOPED_TRACE (count);
+        std::vector<float> peaks[3];
+        Limiter bySample[3], byBlock[3];
+
+        for (int k = 0; k < count; ++k)
+        {
+            peaks[k] = peakyNoise (length, 40 + k);
+
+            for (auto* l : { &bySample[k], &byBlock[k] })
+            {
+                prepare (*l, 192000.0, 900, 1);
+                l->setLookahead (300, 400);
+                l->threshold = 0.5f + 0.1f * (float) k;
+                l->setRelease (5.0f, 0.9f);
+            }
+        }
+
+        std::vector<float> expected[3], gains[3];
+        juce::Random random (count);
+        int block = 0;
+
+        for (int start = 0; start < length; start += block, block = 1 + random.nextInt (2000))
+        {
+            block = std::min (block, length - start);
+            const int change = random.nextInt (6);
+
+            for (int k = 0; k < count; ++k)
+            {
+                const float ms = 1.0f + 80.0f * random.nextFloat(), adaptive = random.nextFloat();
+                // Unequal lookaheads from 12000 to 16000, equal ones elsewhere.
+                const int attack = 100 + 50 * (start / 4000) + (start >= 12000 && start < 16000 ? 7 * k : 0);
+
+                for (auto* l : { &bySample[k], &byBlock[k] })
+                {
+                    if (change == 0 || change == k + 1)
+                        l->setRelease (ms, adaptive);
+
+                    l->setLookahead (attack, attack + 60);
+                }
+            }
+
+            Limiter* limiters[3] = { &byBlock[0], &byBlock[1], &byBlock[2] };
+            const float* in[3] {};
+            float* out[3] {};
+
+            for (int k = 0; k < count; ++k)
+            {
+                for (int j = start; j < start + block; ++j)
+                    expected[k].push_back (bySample[k].gainFor (peaks[k][(size_t) j]));
+
+                gains[k].resize ((size_t) (start + block));
+                in[k] = peaks[k].data() + start;
+                out[k] = gains[k].data() + start;
+            }
+
+            Limiter::gainsSideBySide (limiters, in, out, count, block);
+        }
+
+        expectSameRuns (byBlock, gains, bySample, expected, count, 0.3f);
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (Limiter, LinkedLimiterTakingTheChannelsMinimaMatchesItRunAlone)
+{
+    // A linked limiter first runs alone (link 100 %), then beside two channel limiters that took
+    // its gain state (partial link), where its minima come from theirs, then alone again. Blocks
+    // short and long, a lookahead change on all three while they run side by side: its gains
+    // must match the same limiter run alone on the larger peak of the two channels, to the bit.
+    const int length = 36000;
+    auto left = peakyNoise (length, 51), right = peakyNoise (length, 52);
+    std::vector<float> largest ((size_t) length);
+
+    for (size_t j = 0; j < largest.size(); ++j)
+    {
+        // Each channel in turn the louder one.
+        const bool leftLouder = (j / 700) % 2 == 0;
+        left[j] *= leftLouder ? 1.5f : 0.7f;
+        right[j] *= leftLouder ? 0.7f : 1.5f;
+        largest[j] = std::max (std::abs (left[j]), std::abs (right[j]));
+    }
+
+    Limiter reference, linked, channels[2];
+
+    for (auto* l : { &reference, &linked, &channels[0], &channels[1] })
+    {
+        prepare (*l, 192000.0, 900, 1);
+        l->setLookahead (300, 800); // targets wait 500 samples
+        l->threshold = 0.7f;
+        l->setRelease (30.0f, 0.8f);
+    }
+
+    std::vector<float> expected, gains ((size_t) length), own[2];
+    juce::Random random (8);
+    bool joined = false, changed = false;
+
+    for (int start = 0, block = 0; start < length; start += block)
+    {
+        // Blocks down to a few samples take the sample-by-sample path.
+        block = std::min (length - start, random.nextBool() ? 1 + random.nextInt (12) : 100 + random.nextInt (3000));
+        const bool partial = start >= 8000 && start < 28000;
+
+        if (partial && ! joined)
+            for (auto& c : channels)
+                c.copyGainStateFrom (linked);
+
+        joined = partial;
+
+        if (start >= 18000 && ! changed)
+        {
+            changed = true;
+
+            for (auto* l : { &reference, &linked, &channels[0], &channels[1] })
+                l->setLookahead (180, 350);
+        }
+
+        for (int j = start; j < start + block; ++j)
+            expected.push_back (reference.gainFor (largest[(size_t) j]));
+
+        if (! partial)
+        {
+            linked.gainsFor (largest.data() + start, gains.data() + start, block);
+            continue;
+        }
+
+        for (auto& o : own)
+            o.resize ((size_t) block);
+
+        for (int j = 0; j < block; ++j)
+        {
+            own[0][(size_t) j] = std::abs (left[(size_t) (start + j)]);
+            own[1][(size_t) j] = std::abs (right[(size_t) (start + j)]);
+        }
+
+        Limiter* limiters[3] = { &linked, &channels[0], &channels[1] };
+        const float* in[3] = { largest.data() + start, own[0].data(), own[1].data() };
+        float* out[3] = { gains.data() + start, own[0].data(), own[1].data() };
+        Limiter::gainsSideBySide (limiters, in, out, 3, block, true);
+    }
+
+    EXPECT_EQ (gains, expected);
+    EXPECT_EQ (linked.getDepthDb(), reference.getDepthDb());
+    EXPECT_LT (*std::min_element (gains.begin(), gains.end()), 0.3f);
 }
 } // namespace

@@ -195,3 +195,77 @@ TEST (MainLimiter, BlockSplitsGiveIdenticalResultsWithAutomaticReleaseAndAMoving
     EXPECT_LT (*std::min_element (reference.sampleGain.begin(), reference.sampleGain.end()), 0.5f);
 }
 } // namespace
+
+namespace
+{
+TEST (MainLimiter, AfterAPartialLinkTheLinkedGainIsTheLinkedLimiterRunAlone)
+{
+    // The link goes from 100 % to 50 % and back, with a lookahead change while it is partial,
+    // on material where each channel in turn is the louder one. Once the link is back at 100 %
+    // the stage's gains must be those of one limiter that saw the larger channel all along.
+    const int factor = 4, length = 12000;
+    std::vector<float> left ((size_t) (length * factor)), right (left.size());
+    juce::Random random (12);
+
+    for (size_t j = 0; j < left.size(); ++j)
+    {
+        const double turn = std::sin (0.0004 * (double) j);
+        left[j] = (float) ((1.2 + turn) * std::sin (0.05 * (double) j)) + 0.3f * (random.nextFloat() - 0.5f);
+        right[j] = (float) ((1.2 - turn) * std::sin (0.031 * (double) j)) + 0.3f * (random.nextFloat() - 0.5f);
+    }
+
+    auto m = makeStage (2, 150, 300, 1.0f);
+    m.setRelease (40.0f, 0.5f);
+
+    tamrick::fast::Limiter alone;
+    alone.setMaxLookahead (tamrick::fast::Limiter::mainStageLookahead (baseRate));
+    alone.prepare ({ 16.0 * baseRate, block * 16, 2 });
+    alone.setRate (factor * baseRate);
+    alone.reset();
+    alone.setLookahead (150, 300);
+    alone.setRelease (40.0f, 0.5f);
+
+    std::vector<float> sampleGain ((size_t) length), expected ((size_t) length), frameGains (block * factor);
+    auto l = left, r = right;
+
+    for (int i = 0, n = 0; i < length; i += n)
+    {
+        n = std::min ({ 1 + random.nextInt (block), length - i });
+
+        // The link is set before every block, as the processor does: 50 % from the block that
+        // holds sample 2000 to the one before the block that holds sample 7000.
+        m.setLink (i + n > 2000 && i + n <= 7000 ? 0.5f : 1.0f, false);
+
+        if (i <= 5000 && 5000 < i + n)
+        {
+            m.setLookahead (90, 280);
+            alone.setLookahead (90, 280);
+        }
+
+        float* channels[] = { l.data() + i * factor, r.data() + i * factor };
+        m.process (channels, 2, n, false, 1.0f, sampleGain.data() + i);
+
+        std::vector<float> peaks ((size_t) (n * factor));
+        for (int j = 0; j < n * factor; ++j)
+            peaks[(size_t) j] =
+                std::max (std::abs (left[(size_t) (i * factor + j)]), std::abs (right[(size_t) (i * factor + j)]));
+
+        alone.gainsFor (peaks.data(), frameGains.data(), n * factor);
+
+        for (int s = 0; s < n; ++s)
+            expected[(size_t) (i + s)] =
+                *std::min_element (frameGains.begin() + s * factor, frameGains.begin() + (s + 1) * factor);
+    }
+
+    // Until the link leaves 100 % and from well after its 50 ms ramp back.
+    for (int i = 0; i < length; ++i)
+    {
+        if (i < 2000 || i >= 10000)
+        {
+            ASSERT_EQ (sampleGain[(size_t) i], expected[(size_t) i]) << i;
+        }
+    }
+
+    EXPECT_LT (*std::min_element (expected.begin() + 10000, expected.end()), 0.8f);
+}
+} // namespace

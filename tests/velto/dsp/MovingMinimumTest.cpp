@@ -217,3 +217,72 @@ TEST (MovingMinimum, BlocksInPlaceAndCopiedAfterABlockContinueIdentically)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (MovingMinimum, SmallerOfTwoQueuesContinuesAsTheQueueOfTheSmallerValues)
+{
+    // Two queues take their values in step (blocks and single pushes, windows growing and
+    // shrinking); the queue built from them must go on exactly as one that took the smaller
+    // value of each pair all along.
+    const auto x = randomValues (6000, 21), y = randomValues (6000, 22);
+    MovingMinimum a, b, both, built;
+
+    for (auto* m : { &a, &b, &both, &built })
+    {
+        m->prepare (300);
+        m->setWindow (120);
+    }
+
+    std::vector<float> smaller (x.size()), out (x.size());
+
+    for (size_t i = 0; i < x.size(); ++i)
+        smaller[i] = std::min (x[i], y[i]);
+
+    std::mt19937 engine (4);
+    size_t start = 0;
+
+    while (start < x.size())
+    {
+        const auto n = std::min (x.size() - start, (size_t) (1 + engine() % 400));
+        const int window = 1 + (int) (engine() % 250);
+
+        for (auto* m : { &a, &b, &both })
+            m->setWindow (window);
+
+        a.pushBlock (x.data() + start, out.data(), (int) n);
+        b.pushBlock (y.data() + start, out.data(), (int) n);
+        both.pushBlock (smaller.data() + start, out.data(), (int) n);
+        start += n;
+
+        velto::test::ScopedAllocationCounter counter;
+        built.copySmallerOf (a, b);
+        EXPECT_EQ (counter.count(), 0);
+
+        // Larger values pushed until the window has passed show every queued value in turn.
+        MovingMinimum viaBlock, reference;
+        viaBlock.prepare (300);
+        reference.prepare (300);
+        viaBlock.copyStateFrom (built);
+        reference.copyStateFrom (both);
+
+        for (int j = 0; j < window; ++j)
+            ASSERT_EQ (viaBlock.push (2.0f), reference.push (2.0f)) << start << " " << j;
+
+        // The next pushes, one by one and as a block, from both.
+        viaBlock.copyStateFrom (built);
+        reference.copyStateFrom (both);
+        const auto ahead = std::min (x.size() - start, (size_t) 200);
+        std::vector<float> expected (ahead), got (ahead);
+
+        for (size_t j = 0; j < ahead; ++j)
+        {
+            expected[j] = reference.push (smaller[start + j]);
+            ASSERT_EQ (built.push (smaller[start + j]), expected[j]) << start + j;
+        }
+
+        viaBlock.pushBlock (smaller.data() + start, got.data(), (int) ahead);
+        ASSERT_EQ (got, expected) << start;
+    }
+}
+} // namespace
