@@ -100,24 +100,26 @@ void MovingMinimum::pushChunk (const float* in, float* out, int n) noexcept
 
     // The first segment is the history and the chunk's first value. Only queued pushes can
     // still be a minimum, and the queue's values rise with their times, so the history's
-    // suffix minima are each queued value back to the previous one's time.
+    // suffix minima are each queued value back to the previous one's time. The outputs read
+    // the first n + 1 of them at most: a chunk shorter than the window needs no more.
     const float firstValue = in[0];
+    const int needed = std::min (n, history) + 1;
     int filled = 0;
 
-    for (auto q = head; q < tail; ++q)
+    for (auto q = head; q < tail && filled < needed; ++q)
     {
         const auto t = times[(size_t) (q & mask)];
 
         if (t >= first)
         {
             const float v = values[(size_t) (q & mask)];
-            const int upTo = (int) (t - first) + 1;
+            const int upTo = std::min ((int) (t - first) + 1, needed);
             std::fill (s + filled, s + upTo, v < firstValue ? v : firstValue);
             filled = upTo;
         }
     }
 
-    std::fill (s + filled, s + w, firstValue);
+    std::fill (s + filled, s + needed, firstValue);
     out[0] = s[0];
 
     // The other segments: each one's suffix minima (backwards) and prefix minima (forwards) in
