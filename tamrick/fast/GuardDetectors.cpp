@@ -153,26 +153,10 @@ namespace
         return best;
     }
 
-    // The largest magnitude of h[0] to h[count - 1], eight at a time: the maximum does not
-    // depend on the order, so this is exactly what one sample at a time gives, and the scan
-    // over the held history costs little for short blocks too. Built for AVX2 as well.
+    // The block's window peak, built for AVX2 as well.
     __attribute__ ((target_clones ("avx2", "default"))) float largestMagnitude (const float* h, int count) noexcept
     {
-        Lanes reach {};
-        int j = 0;
-
-        for (; j + lanes <= count; j += lanes)
-            reach = larger (reach, magnitude (load (h + j)));
-
-        float peak = 0.0f;
-
-        for (int lane = 0; lane < lanes; ++lane)
-            peak = std::max (peak, reach[lane]);
-
-        for (; j < count; ++j)
-            peak = std::max (peak, std::abs (h[j]));
-
-        return peak;
+        return largestMagnitudeOf (h, count);
     }
 
     // The estimates of the groups of eight among n samples (out[2i]) over the history h; returns

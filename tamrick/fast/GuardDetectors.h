@@ -2,6 +2,10 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tamrick::fast
@@ -127,4 +131,36 @@ private:
     SampleRows sampleRows;
     int maxBlock = 0;
 };
+
+/**
+    The largest magnitude of h[0] to h[count - 1], eight at a time: the maximum does not depend
+    on the order, so this is exactly what one sample at a time gives. Inlined, it takes the
+    vector width of whichever processor build calls it.
+*/
+inline __attribute__ ((always_inline)) float largestMagnitudeOf (const float* h, int count) noexcept
+{
+    using Lanes = GuardDetectors::Lanes;
+    using LaneBits = std::int32_t __attribute__ ((vector_size (sizeof (Lanes))));
+    constexpr int lanes = GuardDetectors::lanes;
+    Lanes reach {};
+    int j = 0;
+
+    for (; j + lanes <= count; j += lanes)
+    {
+        Lanes x;
+        std::memcpy (&x, h + j, sizeof (x));
+        x = (Lanes) ((LaneBits) x & 0x7fffffff);
+        reach = x > reach ? x : reach;
+    }
+
+    float peak = 0.0f;
+
+    for (int lane = 0; lane < lanes; ++lane)
+        peak = std::max (peak, reach[lane]);
+
+    for (; j < count; ++j)
+        peak = std::max (peak, std::abs (h[j]));
+
+    return peak;
+}
 } // namespace tamrick::fast

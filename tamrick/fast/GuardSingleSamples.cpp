@@ -257,26 +257,6 @@ namespace
         sums.current = true;
     }
 
-    // The largest magnitude of h[0] to h[count - 1]: a maximum does not depend on the order.
-    inline __attribute__ ((always_inline)) float largestMagnitude (const float* h, int count) noexcept
-    {
-        Eight reach {};
-        int j = 0;
-
-        for (; j + 8 <= count; j += 8)
-            reach = larger (reach, (Eight) ((EightBits) loadRow<Eight> (h + j) & 0x7fffffff));
-
-        float peak = 0.0f;
-
-        for (int lane = 0; lane < 8; ++lane)
-            peak = std::max (peak, reach[lane]);
-
-        for (; j < count; ++j)
-            peak = std::max (peak, std::abs (h[j]));
-
-        return peak;
-    }
-
     template <typename Both>
     inline __attribute__ ((always_inline)) void estimateFromSums (const GuardDetectors& d, PartialSums& sums,
                                                                   const float* h, float* out, int n,
@@ -284,7 +264,7 @@ namespace
     {
         // No estimate can exceed maxGain times the largest sample in its window: a block whose
         // windows cannot reach the threshold gives zeros.
-        const float blockPeak = largestMagnitude (h - GuardDetectors::pastLength, n + GuardDetectors::topTaps - 1);
+        const float blockPeak = largestMagnitudeOf (h - GuardDetectors::pastLength, n + GuardDetectors::topTaps - 1);
         const bool quiet = (double) threshold > (double) blockPeak * d.maxGain;
 
         if (! sums.current)
