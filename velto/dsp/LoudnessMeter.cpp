@@ -1,6 +1,7 @@
 #include "LoudnessMeter.h"
 
 #include "DenormalsOff.h"
+#include "TakeRequest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,16 +114,14 @@ void LoudnessMeter::process (const juce::AudioBuffer<float>& buffer)
 {
     DenormalsOff noDenormals;
 
-    // A plain load first: the exchange that takes a request is a locked instruction, and
-    // requests are rare while chunks may be a sample long.
-    if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
+    if (takeRequest (resetRequested))
     {
         clearMeasurement();
         publishNoSignal();
         truePeakResetRequested.exchange (false);
     }
 
-    if (truePeakResetRequested.load (std::memory_order_relaxed) && truePeakResetRequested.exchange (false))
+    if (takeRequest (truePeakResetRequested))
         heldPeak = 0.0f;
 
     const int numChannels = std::min (buffer.getNumChannels(), 2);

@@ -5,6 +5,7 @@
 #include "VeltoProcessor.h"
 
 #include "velto/dsp/DenormalsOff.h"
+#include "velto/dsp/TakeRequest.h"
 
 #include <cmath>
 #include <limits>
@@ -261,9 +262,8 @@ void VeltoProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::int64
 {
     const int n = buffer.getNumSamples();
 
-    // A reset the host asked for; right after a block it de-clicks the jump it causes. (A plain
-    // load first spares short blocks a locked exchange.)
-    if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
+    // A reset the host asked for; right after a block it de-clicks the jump it causes.
+    if (takeRequest (resetRequested))
     {
         restartEffect (true);
         resumeDeclick.setResumePending (stallDetector.lastBlockIsRecent());
