@@ -276,9 +276,13 @@ void TamrickScreen::paintTraces (juce::Graphics& g, float cacheScale)
                            drawTraces (layer, *makeTraces (lead, band.getX() - reach, false));
                        });
 
-    // One opaque blit of background and traces, composed only where this paint draws.
-    velto::onyx::drawPixelExact (g, *this, traceLayer.compose (backdrop, composedPixels (g, backdrop, scale)), {},
-                                 scale);
+    // Background and traces composed straight into the window's pixels where the renderer
+    // lets them be written; else one opaque blit of them, composed only where this paint draws.
+    const auto placed = velto::onyx::pixelExactPlacement (*this, {}, scale);
+    const auto target = velto::onyx::DeviceTarget::find (g, { backdrop.getWidth(), backdrop.getHeight() }, placed);
+    if (! (target.isValid() && traceLayer.composeOnto (target, backdrop)))
+        velto::onyx::drawPixelExact (g, *this, traceLayer.compose (backdrop, composedPixels (g, backdrop, scale)), {},
+                                     scale);
 
     // The ceiling's rule, handle and label as three small layers: most of the rectangle round
     // them is empty, and each paint blends only what the layers cover.

@@ -1,13 +1,10 @@
 #include "TraceLayer.h"
 
+#include "velto/gui/onyx/ByteShuffles.h"
+#include "velto/gui/onyx/DeviceBlit.h"
+
 #include <cmath>
 #include <cstring>
-
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-#define TRACE_LAYER_SSSE3 1
-#else
-#define TRACE_LAYER_SSSE3 0
-#endif
 
 namespace tamrick
 {
@@ -30,22 +27,74 @@ namespace
         }
     }
 
-#if TRACE_LAYER_SSSE3
-    // The same loop for processors with SSSE3 (about five times faster): the baseline x86-64
-    // target has no shuffle that packs four-byte pixels into three. AVX-512 with byte
-    // permutes across the whole register halves it again; this blend is a large part of a frame.
-    __attribute__ ((target ("ssse3"))) void blendPixelsSsse3 (const juce::uint8* rgb, const juce::uint8* argb,
-                                                              juce::uint8* result, int count)
+    /** The same blend into ARGB pixels with full alpha: the opaque result as a window holds it. */
+    forcedinline void blendPixelsOpaque (const juce::uint8* __restrict rgb, const juce::uint8* __restrict argb,
+                                         juce::uint8* __restrict result, int count)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            const auto keep = 256u - argb[4 * n + 3];
+            result[4 * n] = (juce::uint8) (argb[4 * n] + ((rgb[3 * n] * keep) >> 8));
+            result[4 * n + 1] = (juce::uint8) (argb[4 * n + 1] + ((rgb[3 * n + 1] * keep) >> 8));
+            result[4 * n + 2] = (juce::uint8) (argb[4 * n + 2] + ((rgb[3 * n + 2] * keep) >> 8));
+            result[4 * n + 3] = 255;
+        }
+    }
+
+#if VELTO_BYTE_SHUFFLES
+    // The same loops for processors with byte shuffles (about five times faster, and twice
+    // that again with AVX-512's permutes): the baseline x86-64 target has none that packs
+    // four-byte pixels into three. These blends are a large part of a frame.
+    VELTO_TARGET_SSSE3 void blendPixelsSsse3 (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result,
+                                              int count)
     {
         blendPixels (rgb, argb, result, count);
     }
 
-    __attribute__ ((target ("avx512bw,avx512vl,avx512vbmi"))) void blendPixelsWide (const juce::uint8* rgb,
-                                                                                    const juce::uint8* argb,
-                                                                                    juce::uint8* result, int count)
+    VELTO_TARGET_WIDE_SHUFFLES void blendPixelsWide (const juce::uint8* rgb, const juce::uint8* argb,
+                                                     juce::uint8* result, int count)
     {
         blendPixels (rgb, argb, result, count);
     }
+
+    VELTO_TARGET_SSSE3 void blendPixelsOpaqueSsse3 (const juce::uint8* rgb, const juce::uint8* argb,
+                                                    juce::uint8* result, int count)
+    {
+        blendPixelsOpaque (rgb, argb, result, count);
+    }
+
+    VELTO_TARGET_WIDE_SHUFFLES void blendPixelsOpaqueWide (const juce::uint8* rgb, const juce::uint8* argb,
+                                                           juce::uint8* result, int count)
+    {
+        blendPixelsOpaque (rgb, argb, result, count);
+    }
+#endif
+
+    using Blend = void (*) (const juce::uint8*, const juce::uint8*, juce::uint8*, int);
+
+    /** The fastest build of a blend this processor runs. */
+    Blend pick (Blend plain, [[maybe_unused]] Blend ssse3, [[maybe_unused]] Blend wide)
+    {
+#if VELTO_BYTE_SHUFFLES
+        switch (velto::onyx::byteShuffles())
+        {
+        case velto::onyx::ByteShuffles::wide:
+            return wide;
+        case velto::onyx::ByteShuffles::ssse3:
+            return ssse3;
+        case velto::onyx::ByteShuffles::none:
+            break;
+        }
+#endif
+        return plain;
+    }
+
+#if VELTO_BYTE_SHUFFLES
+    const Blend intoRgb = pick (blendPixels, blendPixelsSsse3, blendPixelsWide);
+    const Blend intoArgb = pick (blendPixelsOpaque, blendPixelsOpaqueSsse3, blendPixelsOpaqueWide);
+#else
+    const Blend intoRgb = pick (blendPixels, blendPixels, blendPixels);
+    const Blend intoArgb = pick (blendPixelsOpaque, blendPixelsOpaque, blendPixelsOpaque);
 #endif
 } // namespace
 
@@ -121,7 +170,7 @@ TraceLayer::Plan TraceLayer::update (const juce::String& newKey, juce::Rectangle
     return p;
 }
 
-const juce::Image& TraceLayer::compose (const juce::Image& background, const juce::RectangleList<int>& areas)
+void TraceLayer::useBackground (const juce::Image& background)
 {
     if (! (compositeBackground == background) || composite.getBounds() != background.getBounds())
     {
@@ -130,6 +179,11 @@ const juce::Image& TraceLayer::compose (const juce::Image& background, const juc
         source = background.convertedToFormat (juce::Image::RGB);
         composite = source.createCopy();
     }
+}
+
+const juce::Image& TraceLayer::compose (const juce::Image& background, const juce::RectangleList<int>& areas)
+{
+    useBackground (background);
 
     if (! image.isValid())
         return composite;
@@ -174,23 +228,62 @@ const juce::Image& TraceLayer::compose (const juce::Image& background, const juc
     return composite;
 }
 
+bool TraceLayer::composeOnto (const velto::onyx::DeviceTarget& target, const juce::Image& background)
+{
+    juce::Image::BitmapData out (target.image, juce::Image::BitmapData::readWrite);
+    if (out.pixelFormat != juce::Image::ARGB || out.pixelStride != 4)
+        return false;
+
+    useBackground (background);
+    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+    const auto layer = image.isValid() ? image : juce::Image (juce::Image::ARGB, 1, 1, true);
+    const juce::Image::BitmapData traces (layer, juce::Image::BitmapData::readOnly);
+    const auto covered = image.isValid() ? juce::Rectangle<int> (origin.x, origin.y, traces.width, traces.height)
+                                         : juce::Rectangle<int>();
+
+    for (const auto& r : target.clip)
+    {
+        // The device rectangle in the background's pixels.
+        const auto area = r - target.offset;
+        const auto over = area.getIntersection (covered);
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            const auto* b = in.getPixelPointer (area.getX(), y);
+            auto* o = out.getPixelPointer (r.getX(), y + target.offset.y);
+
+            if (over.isEmpty() || y < over.getY() || y >= over.getBottom())
+            {
+                velto::onyx::opaqueToArgb (b, o, area.getWidth());
+                continue;
+            }
+
+            const auto before = over.getX() - area.getX();
+            const auto after = over.getRight() - area.getX();
+            velto::onyx::opaqueToArgb (b, o, before);
+            velto::onyx::opaqueToArgb (b + (size_t) after * 3, o + (size_t) after * 4, area.getWidth() - after);
+            // The layer's columns are a ring that may wrap inside the row.
+            const auto stored = (start + over.getX() - origin.x) % traces.width;
+            const auto head = std::min (over.getWidth(), traces.width - stored);
+            const auto* l = traces.getLinePointer (y - origin.y);
+            const auto* bo = b + (size_t) before * 3;
+            auto* oo = o + (size_t) before * 4;
+            blendRowOpaque (bo, l + (size_t) stored * 4, oo, head);
+            if (head < over.getWidth())
+                blendRowOpaque (bo + (size_t) head * 3, l, oo + (size_t) head * 4, over.getWidth() - head);
+        }
+    }
+
+    return true;
+}
+
 void TraceLayer::blendRow (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count)
 {
-#if TRACE_LAYER_SSSE3
-    static const bool wide = __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512vl")
-        && __builtin_cpu_supports ("avx512vbmi");
-    static const bool vectorised = __builtin_cpu_supports ("ssse3");
-    if (wide)
-    {
-        blendPixelsWide (rgb, argb, result, count);
-        return;
-    }
-    if (vectorised)
-    {
-        blendPixelsSsse3 (rgb, argb, result, count);
-        return;
-    }
-#endif
-    blendPixels (rgb, argb, result, count);
+    intoRgb (rgb, argb, result, count);
+}
+
+void TraceLayer::blendRowOpaque (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count)
+{
+    intoArgb (rgb, argb, result, count);
 }
 } // namespace tamrick

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velto/gui/onyx/DeviceBlit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -55,8 +57,19 @@ public:
     */
     const juce::Image& compose (const juce::Image& background, const juce::RectangleList<int>& areas);
 
+    /**
+        Lays the layer over the background straight into the pixels a blit of the composite
+        would write (the background's pixels, moved by the target's offset), skipping the
+        composite and its copy. Returns false, and writes nothing, unless the target holds
+        ARGB pixels.
+    */
+    bool composeOnto (const velto::onyx::DeviceTarget& target, const juce::Image& background);
+
     /** One row of premultiplied ARGB pixels over RGB ones, into RGB. */
     static void blendRow (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count);
+
+    /** The same into ARGB pixels with full alpha. */
+    static void blendRowOpaque (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count);
 
     /** Drops the picture so that the next update draws everything. */
     void invalidate() { key.clear(); }
@@ -65,6 +78,8 @@ public:
     juce::Point<float> getCorner() const noexcept { return corner; }
 
 private:
+    void useBackground (const juce::Image& background);
+
     juce::Image image, composite, compositeBackground, source; // source: the background as RGB
     juce::Point<int> origin;                                   // the layer's top-left pixel in the background
     juce::String key;

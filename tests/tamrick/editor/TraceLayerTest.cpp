@@ -118,6 +118,65 @@ TEST (TraceLayer, BlendMatchesTheRenderer)
             ASSERT_EQ (result.getPixelAt (x, y).getARGB(), expected.getPixelAt (x, y).getARGB()) << x << ", " << y;
 }
 
+TEST (TraceLayer, ComposingIntoTheWindowGivesTheBlitOfTheComposite)
+{
+    // Diagonal strokes of every opacity over a background of noise; the layer scrolled so that
+    // its ring wraps inside the rows; a window clip of two pieces, one of them partly off the
+    // background, at an origin.
+    TraceLayer layer;
+    int step = 0;
+    const TraceLayer::Renderer render = [&] (juce::Graphics& g, juce::Rectangle<float> band) {
+        for (int i = 0; i < 12; ++i)
+        {
+            g.setColour (juce::Colour::fromHSV ((float) i / 12.0f, 0.8f, 0.9f, (float) (i + 1) / 12.0f));
+            g.drawLine (band.getX(), (float) (i * 3 + step % 5), band.getRight(), (float) (i * 3 + 9), 1.5f);
+        }
+    };
+    const juce::Rectangle<float> area (10.0f, 2.0f, 50.0f, 40.0f);
+    for (juce::int64 offset : { 0, 7, 23, 41 })
+    {
+        ++step;
+        layer.update ("k", area, 1.0f, offset, 4, render);
+    }
+
+    juce::Image background (juce::Image::ARGB, 70, 50, false);
+    juce::Random random (3);
+    for (int y = 0; y < background.getHeight(); ++y)
+        for (int x = 0; x < background.getWidth(); ++x)
+            background.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
+
+    juce::RectangleList<int> clip ({ 0, 0, 40, 30 });
+    clip.add ({ 45, 10, 40, 35 });
+    const auto window = [&] { return juce::Image (juce::Image::ARGB, 90, 60, true); };
+    const auto placed = juce::AffineTransform::translation (5.0f, 4.0f);
+
+    auto expected = window();
+    {
+        juce::LowLevelGraphicsSoftwareRenderer renderer (expected, { 1, 2 }, clip);
+        juce::Graphics g (renderer);
+        g.drawImageTransformed (layer.compose (background, juce::RectangleList<int> (background.getBounds())), placed);
+    }
+
+    auto direct = window();
+    {
+        juce::LowLevelGraphicsSoftwareRenderer renderer (direct, { 1, 2 }, clip);
+        juce::Graphics g (renderer);
+        const auto target =
+            velto::onyx::DeviceTarget::find (g, { background.getWidth(), background.getHeight() }, placed);
+        ASSERT_TRUE (target.isValid());
+        ASSERT_TRUE (layer.composeOnto (target, background));
+    }
+
+    int wrong = 0;
+    for (int y = 0; y < expected.getHeight(); ++y)
+        for (int x = 0; x < expected.getWidth(); ++x)
+            wrong += expected.getPixelAt (x, y) != direct.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (wrong, 0);
+    // The traces are there to compare.
+    EXPECT_NE (layer.compose (background, juce::RectangleList<int> (background.getBounds())).getPixelAt (30, 10),
+               background.getPixelAt (30, 10));
+}
+
 TEST_F (ScreenTest, ScrolledLayerShowsWhatAFreshOneShows)
 {
     // Peaks, reduction and loudness that change every few frames, scrolled over many steps at

@@ -1,6 +1,7 @@
 #include "PlateCache.h"
 
 #include "CacheScaleSource.h"
+#include "DeviceBlit.h"
 #include "PlateRenderer.h"
 
 #include <cmath>
@@ -17,31 +18,38 @@ namespace
     void blit (juce::Graphics& g, const juce::Component& component, const juce::Image& image, juce::Point<float> corner,
                float scale)
     {
-        // The device raster is the top-level component's, scaled by the display: a scaled
-        // editor inside it (a host's display scale) scales its children's positions too.
-        const auto* top = component.getTopLevelComponent();
-        const auto toTop = [&] (juce::Point<float> p) {
-            return top != nullptr && top != &component ? top->getLocalPoint (&component, p) : p;
-        };
-        const auto inTop = toTop (corner);
-        const auto unit = toTop (corner + juce::Point<float> (1.0f, 0.0f)).x - inTop.x;
-        const auto device = unit > 0.0f ? scale / unit : scale;
-
-        // A sixty-fourth of a device pixel past the grid point: JUCE blits an image as it is
-        // only when the translation's fraction is small and positive, and float rounding can
-        // leave it just below a whole pixel, which would resample the image.
-        const auto snap = [device] (float p) { return ((float) std::round (p * device) + 1.0f / 64.0f) / device; };
-        const juce::Point<float> snappedTop (snap (inTop.x), snap (inTop.y));
-        const auto snapped =
-            top != nullptr && top != &component ? component.getLocalPoint (top, snappedTop) : snappedTop;
+        const auto placed = pixelExactPlacement (component, corner, scale);
+        if (drawOnDevice (g, image, placed))
+            return;
 
         // An image is drawn with the opacity of the last colour set; a cached picture is
         // shown as it was rendered, whatever the caller drew before it.
         const juce::Graphics::ScopedSaveState state (g);
         g.setOpacity (1.0f);
-        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale).translated (snapped), false);
+        g.drawImageTransformed (image, placed, false);
     }
 } // namespace
+
+juce::AffineTransform pixelExactPlacement (const juce::Component& component, juce::Point<float> corner, float scale)
+{
+    // The device raster is the top-level component's, scaled by the display: a scaled
+    // editor inside it (a host's display scale) scales its children's positions too.
+    const auto* top = component.getTopLevelComponent();
+    const auto toTop = [&] (juce::Point<float> p) {
+        return top != nullptr && top != &component ? top->getLocalPoint (&component, p) : p;
+    };
+    const auto inTop = toTop (corner);
+    const auto unit = toTop (corner + juce::Point<float> (1.0f, 0.0f)).x - inTop.x;
+    const auto device = unit > 0.0f ? scale / unit : scale;
+
+    // A sixty-fourth of a device pixel past the grid point: JUCE blits an image as it is
+    // only when the translation's fraction is small and positive, and float rounding can
+    // leave it just below a whole pixel, which would resample the image.
+    const auto snap = [device] (float p) { return ((float) std::round (p * device) + 1.0f / 64.0f) / device; };
+    const juce::Point<float> snappedTop (snap (inTop.x), snap (inTop.y));
+    const auto snapped = top != nullptr && top != &component ? component.getLocalPoint (top, snappedTop) : snappedTop;
+    return juce::AffineTransform::scale (1.0f / scale).translated (snapped);
+}
 
 float cacheScale (juce::Graphics& g, const juce::Component& component, float minimum, float maximum)
 {

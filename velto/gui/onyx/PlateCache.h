@@ -14,6 +14,12 @@ namespace velto::onyx
 */
 float cacheScale (juce::Graphics& g, const juce::Component& component, float minimum, float maximum);
 
+/**
+    The transform that draws an image rendered at a scale with its top-left corner at corner,
+    moved onto the nearest whole device pixel of the window.
+*/
+juce::AffineTransform pixelExactPlacement (const juce::Component& component, juce::Point<float> corner, float scale);
+
 /** Draws an image rendered at a scale so that its top-left corner lands on a whole device pixel. */
 void drawPixelExact (juce::Graphics& g, const juce::Component& component, const juce::Image& image,
                      juce::Point<float> corner, float scale);
