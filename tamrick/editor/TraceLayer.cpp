@@ -1,103 +1,13 @@
 #include "TraceLayer.h"
 
-#include "velto/gui/onyx/ByteShuffles.h"
 #include "velto/gui/onyx/DeviceBlit.h"
+#include "velto/gui/onyx/PixelRows.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace tamrick
 {
-namespace
-{
-    /**
-        Premultiplied ARGB pixels over RGB ones, as the renderer blends them. The sums stay
-        within a byte for premultiplied pixels. Written per byte so that the compiler turns it
-        into vector code where the target has byte shuffles.
-    */
-    forcedinline void blendPixels (const juce::uint8* __restrict rgb, const juce::uint8* __restrict argb,
-                                   juce::uint8* __restrict result, int count)
-    {
-        for (int n = 0; n < count; ++n)
-        {
-            const auto keep = 256u - argb[4 * n + 3];
-            result[3 * n] = (juce::uint8) (argb[4 * n] + ((rgb[3 * n] * keep) >> 8));
-            result[3 * n + 1] = (juce::uint8) (argb[4 * n + 1] + ((rgb[3 * n + 1] * keep) >> 8));
-            result[3 * n + 2] = (juce::uint8) (argb[4 * n + 2] + ((rgb[3 * n + 2] * keep) >> 8));
-        }
-    }
-
-    /** The same blend into ARGB pixels with full alpha: the opaque result as a window holds it. */
-    forcedinline void blendPixelsOpaque (const juce::uint8* __restrict rgb, const juce::uint8* __restrict argb,
-                                         juce::uint8* __restrict result, int count)
-    {
-        for (int n = 0; n < count; ++n)
-        {
-            const auto keep = 256u - argb[4 * n + 3];
-            result[4 * n] = (juce::uint8) (argb[4 * n] + ((rgb[3 * n] * keep) >> 8));
-            result[4 * n + 1] = (juce::uint8) (argb[4 * n + 1] + ((rgb[3 * n + 1] * keep) >> 8));
-            result[4 * n + 2] = (juce::uint8) (argb[4 * n + 2] + ((rgb[3 * n + 2] * keep) >> 8));
-            result[4 * n + 3] = 255;
-        }
-    }
-
-#if VELTO_BYTE_SHUFFLES
-    // The same loops for processors with byte shuffles (about five times faster, and twice
-    // that again with AVX-512's permutes): the baseline x86-64 target has none that packs
-    // four-byte pixels into three. These blends are a large part of a frame.
-    VELTO_TARGET_SSSE3 void blendPixelsSsse3 (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result,
-                                              int count)
-    {
-        blendPixels (rgb, argb, result, count);
-    }
-
-    VELTO_TARGET_WIDE_SHUFFLES void blendPixelsWide (const juce::uint8* rgb, const juce::uint8* argb,
-                                                     juce::uint8* result, int count)
-    {
-        blendPixels (rgb, argb, result, count);
-    }
-
-    VELTO_TARGET_SSSE3 void blendPixelsOpaqueSsse3 (const juce::uint8* rgb, const juce::uint8* argb,
-                                                    juce::uint8* result, int count)
-    {
-        blendPixelsOpaque (rgb, argb, result, count);
-    }
-
-    VELTO_TARGET_WIDE_SHUFFLES void blendPixelsOpaqueWide (const juce::uint8* rgb, const juce::uint8* argb,
-                                                           juce::uint8* result, int count)
-    {
-        blendPixelsOpaque (rgb, argb, result, count);
-    }
-#endif
-
-    using Blend = void (*) (const juce::uint8*, const juce::uint8*, juce::uint8*, int);
-
-    /** The fastest build of a blend this processor runs. */
-    Blend pick (Blend plain, [[maybe_unused]] Blend ssse3, [[maybe_unused]] Blend wide)
-    {
-#if VELTO_BYTE_SHUFFLES
-        switch (velto::onyx::byteShuffles())
-        {
-        case velto::onyx::ByteShuffles::wide:
-            return wide;
-        case velto::onyx::ByteShuffles::ssse3:
-            return ssse3;
-        case velto::onyx::ByteShuffles::none:
-            break;
-        }
-#endif
-        return plain;
-    }
-
-#if VELTO_BYTE_SHUFFLES
-    const Blend intoRgb = pick (blendPixels, blendPixelsSsse3, blendPixelsWide);
-    const Blend intoArgb = pick (blendPixelsOpaque, blendPixelsOpaqueSsse3, blendPixelsOpaqueWide);
-#else
-    const Blend intoRgb = pick (blendPixels, blendPixels, blendPixels);
-    const Blend intoArgb = pick (blendPixelsOpaque, blendPixelsOpaque, blendPixelsOpaque);
-#endif
-} // namespace
-
 TraceLayer::Plan TraceLayer::plan (bool valid, juce::int64 previous, juce::int64 newOffset, int width, int margin)
 {
     const auto delta = newOffset - previous;
@@ -219,9 +129,10 @@ const juce::Image& TraceLayer::compose (const juce::Image& background, const juc
             const auto stored = (start + column) % layer.width;
             const auto head = std::min (over.getWidth(), layer.width - stored);
             const auto* l = layer.getLinePointer (y - origin.y);
-            blendRow (b + before, l + (size_t) stored * 4, o + before, head);
+            velto::onyx::pixels::blendOverRgb (b + before, l + (size_t) stored * 4, o + before, head);
             if (head < over.getWidth())
-                blendRow (b + before + (size_t) head * 3, l, o + before + (size_t) head * 3, over.getWidth() - head);
+                velto::onyx::pixels::blendOverRgb (b + before + (size_t) head * 3, l, o + before + (size_t) head * 3,
+                                                   over.getWidth() - head);
         }
     }
 
@@ -254,36 +165,28 @@ bool TraceLayer::composeOnto (const velto::onyx::DeviceTarget& target, const juc
 
             if (over.isEmpty() || y < over.getY() || y >= over.getBottom())
             {
-                velto::onyx::opaqueToArgb (b, o, area.getWidth());
+                velto::onyx::pixels::rgbToArgb (b, o, area.getWidth());
                 continue;
             }
 
             const auto before = over.getX() - area.getX();
             const auto after = over.getRight() - area.getX();
-            velto::onyx::opaqueToArgb (b, o, before);
-            velto::onyx::opaqueToArgb (b + (size_t) after * 3, o + (size_t) after * 4, area.getWidth() - after);
+            velto::onyx::pixels::rgbToArgb (b, o, before);
+            velto::onyx::pixels::rgbToArgb (b + (size_t) after * 3, o + (size_t) after * 4, area.getWidth() - after);
             // The layer's columns are a ring that may wrap inside the row.
             const auto stored = (start + over.getX() - origin.x) % traces.width;
             const auto head = std::min (over.getWidth(), traces.width - stored);
             const auto* l = traces.getLinePointer (y - origin.y);
             const auto* bo = b + (size_t) before * 3;
             auto* oo = o + (size_t) before * 4;
-            blendRowOpaque (bo, l + (size_t) stored * 4, oo, head);
+            velto::onyx::pixels::blendOverRgbToArgb (bo, l + (size_t) stored * 4, oo, head);
             if (head < over.getWidth())
-                blendRowOpaque (bo + (size_t) head * 3, l, oo + (size_t) head * 4, over.getWidth() - head);
+                velto::onyx::pixels::blendOverRgbToArgb (bo + (size_t) head * 3, l, oo + (size_t) head * 4,
+                                                         over.getWidth() - head);
         }
     }
 
     return true;
 }
 
-void TraceLayer::blendRow (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count)
-{
-    intoRgb (rgb, argb, result, count);
-}
-
-void TraceLayer::blendRowOpaque (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count)
-{
-    intoArgb (rgb, argb, result, count);
-}
 } // namespace tamrick

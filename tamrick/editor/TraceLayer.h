@@ -65,12 +65,6 @@ public:
     */
     bool composeOnto (const velto::onyx::DeviceTarget& target, const juce::Image& background);
 
-    /** One row of premultiplied ARGB pixels over RGB ones, into RGB. */
-    static void blendRow (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count);
-
-    /** The same into ARGB pixels with full alpha. */
-    static void blendRowOpaque (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count);
-
     /** Drops the picture so that the next update draws everything. */
     void invalidate() { key.clear(); }
 

@@ -1,5 +1,5 @@
-// The screen's scrolling trace layer: what each scroll step redraws, the blend that lays it over
-// the background, and that a layer kept up to date step by step shows what a fresh one shows.
+// The screen's scrolling trace layer: what each scroll step redraws, how it is laid over the
+// background, and that a layer kept up to date step by step shows what a fresh one shows.
 
 #include "ScreenFixture.h"
 
@@ -82,40 +82,6 @@ TEST (TraceLayer, KeepsOldColumnsAndDrawsOnlyTheBand)
     EXPECT_TRUE (bands.empty()); // no scroll, nothing drawn
     layer.update ("other", area, 2.0f, 13, 4, render);
     EXPECT_EQ (bands.back(), area);
-}
-
-TEST (TraceLayer, BlendMatchesTheRenderer)
-{
-    // Every alpha with colours up to it, over a few backgrounds; odd counts test the tail.
-    juce::Image below (juce::Image::RGB, 257, 3, false), above (juce::Image::ARGB, 257, 3, true);
-    for (int x = 0; x < 257; ++x)
-        for (int y = 0; y < 3; ++y)
-        {
-            below.setPixelAt (x, y,
-                              juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (255 - x), (juce::uint8) (y * 120)));
-            const auto a = (juce::uint8) std::min (x, 255);
-            above.setPixelAt (x, y, juce::Colour ((juce::uint8) (a / (y + 1)), (juce::uint8) (a / 2), a, a));
-        }
-
-    auto expected = below.createCopy();
-    {
-        juce::Graphics g (expected);
-        g.drawImageAt (above, 0, 0);
-    }
-
-    auto result = below.createCopy();
-    for (int count : { 257, 1, 16, 17 })
-        for (int y = 0; y < 3; ++y)
-        {
-            const juce::Image::BitmapData in (below, 0, y, count, 1);
-            const juce::Image::BitmapData layer (above, 0, y, count, 1);
-            juce::Image::BitmapData out (result, 0, y, count, 1, juce::Image::BitmapData::writeOnly);
-            TraceLayer::blendRow (in.data, layer.data, out.data, count);
-        }
-
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 257; ++x)
-            ASSERT_EQ (result.getPixelAt (x, y).getARGB(), expected.getPixelAt (x, y).getARGB()) << x << ", " << y;
 }
 
 TEST (TraceLayer, ComposingIntoTheWindowGivesTheBlitOfTheComposite)

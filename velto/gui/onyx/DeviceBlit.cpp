@@ -1,6 +1,6 @@
 #include "DeviceBlit.h"
 
-#include "ByteShuffles.h"
+#include "PixelRows.h"
 
 #include <cmath>
 #include <cstring>
@@ -30,32 +30,6 @@ namespace
             && std::abs (t.mat11 - 1.0f) < tolerance;
     }
 
-    forcedinline void opaqueRow (const juce::uint8* __restrict rgb, juce::uint8* __restrict argb, int count)
-    {
-        using Rgb = juce::PixelRGB;
-        using Argb = juce::PixelARGB;
-
-        for (int n = 0; n < count; ++n)
-        {
-            argb[4 * n + Argb::indexR] = rgb[3 * n + Rgb::indexR];
-            argb[4 * n + Argb::indexG] = rgb[3 * n + Rgb::indexG];
-            argb[4 * n + Argb::indexB] = rgb[3 * n + Rgb::indexB];
-            argb[4 * n + Argb::indexA] = 255;
-        }
-    }
-
-#if VELTO_BYTE_SHUFFLES
-    VELTO_TARGET_SSSE3 void opaqueRowSsse3 (const juce::uint8* rgb, juce::uint8* argb, int count)
-    {
-        opaqueRow (rgb, argb, count);
-    }
-
-    VELTO_TARGET_WIDE_SHUFFLES void opaqueRowWide (const juce::uint8* rgb, juce::uint8* argb, int count)
-    {
-        opaqueRow (rgb, argb, count);
-    }
-#endif
-
     // Pixel by pixel with the renderer's own blend, for the formats without a faster copy.
     template <typename Dest, typename Source>
     void blendRow (juce::uint8* dest, int destStride, const juce::uint8* source, int sourceStride, int count)
@@ -77,7 +51,7 @@ namespace
             return nullptr;
 
         if (argbDest && ! argbSource && dest.pixelStride == 4 && source.pixelStride == 3)
-            return [] (juce::uint8* d, int, const juce::uint8* s, int, int count) { opaqueToArgb (s, d, count); };
+            return [] (juce::uint8* d, int, const juce::uint8* s, int, int count) { pixels::rgbToArgb (s, d, count); };
 
         if (! argbDest && ! argbSource && dest.pixelStride == source.pixelStride)
             return [] (juce::uint8* d, int stride, const juce::uint8* s, int, int count) {
@@ -85,7 +59,8 @@ namespace
             };
 
         if (argbDest)
-            return argbSource ? &blendRow<juce::PixelARGB, juce::PixelARGB> : &blendRow<juce::PixelARGB, juce::PixelRGB>;
+            return argbSource ? &blendRow<juce::PixelARGB, juce::PixelARGB>
+                              : &blendRow<juce::PixelARGB, juce::PixelRGB>;
         return argbSource ? &blendRow<juce::PixelRGB, juce::PixelARGB> : &blendRow<juce::PixelRGB, juce::PixelRGB>;
     }
 } // namespace
@@ -143,16 +118,4 @@ bool drawOnDevice (juce::Graphics& g, const juce::Image& image, const juce::Affi
     return true;
 }
 
-void opaqueToArgb (const juce::uint8* rgb, juce::uint8* argb, int count)
-{
-#if VELTO_BYTE_SHUFFLES
-    switch (byteShuffles())
-    {
-        case ByteShuffles::wide: return opaqueRowWide (rgb, argb, count);
-        case ByteShuffles::ssse3: return opaqueRowSsse3 (rgb, argb, count);
-        case ByteShuffles::none: break;
-    }
-#endif
-    opaqueRow (rgb, argb, count);
-}
 } // namespace velto::onyx

@@ -13,9 +13,9 @@ namespace velto::onyx
 */
 struct DeviceTarget
 {
-    juce::Image image;              // the renderer's bitmap (a window's, an image's or a layer's)
-    juce::RectangleList<int> clip;  // device rectangles to write, within the image and the drawn one
-    juce::Point<int> offset;        // device position of the drawn image's top-left pixel
+    juce::Image image;             // the renderer's bitmap (a window's, an image's or a layer's)
+    juce::RectangleList<int> clip; // device rectangles to write, within the image and the drawn one
+    juce::Point<int> offset;       // device position of the drawn image's top-left pixel
 
     bool isValid() const noexcept { return image.isValid(); }
 
@@ -33,7 +33,4 @@ struct DeviceTarget
     draws nothing, when it cannot.
 */
 bool drawOnDevice (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
-
-/** Copies count RGB pixels into ARGB ones with full alpha, as the renderer blends an opaque image. */
-void opaqueToArgb (const juce::uint8* rgb, juce::uint8* argb, int count);
 } // namespace velto::onyx

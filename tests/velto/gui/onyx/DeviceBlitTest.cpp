@@ -123,23 +123,4 @@ TEST (DeviceBlit, LeavesToTheRendererWhatItWouldResampleOrClipToAPath)
 
     EXPECT_EQ (differingPixels (before, target.image), 0);
 }
-
-TEST (DeviceBlit, OpaqueRowsOfEveryLengthGetFullAlpha)
-{
-    // Lengths round the vector widths of the shuffling builds.
-    for (const int count : { 1, 5, 15, 16, 17, 63, 64, 65, 200 })
-    {
-        const auto source = noise (juce::Image::RGB, count, 1, count);
-        const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
-        std::vector<juce::uint8> out ((size_t) count * 4 + 4, 0x5a);
-        opaqueToArgb (in.data, out.data(), count);
-
-        for (int n = 0; n < count; ++n)
-        {
-            const auto* pixel = reinterpret_cast<const juce::PixelARGB*> (out.data() + 4 * n);
-            EXPECT_EQ (juce::Colour (pixel->getNativeARGB()), source.getPixelAt (n, 0)) << count << " " << n;
-        }
-        EXPECT_EQ (out[(size_t) count * 4], 0x5a) << count; // nothing written past the row
-    }
-}
 } // namespace
