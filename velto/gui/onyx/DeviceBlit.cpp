@@ -53,6 +53,10 @@ namespace
         if (argbDest && ! argbSource && dest.pixelStride == 4 && source.pixelStride == 3)
             return [] (juce::uint8* d, int, const juce::uint8* s, int, int count) { pixels::rgbToArgb (s, d, count); };
 
+        if (argbDest && argbSource && dest.pixelStride == 4 && source.pixelStride == 4)
+            return
+                [] (juce::uint8* d, int, const juce::uint8* s, int, int count) { pixels::blendOverArgb (s, d, count); };
+
         if (! argbDest && ! argbSource && dest.pixelStride == source.pixelStride)
             return [] (juce::uint8* d, int stride, const juce::uint8* s, int, int count) {
                 std::memcpy (d, s, (size_t) count * (size_t) stride);

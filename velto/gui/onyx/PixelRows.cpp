@@ -48,6 +48,12 @@ namespace
         }
     }
 
+    forcedinline void overPlain (const juce::uint8* __restrict argb, juce::uint8* __restrict dest, int count)
+    {
+        for (int n = 0; n < count; ++n)
+            reinterpret_cast<Argb*> (dest + 4 * n)->blend (*reinterpret_cast<const Argb*> (argb + 4 * n));
+    }
+
 #if PIXEL_ROWS_X86
     // The baseline x86-64 target has no shuffle that packs four-byte pixels into three: with
     // SSSE3 the loops above vectorise (about five times faster).
@@ -71,8 +77,8 @@ namespace
     // AVX-512 with byte permutes: sixteen pixels at a time, the tail through masked loads and
     // stores. The byte layouts of the two pixel types (blue, green, red, then alpha) let one
     // permute spread three-byte pixels over four-byte ones and another pack them back.
-    static_assert (Rgb::indexB == 0 && Rgb::indexG == 1 && Rgb::indexR == 2 && Argb::indexB == 0
-                       && Argb::indexG == 1 && Argb::indexR == 2 && Argb::indexA == 3,
+    static_assert (Rgb::indexB == 0 && Rgb::indexG == 1 && Rgb::indexR == 2 && Argb::indexB == 0 && Argb::indexG == 1
+                       && Argb::indexR == 2 && Argb::indexA == 3,
                    "the wide pixel loops assume BGR and BGRA bytes");
 
 #define PIXEL_ROWS_WIDE __attribute__ ((target ("avx512f,avx512bw,avx512vl,avx512vbmi")))
@@ -107,16 +113,29 @@ namespace
         return _mm512_cvtepi16_epi8 (_mm512_srli_epi16 (_mm512_mullo_epi16 (_mm512_cvtepu8_epi16 (below), keep), 8));
     }
 
+    // (below x (256 - alpha)) >> 8 for each of 64 bytes.
+    PIXEL_ROWS_WIDE inline __m512i kept (__m512i below, __m512i alpha)
+    {
+        return _mm512_inserti64x4 (
+            _mm512_castsi256_si512 (
+                keptPart (_mm512_extracti64x4_epi64 (below, 0), _mm512_extracti64x4_epi64 (alpha, 0))),
+            keptPart (_mm512_extracti64x4_epi64 (below, 1), _mm512_extracti64x4_epi64 (alpha, 1)), 1);
+    }
+
+    // Each pixel's alpha into all four of its bytes, within each 16-byte lane.
+    PIXEL_ROWS_WIDE inline __m512i alphaOfEachPixel()
+    {
+        return _mm512_set_epi8 (15, 15, 15, 15, 11, 11, 11, 11, 7, 7, 7, 7, 3, 3, 3, 3, 15, 15, 15, 15, 11, 11, 11, 11,
+                                7, 7, 7, 7, 3, 3, 3, 3, 15, 15, 15, 15, 11, 11, 11, 11, 7, 7, 7, 7, 3, 3, 3, 3, 15, 15,
+                                15, 15, 11, 11, 11, 11, 7, 7, 7, 7, 3, 3, 3, 3);
+    }
+
     template <bool intoArgb>
     PIXEL_ROWS_WIDE void blendWide (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count)
     {
         const auto spread = spreadIndex();
         const auto pack = packIndex();
-        // Each pixel's alpha into all four of its bytes, within each 16-byte lane.
-        const auto alphaOnly = _mm512_set_epi8 (15, 15, 15, 15, 11, 11, 11, 11, 7, 7, 7, 7, 3, 3, 3, 3, 15, 15, 15,
-                                                15, 11, 11, 11, 11, 7, 7, 7, 7, 3, 3, 3, 3, 15, 15, 15, 15, 11, 11, 11,
-                                                11, 7, 7, 7, 7, 3, 3, 3, 3, 15, 15, 15, 15, 11, 11, 11, 11, 7, 7, 7, 7,
-                                                3, 3, 3, 3);
+        const auto alphaOnly = alphaOfEachPixel();
         const auto opaque = _mm512_set1_epi8 ((char) 255);
 
         for (int n = 0; n < count; n += 16)
@@ -127,12 +146,7 @@ namespace
                 _mm512_permutexvar_epi8 (spread, _mm512_maskz_loadu_epi8 (firstBytes (3 * pixels), rgb + 3 * n));
             const auto alpha = _mm512_shuffle_epi8 (layer, alphaOnly);
 
-            const auto kept =
-                _mm512_inserti64x4 (_mm512_castsi256_si512 (keptPart (_mm512_extracti64x4_epi64 (below, 0),
-                                                                      _mm512_extracti64x4_epi64 (alpha, 0))),
-                                    keptPart (_mm512_extracti64x4_epi64 (below, 1), _mm512_extracti64x4_epi64 (alpha, 1)),
-                                    1);
-            const auto blended = _mm512_add_epi8 (layer, kept);
+            const auto blended = _mm512_add_epi8 (layer, kept (below, alpha));
 
             if constexpr (intoArgb)
                 _mm512_mask_storeu_epi8 (result + 4 * n, firstBytes (4 * pixels),
@@ -140,6 +154,22 @@ namespace
             else
                 _mm512_mask_storeu_epi8 (result + 3 * n, firstBytes (3 * pixels),
                                          _mm512_permutexvar_epi8 (pack, blended));
+        }
+    }
+
+    PIXEL_ROWS_WIDE void overWide (const juce::uint8* argb, juce::uint8* dest, int count)
+    {
+        const auto alphaOnly = alphaOfEachPixel();
+
+        for (int n = 0; n < count; n += 16)
+        {
+            const auto bytes = firstBytes (4 * std::min (16, count - n));
+            const auto layer = _mm512_maskz_loadu_epi8 (bytes, argb + 4 * n);
+            const auto below = _mm512_maskz_loadu_epi8 (bytes, dest + 4 * n);
+            const auto alpha = _mm512_shuffle_epi8 (layer, alphaOnly);
+            // Each component clamps at 255, as the renderer's blend does (premultiplied pixels
+            // never reach it).
+            _mm512_mask_storeu_epi8 (dest + 4 * n, bytes, _mm512_adds_epu8 (layer, kept (below, alpha)));
         }
     }
 
@@ -181,12 +211,24 @@ void rgbToArgb (const juce::uint8* rgb, juce::uint8* argb, int count)
 #if PIXEL_ROWS_X86
     switch (shuffles())
     {
-        case Shuffles::wide: return expandWide (rgb, argb, count);
-        case Shuffles::ssse3: return expandSsse3 (rgb, argb, count);
-        case Shuffles::none: break;
+    case Shuffles::wide:
+        return expandWide (rgb, argb, count);
+    case Shuffles::ssse3:
+        return expandSsse3 (rgb, argb, count);
+    case Shuffles::none:
+        break;
     }
 #endif
     expandPlain (rgb, argb, count);
+}
+
+void blendOverArgb (const juce::uint8* argb, juce::uint8* dest, int count)
+{
+#if PIXEL_ROWS_X86
+    if (shuffles() == Shuffles::wide)
+        return overWide (argb, dest, count);
+#endif
+    overPlain (argb, dest, count);
 }
 
 void blendOverRgb (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count)
@@ -194,9 +236,12 @@ void blendOverRgb (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8*
 #if PIXEL_ROWS_X86
     switch (shuffles())
     {
-        case Shuffles::wide: return blendWide<false> (rgb, argb, result, count);
-        case Shuffles::ssse3: return blendSsse3 (rgb, argb, result, count);
-        case Shuffles::none: break;
+    case Shuffles::wide:
+        return blendWide<false> (rgb, argb, result, count);
+    case Shuffles::ssse3:
+        return blendSsse3 (rgb, argb, result, count);
+    case Shuffles::none:
+        break;
     }
 #endif
     blendPlain<false> (rgb, argb, result, count);
@@ -207,9 +252,12 @@ void blendOverRgbToArgb (const juce::uint8* rgb, const juce::uint8* argb, juce::
 #if PIXEL_ROWS_X86
     switch (shuffles())
     {
-        case Shuffles::wide: return blendWide<true> (rgb, argb, result, count);
-        case Shuffles::ssse3: return blendToArgbSsse3 (rgb, argb, result, count);
-        case Shuffles::none: break;
+    case Shuffles::wide:
+        return blendWide<true> (rgb, argb, result, count);
+    case Shuffles::ssse3:
+        return blendToArgbSsse3 (rgb, argb, result, count);
+    case Shuffles::none:
+        break;
     }
 #endif
     blendPlain<true> (rgb, argb, result, count);

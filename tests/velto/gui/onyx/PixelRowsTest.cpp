@@ -74,4 +74,42 @@ TEST (PixelRows, BlendsAndCopiesAsTheRenderer)
                 }
         }
 }
+
+TEST (PixelRows, BlendsOverTranslucentPixelsAsTheRenderer)
+{
+    // The alpha of the result adds up and saturates; every component clamps at 255.
+    constexpr int width = 257;
+    juce::Image above (juce::Image::ARGB, width, 3, true), under (juce::Image::ARGB, width, 3, true);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < 3; ++y)
+        {
+            const auto a = (juce::uint8) std::min (x, 255);
+            above.setPixelAt (x, y, juce::Colour ((juce::uint8) (a / (y + 1)), (juce::uint8) (a / 2), a, a));
+            under.setPixelAt (x, y,
+                              juce::Colour ((juce::uint8) (x * 5), (juce::uint8) (y * 90), (juce::uint8) (255 - x),
+                                            (juce::uint8) ((x * 37 + y * 100) % 256)));
+        }
+
+    auto expected = under.createCopy();
+    {
+        juce::Graphics g (expected);
+        g.drawImageAt (above, 0, 0);
+    }
+
+    const juce::Image::BitmapData layer (above, juce::Image::BitmapData::readOnly);
+    for (const int count : { width, 1, 15, 16, 17 })
+    {
+        auto result = under.createCopy();
+        {
+            juce::Image::BitmapData out (result, juce::Image::BitmapData::readWrite);
+            for (int y = 0; y < 3; ++y)
+                pixels::blendOverArgb (layer.getLinePointer (y), out.getLinePointer (y), count);
+        }
+
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ (result.getPixelAt (x, y), (x < count ? expected : under).getPixelAt (x, y))
+                    << count << " pixels, at " << x << ", " << y;
+    }
+}
 } // namespace
