@@ -57,16 +57,11 @@ namespace
 #if PIXEL_ROWS_X86
     // The baseline x86-64 target has no shuffle that packs four-byte pixels into three: with
     // SSSE3 the loops above vectorise (about five times faster).
+    template <bool intoArgb>
     __attribute__ ((target ("ssse3"))) void blendSsse3 (const juce::uint8* rgb, const juce::uint8* argb,
                                                         juce::uint8* result, int count)
     {
-        blendPlain<false> (rgb, argb, result, count);
-    }
-
-    __attribute__ ((target ("ssse3"))) void blendToArgbSsse3 (const juce::uint8* rgb, const juce::uint8* argb,
-                                                              juce::uint8* result, int count)
-    {
-        blendPlain<true> (rgb, argb, result, count);
+        blendPlain<intoArgb> (rgb, argb, result, count);
     }
 
     __attribute__ ((target ("ssse3"))) void expandSsse3 (const juce::uint8* rgb, juce::uint8* argb, int count)
@@ -204,6 +199,23 @@ namespace
         return found;
     }
 #endif
+
+    template <bool intoArgb>
+    void blendOver (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count)
+    {
+#if PIXEL_ROWS_X86
+        switch (shuffles())
+        {
+        case Shuffles::wide:
+            return blendWide<intoArgb> (rgb, argb, result, count);
+        case Shuffles::ssse3:
+            return blendSsse3<intoArgb> (rgb, argb, result, count);
+        case Shuffles::none:
+            break;
+        }
+#endif
+        blendPlain<intoArgb> (rgb, argb, result, count);
+    }
 } // namespace
 
 void rgbToArgb (const juce::uint8* rgb, juce::uint8* argb, int count)
@@ -233,33 +245,11 @@ void blendOverArgb (const juce::uint8* argb, juce::uint8* dest, int count)
 
 void blendOverRgb (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count)
 {
-#if PIXEL_ROWS_X86
-    switch (shuffles())
-    {
-    case Shuffles::wide:
-        return blendWide<false> (rgb, argb, result, count);
-    case Shuffles::ssse3:
-        return blendSsse3 (rgb, argb, result, count);
-    case Shuffles::none:
-        break;
-    }
-#endif
-    blendPlain<false> (rgb, argb, result, count);
+    blendOver<false> (rgb, argb, result, count);
 }
 
 void blendOverRgbToArgb (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count)
 {
-#if PIXEL_ROWS_X86
-    switch (shuffles())
-    {
-    case Shuffles::wide:
-        return blendWide<true> (rgb, argb, result, count);
-    case Shuffles::ssse3:
-        return blendToArgbSsse3 (rgb, argb, result, count);
-    case Shuffles::none:
-        break;
-    }
-#endif
-    blendPlain<true> (rgb, argb, result, count);
+    blendOver<true> (rgb, argb, result, count);
 }
 } // namespace velto::onyx::pixels
