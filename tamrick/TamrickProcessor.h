@@ -74,13 +74,13 @@ private:
     void configure();
 
     /** Release of the main limiters for a style: the knob's time, or automatic at its minimum. */
-    void applyRelease (const StyleConfig& style);
+    void applyRelease (const StyleConfig& style, float releaseMs);
 
     /** Automatic release: the time that follows the measured depth; the main stage keeps it up to date. */
     void applyAutoRelease (const StyleConfig& style);
 
-    /** Whether "release" stands at its minimum, which selects automatic release. */
-    bool releaseIsAutomatic() noexcept;
+    /** Whether a "release" value stands at its minimum, which selects automatic release. */
+    bool releaseIsAutomatic (float releaseMs) noexcept;
 
     /** The lookahead delay in base-rate samples for a Lookahead time, as configure() computes it. */
     int lookaheadDelaySamples (float lookaheadMs) const noexcept;
@@ -143,10 +143,22 @@ private:
     int configuredStage = -1, configuredAttack = -1, configuredDelay = -1;
     bool reconfigurePending = false;
 
+    /** What configure() reads: Style and True Peak indices, Lookahead and Release times. */
+    struct Settings
+    {
+        int style = -1, stage = -1;
+        float lookaheadMs = 0.0f, releaseMs = 0.0f;
+
+        bool operator== (const Settings& other) const noexcept
+        {
+            return style == other.style && stage == other.stage && lookaheadMs == other.lookaheadMs
+                && releaseMs == other.releaseMs;
+        }
+    };
+
     // The settings of the last complete configure(), which found nothing waiting for the duck.
     bool settled = false;
-    const StyleConfig* settledStyle = nullptr;
-    float settledLookaheadMs = 0.0f;
+    Settings settledSettings;
 
     // What applyRelease last gave the main stage; cleared when a reset or stage change may have undone it.
     bool releaseApplied = false, appliedAutomatic = false;

@@ -139,7 +139,8 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
     }
 
     clip.process (os, numChannels, n * factor, style.softClip, effectJustReset);
-    mainStage.process (os, numChannels, n, releaseIsAutomatic(), style.releaseScale, sampleGain.data());
+    mainStage.process (os, numChannels, n, releaseIsAutomatic (safeValue (*releaseParam)), style.releaseScale,
+                       sampleGain.data());
     oversampler.processDown ({ channels, (size_t) numChannels, (size_t) n });
 }
 
