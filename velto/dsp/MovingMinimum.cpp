@@ -149,20 +149,26 @@ void MovingMinimum::pushChunk (const float* in, float* out, int n) noexcept
     // The queue as single pushes leave it: the chunk's last values that are each smaller than
     // every later one (the newest always), after the queued pushes that stay in the window and
     // lie below all of those. The new ones go in after the old queue's end, newest last.
+    // Few of them are kept (a new minimum going back is rare), so only those are written.
     const auto end = tail;
     const auto top = end + std::min (n, w) - 1;
     auto slot = top;
-    float smallest = infinity;
+    float smallest = e[history + n - 1];
+    values[(size_t) (slot & mask)] = smallest;
+    times[(size_t) (slot & mask)] = now + n - 1;
+    --slot;
 
-    for (int i = n - 1; i >= n - std::min (n, w); --i)
+    for (int i = n - 2; i >= n - std::min (n, w); --i)
     {
         const float v = e[history + i];
-        const auto index = (size_t) (slot & mask);
-        values[index] = v;
-        times[index] = now + i;
-        const bool kept = v < smallest || i == n - 1;
-        slot -= kept ? 1 : 0;
-        smallest = kept ? v : smallest;
+
+        if (v < smallest)
+        {
+            values[(size_t) (slot & mask)] = v;
+            times[(size_t) (slot & mask)] = now + i;
+            --slot;
+            smallest = v;
+        }
     }
 
     now += n;
