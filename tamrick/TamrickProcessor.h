@@ -143,7 +143,7 @@ private:
     int configuredStage = -1, configuredAttack = -1, configuredDelay = -1;
     bool reconfigurePending = false;
 
-    /** What configure() reads: Style and True Peak indices, Lookahead and Release times. */
+    /** What configure() reads: Style and True Peak indices, Lookahead and Release times (as read, or made safe). */
     struct Settings
     {
         int style = -1, stage = -1;
@@ -156,9 +156,14 @@ private:
         }
     };
 
-    // The settings of the last complete configure(), which found nothing waiting for the duck.
+    // The settings of the last complete configure(), which found nothing waiting for the duck,
+    // and the parameter values they came from.
     bool settled = false;
-    Settings settledSettings;
+    Settings settledSettings, settledRaw;
+
+    // What configure() last read for the chunks: the style and whether release is automatic.
+    const StyleConfig* chunkStyle = &StyleConfig::forIndex (0);
+    bool chunkAutomaticRelease = false;
 
     // What applyRelease last gave the main stage; cleared when a reset or stage change may have undone it.
     bool releaseApplied = false, appliedAutomatic = false;

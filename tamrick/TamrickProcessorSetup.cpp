@@ -122,18 +122,23 @@ int TamrickProcessor::latencyForCurrentParameters() const
 
 void TamrickProcessor::configure()
 {
-    // Each setting is read once, so that what is applied and what is remembered agree.
-    const Settings now { safeIndex (*styleParam), safeIndex (*oversamplingParam), safeValue (*lookaheadParam),
-                         safeValue (*releaseParam) };
+    // Each parameter is read once, so that what is applied and what is remembered agree.
+    const Settings raw { styleParam->getIndex(), oversamplingParam->getIndex(), lookaheadParam->get(),
+                         releaseParam->get() };
 
-    // The same settings as when the last pass settled, release included: nothing to apply
-    // (short host blocks come here at every call).
-    if (settled && ! effectJustReset && now == settledSettings)
+    // The same values as when the last pass settled, release included: nothing to apply, and
+    // the chunk's style and release mode stand (short host blocks come here at every call).
+    if (settled && ! effectJustReset && raw == settledRaw)
         return;
 
+    const Settings now { safeIndex (*styleParam, raw.style), safeIndex (*oversamplingParam, raw.stage),
+                         safeValue (*lookaheadParam, raw.lookaheadMs), safeValue (*releaseParam, raw.releaseMs) };
     const auto& style = StyleConfig::forIndex (now.style);
     const int stage = now.stage;
     const float lookaheadMs = now.lookaheadMs;
+
+    chunkStyle = &style;
+    chunkAutomaticRelease = releaseIsAutomatic (now.releaseMs);
 
     // Only the release moved: nothing else to apply, nothing to take back.
     if (settled && ! effectJustReset && now.style == settledSettings.style && stage == configuredStage
@@ -141,6 +146,7 @@ void TamrickProcessor::configure()
     {
         applyRelease (style, now.releaseMs);
         settledSettings.releaseMs = now.releaseMs;
+        settledRaw = raw;
         return;
     }
 
@@ -211,6 +217,7 @@ void TamrickProcessor::configure()
 
     settled = true;
     settledSettings = now;
+    settledRaw = raw;
 }
 
 bool TamrickProcessor::releaseIsAutomatic (float releaseMs) noexcept
