@@ -286,7 +286,13 @@ void VeltoProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::int64
     for (int c = getTotalNumInputChannels(); c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
         buffer.clear (c, 0, n);
 
-    auto main = getBusBuffer (buffer, false, 0);
+    // The main bus's channels; a buffer that holds nothing else serves as its own view. Taking
+    // the pointers marks the buffer as not clear, as taking a view does.
+    std::optional<juce::AudioBuffer<float>> mainView;
+    buffer.getArrayOfWritePointers();
+    auto& main = buffer.getNumChannels() == getChannelCountOfBus (false, 0)
+                     ? buffer
+                     : mainView.emplace (getBusBuffer (buffer, false, 0));
     std::optional<juce::AudioBuffer<float>> sidechain;
 
     if (getBusCount (true) > 1 && getBus (true, 1)->isEnabled() && getChannelCountOfBus (true, 1) > 0)
