@@ -79,7 +79,7 @@ public:
     // The windows slide along their histories and move back to the front only when one runs
     // out of room, so that a short block copies nothing but its own samples.
     std::vector<float> history[maxChannels];
-    std::vector<float> peaks;                // estimates of the current block, peaks[2i + channel]
+    std::vector<float> peaks; // estimates of the current block, peaks[2i + channel]
 
     /** Eight floats side by side, one per sample. */
     using Lanes = float __attribute__ ((vector_size (32)));

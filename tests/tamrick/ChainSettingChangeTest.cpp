@@ -21,12 +21,17 @@ TEST (ChainSettingChanges, AppliedAtTheSameSampleForAnyBlockSize)
 {
     constexpr double rate = 48000.0;
     const Change changes[] = {
-        { 4000, "release", 300.0f }, { 4100, "release", 80.0f }, // out and back between calls
-        { 6000, "release", 1.0f },                               // automatic release
-        { 8000, "style", 1.0f },     { 8100, "style", 0.0f },
-        { 10000, "release", 120.0f }, { 12000, "lookahead", 3.0f },
-        { 16000, "oversampling", 3.0f }, { 20000, "link", 50.0f },
-        { 22000, "gain", 6.0f },     { 24000, "style", 2.0f },
+        { 4000, "release", 300.0f },     // out for a hundred samples,
+        { 4100, "release", 80.0f },      // and back
+        { 6000, "release", 1.0f },       // automatic
+        { 8000, "style", 1.0f },         // out for a hundred samples,
+        { 8100, "style", 0.0f },         // and back
+        { 10000, "release", 120.0f },    // manual again
+        { 12000, "lookahead", 3.0f },    // a latency change with the duck
+        { 16000, "oversampling", 3.0f }, // the same for the stage
+        { 20000, "link", 50.0f },        // channel limiters join
+        { 22000, "gain", 6.0f },         // a smoothed change
+        { 24000, "style", 2.0f },        // the soft clip joins
     };
 
     auto input = drums (rate, 30000);

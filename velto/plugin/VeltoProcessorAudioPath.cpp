@@ -291,8 +291,8 @@ void VeltoProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::int64
     std::optional<juce::AudioBuffer<float>> mainView;
     buffer.getArrayOfWritePointers();
     auto& main = buffer.getNumChannels() == getChannelCountOfBus (false, 0)
-                     ? buffer
-                     : mainView.emplace (getBusBuffer (buffer, false, 0));
+        ? buffer
+        : mainView.emplace (getBusBuffer (buffer, false, 0));
     std::optional<juce::AudioBuffer<float>> sidechain;
 
     if (getBusCount (true) > 1 && getBus (true, 1)->isEnabled() && getChannelCountOfBus (true, 1) > 0)
