@@ -70,8 +70,34 @@ private:
     //==============================================================================
     // Set-up (TamrickProcessorSetup.cpp)
 
+    /** What configure() reads: Style and True Peak indices, Lookahead and Release times (as read, or made safe). */
+    struct Settings
+    {
+        int style = -1, stage = -1;
+        float lookaheadMs = 0.0f, releaseMs = 0.0f;
+
+        bool operator== (const Settings& other) const noexcept
+        {
+            return style == other.style && stage == other.stage && lookaheadMs == other.lookaheadMs
+                && releaseMs == other.releaseMs;
+        }
+    };
+
     /** Applies Style, True Peak and Lookahead to the stages and reports the latency; ducks first when it changes. */
-    void configure();
+    void configure()
+    {
+        // Each parameter is read once, so that what is applied and what is remembered agree.
+        const Settings raw { styleParam->getIndex(), oversamplingParam->getIndex(), lookaheadParam->get(),
+                             releaseParam->get() };
+
+        // The same values as when the last pass settled, release included: nothing to apply, and
+        // the chunk's style and release mode stand (short host blocks come here at every call).
+        if (! (settled && ! effectJustReset && raw == settledRaw))
+            applySettings (raw);
+    }
+
+    /** configure() for parameter values that may differ from the settled ones. */
+    void applySettings (const Settings& raw);
 
     /** Release of the main limiters for a style: the knob's time, or automatic at its minimum. */
     void applyRelease (const StyleConfig& style, float releaseMs);
@@ -142,19 +168,6 @@ private:
 
     int configuredStage = -1, configuredAttack = -1, configuredDelay = -1;
     bool reconfigurePending = false;
-
-    /** What configure() reads: Style and True Peak indices, Lookahead and Release times (as read, or made safe). */
-    struct Settings
-    {
-        int style = -1, stage = -1;
-        float lookaheadMs = 0.0f, releaseMs = 0.0f;
-
-        bool operator== (const Settings& other) const noexcept
-        {
-            return style == other.style && stage == other.stage && lookaheadMs == other.lookaheadMs
-                && releaseMs == other.releaseMs;
-        }
-    };
 
     // The settings of the last complete configure(), which found nothing waiting for the duck,
     // and the parameter values they came from.

@@ -120,17 +120,8 @@ int TamrickProcessor::latencyForCurrentParameters() const
     return chainLatency (oversampler.getWholeLatency (stage), clipLatency + limiterDelay, stage);
 }
 
-void TamrickProcessor::configure()
+void TamrickProcessor::applySettings (const Settings& raw)
 {
-    // Each parameter is read once, so that what is applied and what is remembered agree.
-    const Settings raw { styleParam->getIndex(), oversamplingParam->getIndex(), lookaheadParam->get(),
-                         releaseParam->get() };
-
-    // The same values as when the last pass settled, release included: nothing to apply, and
-    // the chunk's style and release mode stand (short host blocks come here at every call).
-    if (settled && ! effectJustReset && raw == settledRaw)
-        return;
-
     const Settings now { safeIndex (*styleParam, raw.style), safeIndex (*oversamplingParam, raw.stage),
                          safeValue (*lookaheadParam, raw.lookaheadMs), safeValue (*releaseParam, raw.releaseMs) };
     const auto& style = StyleConfig::forIndex (now.style);
