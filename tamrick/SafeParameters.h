@@ -11,10 +11,8 @@ namespace tamrick
     default when it holds no number (a NaN or infinity from a broken state or host must not
     reach the audio).
 */
-inline float safeValue (const juce::AudioParameterFloat& parameter) noexcept
+inline float safeValue (const juce::AudioParameterFloat& parameter, float value) noexcept
 {
-    const float value = parameter.get();
-
     if (! std::isfinite (value))
         return parameter.convertFrom0to1 (
             static_cast<const juce::AudioProcessorParameter&> (parameter).getDefaultValue());
@@ -22,9 +20,21 @@ inline float safeValue (const juce::AudioParameterFloat& parameter) noexcept
     return juce::jlimit (parameter.range.start, parameter.range.end, value);
 }
 
+/** The same for the parameter's present value. */
+inline float safeValue (const juce::AudioParameterFloat& parameter) noexcept
+{
+    return safeValue (parameter, parameter.get());
+}
+
 /** A choice's index as the chain reads it: always one of its choices. */
+inline int safeIndex (const juce::AudioParameterChoice& parameter, int index) noexcept
+{
+    return juce::jlimit (0, parameter.choices.size() - 1, index);
+}
+
+/** The same for the parameter's present index. */
 inline int safeIndex (const juce::AudioParameterChoice& parameter) noexcept
 {
-    return juce::jlimit (0, parameter.choices.size() - 1, parameter.getIndex());
+    return safeIndex (parameter, parameter.getIndex());
 }
 } // namespace tamrick

@@ -70,17 +70,43 @@ private:
     //==============================================================================
     // Set-up (TamrickProcessorSetup.cpp)
 
+    /** What configure() reads: Style and True Peak indices, Lookahead and Release times (as read, or made safe). */
+    struct Settings
+    {
+        int style = -1, stage = -1;
+        float lookaheadMs = 0.0f, releaseMs = 0.0f;
+
+        bool operator== (const Settings& other) const noexcept
+        {
+            return style == other.style && stage == other.stage && lookaheadMs == other.lookaheadMs
+                && releaseMs == other.releaseMs;
+        }
+    };
+
     /** Applies Style, True Peak and Lookahead to the stages and reports the latency; ducks first when it changes. */
-    void configure();
+    void configure()
+    {
+        // Each parameter is read once, so that what is applied and what is remembered agree.
+        const Settings raw { styleParam->getIndex(), oversamplingParam->getIndex(), lookaheadParam->get(),
+                             releaseParam->get() };
+
+        // The same values as when the last pass settled, release included: nothing to apply, and
+        // the chunk's style and release mode stand (short host blocks come here at every call).
+        if (! (settled && ! effectJustReset && raw == settledRaw))
+            applySettings (raw);
+    }
+
+    /** configure() for parameter values that may differ from the settled ones. */
+    void applySettings (const Settings& raw);
 
     /** Release of the main limiters for a style: the knob's time, or automatic at its minimum. */
-    void applyRelease (const StyleConfig& style);
+    void applyRelease (const StyleConfig& style, float releaseMs);
 
     /** Automatic release: the time that follows the measured depth; the main stage keeps it up to date. */
     void applyAutoRelease (const StyleConfig& style);
 
-    /** Whether "release" stands at its minimum, which selects automatic release. */
-    bool releaseIsAutomatic() noexcept;
+    /** Whether a "release" value stands at its minimum, which selects automatic release. */
+    bool releaseIsAutomatic (float releaseMs) noexcept;
 
     /** The lookahead delay in base-rate samples for a Lookahead time, as configure() computes it. */
     int lookaheadDelaySamples (float lookaheadMs) const noexcept;
@@ -143,10 +169,14 @@ private:
     int configuredStage = -1, configuredAttack = -1, configuredDelay = -1;
     bool reconfigurePending = false;
 
-    // The settings of the last complete configure(), which found nothing waiting for the duck.
+    // The settings of the last complete configure(), which found nothing waiting for the duck,
+    // and the parameter values they came from.
     bool settled = false;
-    const StyleConfig* settledStyle = nullptr;
-    float settledLookaheadMs = 0.0f;
+    Settings settledSettings, settledRaw;
+
+    // What configure() last read for the chunks: the style and whether release is automatic.
+    const StyleConfig* chunkStyle = &StyleConfig::forIndex (0);
+    bool chunkAutomaticRelease = false;
 
     // What applyRelease last gave the main stage; cleared when a reset or stage change may have undone it.
     bool releaseApplied = false, appliedAutomatic = false;

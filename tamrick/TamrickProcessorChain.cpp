@@ -71,7 +71,7 @@ void TamrickProcessor::processChunk (juce::AudioBuffer<float>& chunk)
     // processEffect has configured the chain for this chunk.
     const int numChannels = std::min (chunk.getNumChannels(), 2);
     const int n = std::min (chunk.getNumSamples(), maxBlockSize);
-    const auto& style = StyleConfig::forIndex (safeIndex (*styleParam));
+    const auto& style = *chunkStyle;
     float* channels[2] {};
 
     for (int c = 0; c < numChannels; ++c)
@@ -139,7 +139,7 @@ void TamrickProcessor::limitChunk (float* const* channels, int numChannels, int 
     }
 
     clip.process (os, numChannels, n * factor, style.softClip, effectJustReset);
-    mainStage.process (os, numChannels, n, releaseIsAutomatic(), style.releaseScale, sampleGain.data());
+    mainStage.process (os, numChannels, n, chunkAutomaticRelease, style.releaseScale, sampleGain.data());
     oversampler.processDown ({ channels, (size_t) numChannels, (size_t) n });
 }
 

@@ -120,18 +120,24 @@ int TamrickProcessor::latencyForCurrentParameters() const
     return chainLatency (oversampler.getWholeLatency (stage), clipLatency + limiterDelay, stage);
 }
 
-void TamrickProcessor::configure()
+void TamrickProcessor::applySettings (const Settings& raw)
 {
-    const auto& style = StyleConfig::forIndex (safeIndex (*styleParam));
-    const int stage = safeIndex (*oversamplingParam);
-    const float lookaheadMs = safeValue (*lookaheadParam);
+    const Settings now { safeIndex (*styleParam, raw.style), safeIndex (*oversamplingParam, raw.stage),
+                         safeValue (*lookaheadParam, raw.lookaheadMs), safeValue (*releaseParam, raw.releaseMs) };
+    const auto& style = StyleConfig::forIndex (now.style);
+    const int stage = now.stage;
+    const float lookaheadMs = now.lookaheadMs;
 
-    // The same settings as at the end of the last complete pass: nothing to apply, nothing to
-    // take back (short host blocks come here twice per block).
-    if (settled && ! effectJustReset && &style == settledStyle && stage == configuredStage
-        && lookaheadMs == settledLookaheadMs)
+    chunkStyle = &style;
+    chunkAutomaticRelease = releaseIsAutomatic (now.releaseMs);
+
+    // Only the release moved: nothing else to apply, nothing to take back.
+    if (settled && ! effectJustReset && now.style == settledSettings.style && stage == configuredStage
+        && lookaheadMs == settledSettings.lookaheadMs)
     {
-        applyRelease (style);
+        applyRelease (style, now.releaseMs);
+        settledSettings.releaseMs = now.releaseMs;
+        settledRaw = raw;
         return;
     }
 
@@ -159,7 +165,7 @@ void TamrickProcessor::configure()
     }
     else if (! effectJustReset && ! duck.requestChange())
     {
-        applyRelease (style); // the change waits for the duck's silence
+        applyRelease (style, now.releaseMs); // the change waits for the duck's silence
         return;
     }
 
@@ -198,26 +204,25 @@ void TamrickProcessor::configure()
     if (stageChanged)
         mainStage.resetLimiters();
 
-    applyRelease (style);
+    applyRelease (style, now.releaseMs);
 
     settled = true;
-    settledStyle = &style;
-    settledLookaheadMs = lookaheadMs;
+    settledSettings = now;
+    settledRaw = raw;
 }
 
-bool TamrickProcessor::releaseIsAutomatic() noexcept
+bool TamrickProcessor::releaseIsAutomatic (float releaseMs) noexcept
 {
-    return automaticRelease.get (safeValue (*releaseParam), [this] (float ms) {
+    return automaticRelease.get (releaseMs, [this] (float ms) {
         return releaseParam->convertTo0to1 (ms) <= velto::state::automaticReleaseLimit;
     });
 }
 
-void TamrickProcessor::applyRelease (const StyleConfig& style)
+void TamrickProcessor::applyRelease (const StyleConfig& style, float releaseMs)
 {
-    // Applied again only when something it depends on moved: short host blocks call this twice
-    // per block, and an unchanged release would change nothing in the limiters.
-    const bool automatic = releaseIsAutomatic();
-    const float releaseMs = safeValue (*releaseParam);
+    // Applied again only when something it depends on moved: an unchanged release would
+    // change nothing in the limiters.
+    const bool automatic = releaseIsAutomatic (releaseMs);
 
     if (releaseApplied && automatic == appliedAutomatic && releaseMs == appliedReleaseMs && &style == appliedStyle)
         return;

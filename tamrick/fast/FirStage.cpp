@@ -69,6 +69,7 @@ namespace
                 }
             }
 
+#pragma GCC unroll 2
             for (int t = 0; t <= half; ++t)
             {
                 for (int g = 0; g < groups; ++g)
@@ -92,6 +93,7 @@ namespace
                 sum = centreTap * a;
             }
 
+#pragma GCC unroll 4
             for (int t = 0; t <= half; ++t)
             {
                 std::memcpy (&a, newest + f - 2 * t, sizeof (a));
@@ -118,6 +120,8 @@ namespace
             sum = centreTap * a;
         }
 
+        // Unrolled, the loop's own counting costs less per tap; the sum runs in the same order.
+#pragma GCC unroll 4
         for (int t = 0; t <= half; ++t)
         {
             std::memcpy (&a, newest - 2 * t, sizeof (a));

@@ -294,9 +294,14 @@ void GuardDetectors::prepare (const juce::dsp::ProcessSpec& spec)
 {
     maxBlock = std::max (1, (int) spec.maximumBlockSize);
 
-    // Padding for the lanes past the block: the estimates run eight samples at a time.
+    // Room for the windows to slide, and padding for the lanes past the block: the estimates
+    // run eight samples at a time.
+    lastStart = std::max (maxBlock, 256);
+
     for (auto& h : history)
-        h.assign ((size_t) (maxBlock + pastLength + historyLength + lanes - 1), 0.0f);
+        h.assign ((size_t) (lastStart + maxBlock + pastLength + historyLength + lanes - 1), 0.0f);
+
+    std::fill (std::begin (windowStart), std::end (windowStart), 0);
 
     peaks.assign ((size_t) (2 * maxBlock), 0.0f);
 
@@ -309,6 +314,8 @@ void GuardDetectors::reset() noexcept
     for (auto& h : history)
         std::fill (h.begin(), h.end(), 0.0f);
 
+    std::fill (std::begin (windowStart), std::end (windowStart), 0);
+
     for (auto& sums : partialSums)
         sums.current = false;
 }
@@ -319,7 +326,7 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
     jassert (n <= maxBlock);
     n = std::min (n, maxBlock);
 
-    float* h = history[channel].data();
+    float* h = window (channel);
     std::copy (input, input + n, h + pastLength + historyLength);
 
     float* out = peaks.data() + channel;
@@ -355,7 +362,16 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
 
 void GuardDetectors::shiftHistory (int channel, int n) noexcept
 {
+    const int next = windowStart[channel] + n;
+
+    if (next <= lastStart)
+    {
+        windowStart[channel] = next;
+        return;
+    }
+
     float* h = history[channel].data();
-    std::memmove (h, h + n, sizeof (float) * (pastLength + historyLength));
+    std::memmove (h, h + next, sizeof (float) * (pastLength + historyLength));
+    windowStart[channel] = 0;
 }
 } // namespace tamrick::fast

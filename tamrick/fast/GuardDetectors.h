@@ -60,8 +60,12 @@ public:
     */
     void process (int channel, const float* input, int n, float threshold) noexcept;
 
-    /** Moves the last 32 + 63 samples of the channel's history to its front, after a block of n samples. */
+    /** Moves the channel's window on past a block of n samples: its last 32 + 63 samples start the next one. */
     void shiftHistory (int channel, int n) noexcept;
+
+    /** The channel's window: 32 + 63 earlier samples, then the current block (and padding). */
+    float* window (int channel) noexcept { return history[channel].data() + windowStart[channel]; }
+    const float* window (int channel) const noexcept { return history[channel].data() + windowStart[channel]; }
 
     /** The largest block process() takes. */
     int getMaxBlockSize() const noexcept { return maxBlock; }
@@ -72,8 +76,10 @@ public:
     float top8x96[topTaps][8];
     double maxGain = 3.0;
 
-    std::vector<float> history[maxChannels]; // 32 + 63 earlier samples, then the current block (and padding)
-    std::vector<float> peaks;                // estimates of the current block, peaks[2i + channel]
+    // The windows slide along their histories and move back to the front only when one runs
+    // out of room, so that a short block copies nothing but its own samples.
+    std::vector<float> history[maxChannels];
+    std::vector<float> peaks; // estimates of the current block, peaks[2i + channel]
 
     /** Eight floats side by side, one per sample. */
     using Lanes = float __attribute__ ((vector_size (32)));
@@ -130,6 +136,8 @@ private:
     LaneTaps laneTaps;
     SampleRows sampleRows;
     int maxBlock = 0;
+    int windowStart[maxChannels] {};
+    int lastStart = 0; // the largest window start that leaves room for a whole block
 };
 
 /**

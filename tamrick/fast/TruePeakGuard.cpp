@@ -157,7 +157,7 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
     for (int c = 0; c < numChannels; ++c)
     {
         out[c] = channels[c] + offset;
-        const float* delayed = detectors.history[c].data() + GuardDetectors::pastLength + detectionOffset - 1;
+        const float* delayed = detectors.window (c) + GuardDetectors::pastLength + detectionOffset - 1;
         std::copy (delayed, delayed + n, out[c]);
     }
 

@@ -1,6 +1,7 @@
 #include "MovingMinimum.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace velto
@@ -149,20 +150,58 @@ void MovingMinimum::pushChunk (const float* in, float* out, int n) noexcept
     // The queue as single pushes leave it: the chunk's last values that are each smaller than
     // every later one (the newest always), after the queued pushes that stay in the window and
     // lie below all of those. The new ones go in after the old queue's end, newest last.
+    // Few of them are kept (a new minimum going back is rare), so only those are written.
     const auto end = tail;
     const auto top = end + std::min (n, w) - 1;
     auto slot = top;
-    float smallest = infinity;
+    const float* chunk = e + history;
+    float smallest = chunk[n - 1];
 
-    for (int i = n - 1; i >= n - std::min (n, w); --i)
+    const auto keep = [&] (int i) {
+        values[(size_t) (slot & mask)] = chunk[i];
+        times[(size_t) (slot & mask)] = now + i;
+        --slot;
+        smallest = chunk[i];
+    };
+
+    keep (n - 1);
+    int i = n - 2;
+
+    if (n <= w && smallest == smallest)
     {
-        const float v = e[history + i];
-        const auto index = (size_t) (slot & mask);
-        values[index] = v;
-        times[index] = now + i;
-        const bool kept = v < smallest || i == n - 1;
-        slot -= kept ? 1 : 0;
-        smallest = kept ? v : smallest;
+        // A chunk no longer than the window is, after its first value, the last segment, whose
+        // suffix minima are the smallest later values: each value is compared with them four
+        // at a time, and most groups keep none. (A NaN as the newest value goes the long way.)
+        using Four = float __attribute__ ((vector_size (16)));
+        using FourMask = std::int32_t __attribute__ ((vector_size (16)));
+        const float* later = s + w; // later[i]: the smallest of values i + 1 .. n - 1
+
+        for (; i >= 3; i -= 4)
+        {
+            Four a, b;
+            std::memcpy (&a, chunk + i - 3, sizeof (a));
+            std::memcpy (&b, later + i - 3, sizeof (b));
+            const FourMask below = a < b;
+            std::uint64_t halves[2];
+            std::memcpy (halves, &below, sizeof (halves));
+
+            if ((halves[0] | halves[1]) == 0)
+                continue;
+
+            for (int k = 3; k >= 0; --k)
+                if (below[k] != 0)
+                    keep (i - 3 + k);
+        }
+
+        for (; i >= 0; --i)
+            if (chunk[i] < later[i])
+                keep (i);
+    }
+    else
+    {
+        for (; i >= n - std::min (n, w); --i)
+            if (chunk[i] < smallest)
+                keep (i);
     }
 
     now += n;

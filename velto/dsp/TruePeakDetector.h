@@ -129,7 +129,17 @@ public:
             std::copy (window + count, window + count + T - 1, window);
         }
 
-        for (int i = std::max (0, n - T); i < n; ++i)
+        // The history keeps the last T samples: a block that long replaces it whole, laid out
+        // from the ring's start, which holds the same samples in the same order.
+        if (n >= T)
+        {
+            std::copy (input + n - T, input + n, h.samples);
+            std::copy (input + n - T, input + n, h.samples + T);
+            h.write = 0;
+            return peak;
+        }
+
+        for (int i = 0; i < n; ++i)
         {
             h.samples[h.write] = input[i];
             h.samples[h.write + T] = input[i];

@@ -147,6 +147,7 @@ public:
 
 private:
     // The audio path around the effect, in the order a block passes through it.
+    juce::AudioBuffer<float> mainView, sidechainView; // the buses of a block where they are views
     juce::AudioBuffer<float> sidechainCopy;
     StallDetector stallDetector;
     DryPath dryPath;

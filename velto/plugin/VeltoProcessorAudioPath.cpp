@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace velto
 {
@@ -54,12 +53,12 @@ namespace
         Mono input on a stereo output: channel 1 takes channel 0. The sidechain moves to a
         private copy first, because it may share its memory with channel 1.
     */
-    void upMixMono (juce::AudioBuffer<float>& main, std::optional<juce::AudioBuffer<float>>& sidechain,
+    void upMixMono (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain,
                     juce::AudioBuffer<float>& sidechainCopy)
     {
         const int n = main.getNumSamples();
 
-        if (sidechain.has_value())
+        if (sidechain != nullptr)
         {
             const int scChannels = sidechain->getNumChannels();
 
@@ -70,7 +69,7 @@ namespace
             for (int c = 0; c < scChannels; ++c)
                 sidechainCopy.copyFrom (c, 0, *sidechain, c, 0, n);
 
-            sidechain.emplace (sidechainCopy.getArrayOfWritePointers(), scChannels, n);
+            sidechain->setDataToReferTo (sidechainCopy.getArrayOfWritePointers(), scChannels, n);
         }
 
         if (n > 0)
@@ -286,11 +285,28 @@ void VeltoProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::int64
     for (int c = getTotalNumInputChannels(); c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
         buffer.clear (c, 0, n);
 
-    auto main = getBusBuffer (buffer, false, 0);
-    std::optional<juce::AudioBuffer<float>> sidechain;
+    // The buses' channels, as views kept in members: a view built here costs the filling of
+    // its storage on every call. A buffer that holds only the main bus's channels serves as
+    // its own view; taking the pointers marks it as not clear, as taking a view does.
+    float* const* channels = buffer.getArrayOfWritePointers();
+    const int mainChannels = getChannelCountOfBus (false, 0);
+    juce::AudioBuffer<float>* mainBus = &buffer;
+
+    if (buffer.getNumChannels() != mainChannels)
+    {
+        mainView.setDataToReferTo (channels, mainChannels, n);
+        mainBus = &mainView;
+    }
+
+    auto& main = *mainBus;
+    juce::AudioBuffer<float>* sidechain = nullptr;
 
     if (getBusCount (true) > 1 && getBus (true, 1)->isEnabled() && getChannelCountOfBus (true, 1) > 0)
-        sidechain.emplace (getBusBuffer (buffer, true, 1));
+    {
+        sidechainView.setDataToReferTo (channels + getChannelIndexInProcessBlockBuffer (true, 1, 0),
+                                        getChannelCountOfBus (true, 1), n);
+        sidechain = &sidechainView;
+    }
 
     if (getChannelCountOfBus (true, 0) == 1 && main.getNumChannels() == 2)
         upMixMono (main, sidechain, sidechainCopy);
@@ -298,7 +314,7 @@ void VeltoProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::int64
     dryPath.ensureLength (n);
     sanitise (main, n);
 
-    if (sidechain.has_value())
+    if (sidechain != nullptr)
         sanitise (*sidechain, n);
 
     inputMeter.push (main);
@@ -320,7 +336,7 @@ void VeltoProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::int64
     dryPath.delay (main, k, n);
 
     if (bypassCrossfade.beginBlock (bypassOn, effectJustReset, effectLatency.load()))
-        runEffect (main, sidechain.has_value() ? &*sidechain : nullptr, output, k);
+        runEffect (main, sidechain, output, k);
     else
         passDry (main, k);
 

@@ -168,7 +168,7 @@ TEST (GuardDetectors, NoEstimateExceedsTheBoundAndQuietBlocksAreSkipped)
         {
             float windowPeak = 0.0f;
             for (int j = i; j < i + GuardDetectors::topTaps; ++j)
-                windowPeak = std::max (windowPeak, std::abs (d.history[0][(size_t) j]));
+                windowPeak = std::max (windowPeak, std::abs (d.window (0)[j]));
             ASSERT_LE (d.peaks[(size_t) (2 * i)], windowPeak * d.maxGain) << block << " " << i;
         }
         d.shiftHistory (0, 256);

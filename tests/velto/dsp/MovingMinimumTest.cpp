@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -177,6 +178,41 @@ TEST (MovingMinimum, BlocksAndSinglePushesMatchABruteForceMinimumThroughWindowCh
             }
 
             EXPECT_EQ (m.getPushCount(), start + (std::int64_t) x.size());
+        }
+    }
+}
+
+TEST (MovingMinimum, BlocksShorterThanTheWindowKeepTheQueueWithTiesAndInfinities)
+{
+    // Limiter-like targets: long runs of exactly 1, few levels (many equal values), an
+    // infinity now and then; blocks between an eighth of the window and the whole window,
+    // so that each goes through the block path's queue update for short blocks.
+    const float levels[] = { 1.0f, 1.0f, 1.0f, 0.5f, 0.25f, 0.75f, 0.5f, std::numeric_limits<float>::infinity() };
+
+    for (int window : { 8, 57, 289 })
+    {
+        SCOPED_TRACE (window);
+        std::mt19937 engine ((unsigned) window);
+        MovingMinimum m;
+        m.prepare (window);
+        m.setWindow (window);
+        BruteMinimum brute;
+        std::vector<float> x (20000);
+
+        for (auto& v : x)
+            v = levels[engine() % 8];
+
+        std::vector<float> out (x.size());
+
+        for (size_t i = 0; i < x.size();)
+        {
+            const auto n = std::min (x.size() - i, (size_t) ((window + 7) / 8 + (int) (engine() % (unsigned) window)));
+            m.pushBlock (x.data() + i, out.data() + i, (int) n);
+
+            for (size_t j = i; j < i + n; ++j)
+                ASSERT_EQ (out[j], brute.push (x[j], window)) << j << " of a run of " << n;
+
+            i += n;
         }
     }
 }
