@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace tamrick
 {
@@ -101,40 +102,13 @@ const juce::Image& TraceLayer::compose (const juce::Image& background, const juc
     const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData layer (image, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData out (composite, juce::Image::BitmapData::writeOnly);
-    const juce::Rectangle<int> covered (origin.x, origin.y, layer.width, layer.height);
+    const auto copy = [] (const juce::uint8* rgb, juce::uint8* result, int count) {
+        std::memcpy (result, rgb, (size_t) count * 3);
+    };
 
-    for (auto area : areas)
-    {
-        area = area.getIntersection (composite.getBounds());
-        const auto over = area.getIntersection (covered);
-        const auto width = (size_t) area.getWidth() * 3;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-        {
-            const auto* b = in.getPixelPointer (area.getX(), y);
-            auto* o = out.getPixelPointer (area.getX(), y);
-
-            if (over.isEmpty() || y < over.getY() || y >= over.getBottom())
-            {
-                std::memcpy (o, b, width);
-                continue;
-            }
-
-            const auto before = (size_t) (over.getX() - area.getX()) * 3;
-            const auto after = (size_t) (over.getRight() - area.getX()) * 3;
-            std::memcpy (o, b, before);
-            std::memcpy (o + after, b + after, width - after);
-            // The layer's columns are a ring that may wrap inside the row.
-            const auto column = over.getX() - origin.x;
-            const auto stored = (start + column) % layer.width;
-            const auto head = std::min (over.getWidth(), layer.width - stored);
-            const auto* l = layer.getLinePointer (y - origin.y);
-            velto::onyx::pixels::blendOverRgb (b + before, l + (size_t) stored * 4, o + before, head);
-            if (head < over.getWidth())
-                velto::onyx::pixels::blendOverRgb (b + before + (size_t) head * 3, l, o + before + (size_t) head * 3,
-                                                   over.getWidth() - head);
-        }
-    }
+    for (const auto& area : areas)
+        composeArea<3> (in, &layer, out, area.getIntersection (composite.getBounds()), {}, copy,
+                        velto::onyx::pixels::blendOverRgb);
 
     return composite;
 }
@@ -147,46 +121,52 @@ bool TraceLayer::composeOnto (const velto::onyx::DeviceTarget& target, const juc
 
     useBackground (background);
     const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
-    const auto layer = image.isValid() ? image : juce::Image (juce::Image::ARGB, 1, 1, true);
-    const juce::Image::BitmapData traces (layer, juce::Image::BitmapData::readOnly);
-    const auto covered = image.isValid() ? juce::Rectangle<int> (origin.x, origin.y, traces.width, traces.height)
-                                         : juce::Rectangle<int>();
+    std::optional<juce::Image::BitmapData> layer;
+    if (image.isValid())
+        layer.emplace (image, juce::Image::BitmapData::readOnly);
 
+    // Each device rectangle in the background's pixels.
     for (const auto& r : target.clip)
-    {
-        // The device rectangle in the background's pixels.
-        const auto area = r - target.offset;
-        const auto over = area.getIntersection (covered);
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-        {
-            const auto* b = in.getPixelPointer (area.getX(), y);
-            auto* o = out.getPixelPointer (r.getX(), y + target.offset.y);
-
-            if (over.isEmpty() || y < over.getY() || y >= over.getBottom())
-            {
-                velto::onyx::pixels::rgbToArgb (b, o, area.getWidth());
-                continue;
-            }
-
-            const auto before = over.getX() - area.getX();
-            const auto after = over.getRight() - area.getX();
-            velto::onyx::pixels::rgbToArgb (b, o, before);
-            velto::onyx::pixels::rgbToArgb (b + (size_t) after * 3, o + (size_t) after * 4, area.getWidth() - after);
-            // The layer's columns are a ring that may wrap inside the row.
-            const auto stored = (start + over.getX() - origin.x) % traces.width;
-            const auto head = std::min (over.getWidth(), traces.width - stored);
-            const auto* l = traces.getLinePointer (y - origin.y);
-            const auto* bo = b + (size_t) before * 3;
-            auto* oo = o + (size_t) before * 4;
-            velto::onyx::pixels::blendOverRgbToArgb (bo, l + (size_t) stored * 4, oo, head);
-            if (head < over.getWidth())
-                velto::onyx::pixels::blendOverRgbToArgb (bo + (size_t) head * 3, l, oo + (size_t) head * 4,
-                                                         over.getWidth() - head);
-        }
-    }
+        composeArea<4> (in, layer ? &*layer : nullptr, out, r - target.offset, target.offset,
+                        velto::onyx::pixels::rgbToArgb, velto::onyx::pixels::blendOverRgbToArgb);
 
     return true;
 }
 
+template <int outStride, typename Copy, typename Blend>
+void TraceLayer::composeArea (const juce::Image::BitmapData& in, const juce::Image::BitmapData* layer,
+                              juce::Image::BitmapData& out, juce::Rectangle<int> area, juce::Point<int> offset,
+                              Copy copy, Blend blend) const
+{
+    const auto covered = layer != nullptr ? juce::Rectangle<int> (origin.x, origin.y, layer->width, layer->height)
+                                          : juce::Rectangle<int>();
+    const auto over = area.getIntersection (covered);
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const auto* b = in.getPixelPointer (area.getX(), y);
+        auto* o = out.getPixelPointer (area.getX() + offset.x, y + offset.y);
+
+        if (over.isEmpty() || y < over.getY() || y >= over.getBottom())
+        {
+            copy (b, o, area.getWidth());
+            continue;
+        }
+
+        const auto before = over.getX() - area.getX();
+        const auto after = over.getRight() - area.getX();
+        copy (b, o, before);
+        copy (b + (size_t) after * 3, o + (size_t) after * outStride, area.getWidth() - after);
+
+        // The layer's columns are a ring that may wrap inside the row.
+        const auto stored = (start + over.getX() - origin.x) % layer->width;
+        const auto head = std::min (over.getWidth(), layer->width - stored);
+        const auto* l = layer->getLinePointer (y - origin.y);
+        const auto* bo = b + (size_t) before * 3;
+        auto* oo = o + (size_t) before * outStride;
+        blend (bo, l + (size_t) stored * 4, oo, head);
+        if (head < over.getWidth())
+            blend (bo + (size_t) head * 3, l, oo + (size_t) head * outStride, over.getWidth() - head);
+    }
+}
 } // namespace tamrick

@@ -74,6 +74,15 @@ public:
 private:
     void useBackground (const juce::Image& background);
 
+    /**
+        The background's pixels of area, row by row, into out moved by offset (outStride bytes
+        a pixel), with the layer blended over them where it covers them (no layer: copied).
+    */
+    template <int outStride, typename Copy, typename Blend>
+    void composeArea (const juce::Image::BitmapData& in, const juce::Image::BitmapData* layer,
+                      juce::Image::BitmapData& out, juce::Rectangle<int> area, juce::Point<int> offset, Copy copy,
+                      Blend blend) const;
+
     juce::Image image, composite, compositeBackground, source; // source: the background as RGB
     juce::Point<int> origin;                                   // the layer's top-left pixel in the background
     juce::String key;
