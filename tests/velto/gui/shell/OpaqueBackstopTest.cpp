@@ -41,6 +41,15 @@ struct BackstopFixture : ::testing::Test
         target.setBounds (0, 0, 100, 50);
         parent.addAndMakeVisible (target);
     }
+
+    /** The parent and what it holds painted into an image of its size. */
+    juce::Image paintParent()
+    {
+        juce::Image image (juce::Image::RGB, parent.getWidth(), parent.getHeight(), true);
+        juce::Graphics g (image);
+        parent.paintEntireComponent (g, false);
+        return image;
+    }
 };
 
 TEST_F (BackstopFixture, CoversTheWholePixelsOfATransformedChild)
@@ -79,11 +88,7 @@ TEST_F (BackstopFixture, TheParentNoLongerFillsUnderTheChild)
     target.setTransform (juce::AffineTransform::scale (2.0f));
     parent.setSize (200, 100); // exactly the scaled child
 
-    juce::Image image (juce::Image::RGB, 200, 100, true);
-    {
-        juce::Graphics g (image);
-        parent.paintEntireComponent (g, false);
-    }
+    const auto image = paintParent();
     EXPECT_EQ (parent.paints, 0);
     EXPECT_EQ (image.getPixelAt (0, 0), juce::Colours::red);
     EXPECT_EQ (image.getPixelAt (199, 99), juce::Colours::red);
@@ -94,11 +99,7 @@ TEST_F (BackstopFixture, TheParentNoLongerFillsUnderTheChild)
 
     // Where the parent shows, it still paints.
     parent.setSize (300, 200);
-    juce::Image larger (juce::Image::RGB, 300, 200, true);
-    {
-        juce::Graphics g (larger);
-        parent.paintEntireComponent (g, false);
-    }
+    const auto larger = paintParent();
     EXPECT_EQ (parent.paints, 1);
     EXPECT_EQ (larger.getPixelAt (250, 150), juce::Colours::black);
     EXPECT_EQ (larger.getPixelAt (150, 80), juce::Colours::red);
