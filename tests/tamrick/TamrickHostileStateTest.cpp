@@ -2,6 +2,7 @@
 // absurdly nested states, values that are not numbers, switches between their steps.
 
 #include "support/ParameterAccess.h"
+#include "support/StateBlock.h"
 #include "tamrick/TamrickProcessor.h"
 
 #include "velto/plugin/ParameterSnapshot.h"
@@ -16,22 +17,13 @@ using tamrick::TamrickProcessor;
 using velto::test::real;
 using velto::test::restore;
 using velto::test::save;
+using velto::test::stateBlock;
 
 juce::MemoryBlock encode (const juce::String& xml)
 {
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), block);
     return block;
-}
-
-// A block in JUCE's binary form around any text, parsed or not.
-juce::MemoryBlock rawBlock (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
-    return out.getMemoryBlock();
 }
 
 // Every sample of a few blocks of a loud signal, after the given state was restored.
@@ -161,7 +153,7 @@ TEST (TamrickHostileState, DeeplyNestedStatesAreRefusedQuickly)
         velto::test::setReal (processor, "gain", 3.0f);
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        restore (processor, rawBlock (text));
+        restore (processor, stateBlock (text));
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
         EXPECT_FLOAT_EQ (real (processor, "gain"), 3.0f); // nothing changed
     }
@@ -169,7 +161,7 @@ TEST (TamrickHostileState, DeeplyNestedStatesAreRefusedQuickly)
     // A state of ordinary depth still restores.
     TamrickProcessor processor;
     velto::test::setReal (processor, "gain", 3.0f);
-    restore (processor, rawBlock (nested (3)));
+    restore (processor, stateBlock (nested (3)));
     EXPECT_NEAR (real (processor, "gain"), 0.0f, 1e-5f);
 }
 

@@ -28,6 +28,10 @@ juce::ValueTree paramChild (const juce::ValueTree& tree, const juce::String& id)
     number, finite as a float. False for "nan", "inf", other text and anything else. */
 bool readValue (const juce::var& stored, float& value);
 
+/** Drops every repeated property of the tree and its children but the first: the one that
+    getProperty reads, where createXml would write the last. */
+void keepFirstOfEachProperty (juce::ValueTree& tree);
+
 /** Whether the state has both release parameters and "release" sits at its minimum; the
     stored "autoRelease" value always mirrors this. */
 bool releaseIsAutomatic (const juce::AudioProcessorValueTreeState& parameters);

@@ -108,11 +108,9 @@ bool VeltoProcessor::fillPhaseMatchedDry (juce::AudioBuffer<float>&, int, int)
 
 float VeltoProcessor::getUiScale() const
 {
-    const auto value = apvts.state.getProperty (uiScaleId);
-    const auto scale = static_cast<float> (static_cast<double> (value));
-
-    // A scale that is not a finite number counts as absent.
-    return value.isVoid() || ! std::isfinite (scale) ? 1.0f : scale;
+    // A scale that is not a finite number ("abc", "nan") counts as absent.
+    float scale = 1.0f;
+    return state::readValue (apvts.state.getProperty (uiScaleId), scale) ? scale : 1.0f;
 }
 
 void VeltoProcessor::setUiScale (float scale)

@@ -8,6 +8,7 @@
 #include "velto/storage/UntrustedFile.h"
 
 #include <cmath>
+#include <vector>
 
 namespace velto
 {
@@ -28,44 +29,61 @@ namespace
         return parameter.convertFrom0to1 (parameter.getDefaultValue());
     }
 
-    // One clean child per parameter: the first whose value the parameter can take, else a new
-    // one at the default. Later duplicates never override it, whatever they hold.
-    void cleanParameterChildren (juce::ValueTree& tree, const juce::AudioProcessor& processor)
+    // Rebuilds the children in one pass: one child per parameter, made afresh from the first
+    // stored value the parameter can take (else its default), so that what is saved later is
+    // what was applied, whatever else the stored child carried. Later children for the same
+    // parameter go, children of unknown IDs stay in their order, and the A/B compare's children
+    // go (the caller has taken the first).
+    void rebuildChildren (juce::ValueTree& tree, const juce::AudioProcessor& processor)
     {
+        std::vector<const juce::RangedAudioParameter*> parameters;
+        juce::HashMap<juce::String, int> indexOfId;
+
         for (auto* parameter : processor.getParameters())
-        {
-            auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
-
-            if (ranged == nullptr)
-                continue;
-
-            juce::ValueTree kept;
-
-            for (int i = 0; i < tree.getNumChildren();)
+            if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
             {
-                auto child = tree.getChild (i);
-                float value = 0.0f;
-
-                if (child.getProperty (state::idProp).toString() != ranged->paramID)
-                {
-                    ++i;
-                }
-                else if (! kept.isValid() && child.hasType (state::paramType)
-                         && state::readValue (child.getProperty (state::valueProp), value))
-                {
-                    child.setProperty (state::valueProp, value, nullptr);
-                    kept = child;
-                    ++i;
-                }
-                else
-                {
-                    tree.removeChild (i, nullptr);
-                }
+                indexOfId.set (ranged->paramID, (int) parameters.size());
+                parameters.push_back (ranged);
             }
 
-            if (! kept.isValid())
-                tree.appendChild (makeParamChild (ranged->paramID, defaultValue (*ranged)), nullptr);
+        std::vector<bool> found (parameters.size(), false);
+        std::vector<juce::ValueTree> children;
+        children.reserve ((size_t) tree.getNumChildren() + parameters.size());
+
+        for (const auto& child : tree)
+        {
+            if (child.hasType (ABCompare::stateType))
+                continue;
+
+            const auto id = child.getProperty (state::idProp).toString();
+
+            if (! indexOfId.contains (id))
+            {
+                children.push_back (child);
+                continue;
+            }
+
+            const auto index = (size_t) indexOfId[id];
+            float value = 0.0f;
+
+            if (! found[index] && child.hasType (state::paramType)
+                && state::readValue (child.getProperty (state::valueProp), value))
+            {
+                children.push_back (makeParamChild (id, value));
+                found[index] = true;
+            }
         }
+
+        for (size_t i = 0; i < parameters.size(); ++i)
+            if (! found[i])
+                children.push_back (makeParamChild (parameters[i]->paramID, defaultValue (*parameters[i])));
+
+        // Removing from the end and appending take constant time per child, unlike removing from
+        // the middle.
+        tree.removeAllChildren (nullptr);
+
+        for (auto& child : children)
+            tree.appendChild (child, nullptr);
     }
 
     // Orders children as the processor orders its parameters (the parameter state keeps them
@@ -134,11 +152,17 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.isValid())
         return;
 
+    // Every reader of a node sees the first of a repeated attribute, and saving would write the
+    // last: only the first stays.
+    state::keepFirstOfEachProperty (tree);
+
     for (int version = getStateVersion (tree); version <= 0; ++version)
         migrateState (tree, version);
 
+    const auto abState = tree.getChildWithName (ABCompare::stateType);
+
     // Parameters the state lacks, or holds no usable number for, take their defaults.
-    cleanParameterChildren (tree, *this);
+    rebuildChildren (tree, *this);
 
     // Automatic release stored on puts release at its minimum.
     auto* release = apvts.getParameter (state::releaseId);
@@ -157,12 +181,6 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     tree.removeProperty (state::stateVersionId, nullptr);
     tree.removeProperty (state::savedById, nullptr);
-
-    const auto abState = tree.getChildWithName (ABCompare::stateType);
-
-    for (int i = tree.getNumChildren(); --i >= 0;)
-        if (tree.getChild (i).hasType (ABCompare::stateType))
-            tree.removeChild (i, nullptr);
 
     apvts.replaceState (tree);
     setParametersExactlyTo (tree);

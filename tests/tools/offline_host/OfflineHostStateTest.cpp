@@ -3,6 +3,7 @@
 
 #include "PluginHost.h"
 #include "StateFile.h"
+#include "support/StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +34,15 @@ std::unique_ptr<juce::XmlElement> pluginState (const juce::File& file)
 }
 
 // A file as "state save" writes it, around a plug-in state of our own making.
+void writeHostState (const juce::String& pluginXml, const juce::File& file)
+{
+    const auto block = velto::test::hostedStateBlock (pluginXml);
+    file.replaceWithData (block.getData(), block.getSize());
+}
+
 void writeHostState (const juce::XmlElement& state, const juce::File& file)
 {
-    juce::MemoryBlock component;
-    juce::AudioProcessor::copyXmlToBinary (state, component);
-
-    juce::XmlElement host ("VST3PluginState");
-    host.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (host, block);
-    file.replaceWithData (block.getData(), block.getSize());
+    writeHostState (state.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), file);
 }
 
 TEST (OfflineHostState, ParametersRoundTripThroughTheBundle)
@@ -213,5 +212,120 @@ TEST (OfflineHostState, FilesThatAreNotAStateAreRefused)
     }
 
     EXPECT_EQ (host->findParameter ("gain")->getCurrentValueAsText(), "+3.0 dB");
+}
+TEST (OfflineHostState, RepeatedAttributesSaveWhatIsLive)
+{
+    struct Case
+    {
+        const char* what;
+        const char* pluginXml;
+        std::vector<std::pair<const char*, const char*>> live; // parameter, value text
+    };
+
+    const Case cases[] = {
+        { "a child with two ids",
+          R"(<VELTO_STATE><PARAM id="gain" id="ceiling" value="12"/><PARAM id="ceiling" value="-3"/></VELTO_STATE>)",
+          { { "gain", "+12.0 dB" }, { "ceiling", "-3.0 dB" } } },
+        { "a child with two values",
+          R"(<VELTO_STATE><PARAM id="release" value="31.6" value="1.0"/></VELTO_STATE>)",
+          { { "release", "31.6 ms" }, { "gain", "0.0 dB" } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::TemporaryFile in (".state"), saved (".state"), savedAgain (".state");
+        writeHostState (c.pluginXml, in.getFile());
+        juce::String error;
+
+        // Loaded, saved, loaded into a new instance, saved again: every instance is the first.
+        std::vector<std::unique_ptr<PluginHost>> hosts;
+        for (const auto* files : { &in, &saved })
+        {
+            hosts.push_back (loadPlugin());
+            auto& plugin = *hosts.back()->getInstance();
+            ASSERT_TRUE (offline_host::loadState (plugin, files->getFile(), error)) << error;
+            PluginHost::pumpMessages (100);
+            ASSERT_TRUE (offline_host::saveState (plugin, (files == &in ? saved : savedAgain).getFile(), error))
+                << error;
+
+            for (const auto& [id, text] : c.live)
+                EXPECT_EQ (hosts.back()->findParameter (id)->getCurrentValueAsText(), text) << id;
+        }
+
+        for (int i = 0; i < hosts[0]->getInstance()->getParameters().size(); ++i)
+            EXPECT_EQ (hosts[1]->getInstance()->getParameters()[i]->getValue(),
+                       hosts[0]->getInstance()->getParameters()[i]->getValue())
+                << hosts[0]->getInstance()->getParameters()[i]->getName (100);
+
+        // One child per parameter, each with one id and one value.
+        const auto state = pluginState (saved.getFile());
+        ASSERT_NE (state, nullptr);
+        juce::StringArray ids;
+        for (auto* child : state->getChildWithTagNameIterator ("PARAM"))
+            ids.add (child->getStringAttribute ("id"));
+        EXPECT_EQ (ids.joinIntoString (" "),
+                   "gain ceiling release lookahead style oversampling dither autoRelease noiseShaping link bypass");
+        EXPECT_EQ (pluginState (savedAgain.getFile())->toString(), state->toString());
+    }
+}
+
+TEST (OfflineHostState, RepeatedChildrenRestoreInLinearTime)
+{
+    auto host = loadPlugin();
+    auto& plugin = *host->getInstance();
+
+    // A state of n copies of one child, and the shortest of three restores of it.
+    const auto restoreSeconds = [&plugin] (int copies) {
+        const auto child = juce::String (R"(<PARAM id="gain" value="6"/>)");
+        const auto block = velto::test::hostedStateBlock ("<VELTO_STATE>" + juce::String::repeatedString (child, copies)
+                                                          + "</VELTO_STATE>");
+        double best = 1.0e9;
+
+        for (int round = 0; round < 3; ++round)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            plugin.setStateInformation (block.getData(), (int) block.getSize());
+            best = std::min (best, juce::Time::getMillisecondCounterHiRes() - start);
+        }
+
+        return best / 1000.0;
+    };
+
+    const auto few = restoreSeconds (25000), many = restoreSeconds (200000);
+    PluginHost::pumpMessages (50);
+    EXPECT_EQ (host->findParameter ("gain")->getCurrentValueAsText(), "+6.0 dB");
+
+    // Eight times the children: well under sixteen times the time (a quadratic restore takes 64).
+    std::cout << few << " s, " << many << " s\n";
+    EXPECT_LT (many, 16.0 * few) << few << " s for 25,000 children, " << many << " s for 200,000";
+}
+
+TEST (OfflineHostState, UiScaleThatIsNotANumberOpensAtTheDefaultSize)
+{
+    const std::pair<const char*, juce::Rectangle<int>> cases[] = {
+        { "abc", { 820, 600 } },
+        { "", { 820, 600 } },
+        { "1.5", { 1230, 900 } },
+    };
+
+    for (const auto& [uiScale, size] : cases)
+    {
+        SCOPED_TRACE (uiScale);
+        juce::XmlElement state ("VELTO_STATE");
+        state.setAttribute ("uiScale", uiScale);
+        juce::TemporaryFile file (".state");
+        writeHostState (state, file.getFile());
+
+        auto host = loadPlugin();
+        juce::String error;
+        ASSERT_TRUE (offline_host::loadState (*host->getInstance(), file.getFile(), error)) << error;
+        PluginHost::pumpMessages (50);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (host->getInstance()->createEditor());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), size.getWidth());
+        EXPECT_EQ (editor->getHeight(), size.getHeight());
+    }
 }
 } // namespace

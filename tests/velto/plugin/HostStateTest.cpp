@@ -3,6 +3,7 @@
 
 #include "support/MessagePump.h"
 #include "support/ParameterAccess.h"
+#include "support/StateBlock.h"
 #include "support/TestProducts.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ using velto::test::real;
 using velto::test::restore;
 using velto::test::save;
 using velto::test::setReal;
+using velto::test::stateBlock;
 
 void edit (VeltoProcessor& processor, const char* id, float value)
 {
@@ -265,10 +267,89 @@ TEST (HostState, UnusableValuesTakeTheDefault)
     }
 }
 
-TEST (HostState, UiScaleThatIsNotFiniteReadsAsAbsent)
+TEST (HostState, RepeatedAttributesSaveWhatIsLive)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String xml;
+        float level, mix;
+        float uiScale;
+        const char* presetName;
+    };
+
+    const Case cases[] = {
+        { "a child with two ids",
+          R"(<VELTO_STATE><PARAM id="level" id="mix" value="12"/><PARAM id="mix" value="30"/></VELTO_STATE>)", 12.0f,
+          30.0f, 1.0f, "" },
+        { "a child with two values", R"(<VELTO_STATE><PARAM id="level" value="-6" value="3"/></VELTO_STATE>)", -6.0f,
+          100.0f, 1.0f, "" },
+        { "an unknown child naming a parameter second",
+          R"(<VELTO_STATE><PARAM id="level" value="5"/><PARAM id="ghost" id="level" value="-20"/></VELTO_STATE>)", 5.0f,
+          100.0f, 1.0f, "" },
+        { "root properties twice",
+          R"(<VELTO_STATE uiScale="2" uiScale="0.75" presetName="Kept" presetName="Lost"></VELTO_STATE>)", 0.0f, 100.0f,
+          2.0f, "Kept" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PassThroughProduct live;
+        restore (live, stateBlock (c.xml));
+
+        EXPECT_FLOAT_EQ (real (live, "level"), c.level);
+        EXPECT_FLOAT_EQ (real (live, "mix"), c.mix);
+
+        // A second instance given what the first saves is the first, and so on after that.
+        PassThroughProduct reloaded, again;
+        restore (reloaded, save (live));
+        restore (again, save (reloaded));
+
+        for (auto* p : { &reloaded, &again })
+        {
+            expectSameValues (*p, live);
+            EXPECT_EQ (p->getUiScale(), c.uiScale);
+            EXPECT_EQ (p->apvts.state.getProperty ("presetName").toString(), c.presetName);
+        }
+
+        EXPECT_EQ (decode (save (reloaded))->toString(), decode (save (live))->toString());
+
+        // What is saved is what is live.
+        const auto saved = decode (save (live));
+        for (auto* child : saved->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = child->getStringAttribute ("id");
+            if (live.apvts.getParameter (id) != nullptr)
+                EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), real (live, id.toRawUTF8())) << id;
+        }
+    }
+}
+
+TEST (HostState, RepeatedAttributesInTheStoredSlot)
+{
+    PassThroughProduct live;
+    restore (live,
+             stateBlock (R"(<VELTO_STATE><AB_COMPARE active="1" active="0">)"
+                         R"(<SNAPSHOT><PARAM id="level" value="-9" value="4"/></SNAPSHOT>)"
+                         R"(</AB_COMPARE></VELTO_STATE>)"));
+
+    PassThroughProduct reloaded;
+    restore (reloaded, save (live));
+
+    for (auto* p : { &live, &reloaded })
+    {
+        EXPECT_EQ (p->abCompare.active.load(), 1);
+        p->abCompare.select (0);
+        EXPECT_FLOAT_EQ (real (*p, "level"), -9.0f);
+    }
+}
+
+TEST (HostState, UiScaleThatIsNotANumberReadsAsAbsent)
 {
     const std::pair<const char*, float> cases[] = {
-        { "nan", 1.0f }, { "inf", 1.0f }, { "-inf", 1.0f }, { "1e300", 1.0f }, { "1.25", 1.25f }
+        { "nan", 1.0f }, { "inf", 1.0f }, { "-inf", 1.0f },  { "1e300", 1.0f }, { "abc", 1.0f },
+        { "", 1.0f },    { "2x", 1.0f },  { "1.25", 1.25f }, { " 0.8 ", 0.8f },
     };
 
     for (const auto& [stored, expected] : cases)
