@@ -1,5 +1,6 @@
 #include "ParameterText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace offline_host
@@ -138,10 +139,11 @@ bool normalisedFromText (juce::AudioProcessorParameter& parameter, const juce::S
         && unitFactor (reading.unit, range.units) == 1.0)
         return refuse();
 
-    // The ends as the parameter writes them, with room for their rounding.
+    // The ends as the parameter writes them; a value past them would be clamped, not taken.
+    // Only the rounding of a unit's conversion ("0.001 s") is allowed for.
     const auto value = inBaseUnit (reading, range.units);
     const auto low = inBaseUnit (range.min, range.units), high = inBaseUnit (range.max, range.units);
-    const auto slack = 1.0e-3 * std::abs (high - low);
+    const auto slack = 1.0e-9 * std::max ({ std::abs (low), std::abs (high), 1.0 });
 
     if (value < std::min (low, high) - slack || value > std::max (low, high) + slack)
         return refuse();

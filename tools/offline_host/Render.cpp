@@ -4,57 +4,6 @@
 
 namespace offline_host
 {
-namespace
-{
-    bool render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
-                 int blockSize, bool aligned, juce::AudioBuffer<float>& output, int& latency, juce::String& error)
-    {
-        const int channels = input.getNumChannels();
-
-        if (! prepare (plugin, channels, sampleRate, blockSize, error))
-            return false;
-
-        latency = juce::jmax (0, plugin.getLatencySamples());
-        const int skip = aligned ? latency : 0;
-        const int length = input.getNumSamples();
-        const auto total = (juce::int64) length + skip;
-
-        if (total > std::numeric_limits<int>::max())
-        {
-            error = "the input is too long";
-            plugin.releaseResources();
-            return false;
-        }
-
-        output.setSize (channels, length);
-        juce::AudioBuffer<float> block (channels, blockSize);
-        juce::MidiBuffer midi;
-
-        // Input first, then silence until the last input sample has come out; the first skip
-        // samples out are the latency and are dropped.
-        for (int start = 0; start < (int) total; start += blockSize)
-        {
-            const int n = juce::jmin (blockSize, (int) total - start);
-            block.setSize (channels, n, false, false, true);
-            block.clear();
-
-            const int fromInput = juce::jlimit (0, n, length - start);
-            for (int c = 0; c < channels && fromInput > 0; ++c)
-                block.copyFrom (c, 0, input, c, start, fromInput);
-
-            plugin.processBlock (block, midi);
-
-            const int first = juce::jmax (start, skip);
-            const int end = start + n;
-            for (int c = 0; c < channels && end > first; ++c)
-                output.copyFrom (c, first - skip, block, c, first - start, end - first);
-        }
-
-        plugin.releaseResources();
-        return true;
-    }
-} // namespace
-
 bool prepare (juce::AudioPluginInstance& plugin, int channels, double sampleRate, int blockSize, juce::String& error)
 {
     if (channels < 1 || channels > 2 || blockSize < 1)
@@ -85,17 +34,83 @@ bool prepare (juce::AudioPluginInstance& plugin, int channels, double sampleRate
     return true;
 }
 
+bool renderStream (juce::AudioPluginInstance& plugin, int channels, juce::int64 length, double sampleRate,
+                   int blockSize, bool aligned, const BlockSource& input, const BlockSink& output, int& latency,
+                   juce::String& error)
+{
+    if (! prepare (plugin, channels, sampleRate, blockSize, error))
+        return false;
+
+    latency = juce::jmax (0, plugin.getLatencySamples());
+    const int skip = aligned ? latency : 0;
+    const auto total = length + skip;
+    juce::AudioBuffer<float> block (channels, blockSize);
+    juce::MidiBuffer midi;
+    bool ok = true;
+
+    // Input first, then silence until the last input sample has come out; the first skip
+    // samples out are the latency and are dropped.
+    for (juce::int64 start = 0; start < total && ok; start += blockSize)
+    {
+        const int n = (int) juce::jmin ((juce::int64) blockSize, total - start);
+        block.setSize (channels, n, false, false, true);
+        block.clear();
+
+        const auto fromInput = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, length - start);
+        ok = fromInput == 0 || input (block, fromInput, error);
+
+        if (! ok)
+            break;
+
+        plugin.processBlock (block, midi);
+
+        const auto first = juce::jmax (start, (juce::int64) skip);
+        const auto end = start + n;
+        ok = end <= first || output (block, (int) (first - start), (int) (end - first), error);
+    }
+
+    plugin.releaseResources();
+    return ok;
+}
+
+namespace
+{
+    bool renderBuffer (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
+                       int blockSize, bool aligned, juce::AudioBuffer<float>& output, int& latency, juce::String& error)
+    {
+        const int length = input.getNumSamples();
+        int read = 0, written = 0;
+        output.setSize (input.getNumChannels(), length);
+
+        return renderStream (
+            plugin, input.getNumChannels(), length, sampleRate, blockSize, aligned,
+            [&] (juce::AudioBuffer<float>& block, int frames, juce::String&) {
+                for (int c = 0; c < block.getNumChannels(); ++c)
+                    block.copyFrom (c, 0, input, c, read, frames);
+                read += frames;
+                return true;
+            },
+            [&] (const juce::AudioBuffer<float>& block, int start, int frames, juce::String&) {
+                for (int c = 0; c < output.getNumChannels(); ++c)
+                    output.copyFrom (c, written, block, c, start, frames);
+                written += frames;
+                return true;
+            },
+            latency, error);
+    }
+} // namespace
+
 bool renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
                     int blockSize, juce::AudioBuffer<float>& output, juce::String& error)
 {
     int latency = 0;
-    return render (plugin, input, sampleRate, blockSize, false, output, latency, error);
+    return renderBuffer (plugin, input, sampleRate, blockSize, false, output, latency, error);
 }
 
 bool renderAligned (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
                     int blockSize, juce::AudioBuffer<float>& output, int& latency, juce::String& error)
 {
-    return render (plugin, input, sampleRate, blockSize, true, output, latency, error);
+    return renderBuffer (plugin, input, sampleRate, blockSize, true, output, latency, error);
 }
 
 juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds)
@@ -138,11 +153,11 @@ juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds)
     return buffer;
 }
 
-float samplePeak (const juce::AudioBuffer<float>& buffer)
+float samplePeak (const juce::AudioBuffer<float>& buffer, int start, int frames)
 {
     float peak = 0.0f;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
-        peak = juce::jmax (peak, buffer.getMagnitude (c, 0, buffer.getNumSamples()));
+        peak = juce::jmax (peak, buffer.getMagnitude (c, start, frames));
     return peak;
 }
 } // namespace offline_host

@@ -1,6 +1,7 @@
 // nubray-host: a small offline VST3 host that loads the built bundle and reports on it or
 // renders audio through it.
 
+#include "CommandLine.h"
 #include "EditorSession.h"
 #include "FactoryInfo.h"
 #include "PluginHost.h"
@@ -8,135 +9,16 @@
 #include "Render.h"
 #include "Report.h"
 #include "StateFile.h"
-#include "WavFile.h"
+#include "WavReader.h"
+#include "WavWriter.h"
+#include "velto/storage/AtomicFile.h"
 
 #include <iostream>
 #include <sys/stat.h>
 
 namespace
 {
-const char* const usage =
-    "usage:\n"
-    "  nubray-host [--plugin BUNDLE] info [--rate HZ] [--block N]\n"
-    "    prepares the plug-in at 48000 Hz (or HZ) and reports it, with its latency there.\n"
-    "  nubray-host presets\n"
-    "    lists the factory presets, then the user's presets, as the plug-in lists them.\n"
-    "  nubray-host [--plugin BUNDLE] render [IN.wav] OUT.wav [--block N] [--bits 16|24|32f] [--preset NAME]\n"
-    "                                [--set ID=VALUE ...]\n"
-    "    without IN.wav a built-in demo signal (drum-like hits over noise, 0 dBFS peak) is rendered;\n"
-    "    the output lines up with the input and is as long; it has the input's sample format\n"
-    "    (16 or 24-bit PCM, else 32-bit float) unless --bits chooses; N is 1 to 65536 (512);\n"
-    "    --preset loads a preset by its listed name first, then the --set changes apply;\n"
-    "    ID is a parameter's ID or name, VALUE one of a choice's texts (\"16x\", \"On\") or a number\n"
-    "    in range with an optional unit (\"6\", \"-1 dB\", \"0.25 s\"); the settings used are printed.\n"
-    "  nubray-host [--plugin BUNDLE] state save FILE [--set ID=VALUE ...]\n"
-    "    writes the state of a new instance (after the --set changes) as a host keeps it;\n"
-    "  nubray-host [--plugin BUNDLE] state load FILE\n"
-    "    gives that state to a new instance and prints its parameter values.\n"
-    "  nubray-host [--plugin BUNDLE] editor OUT.png [--scale S] [--seconds T] [--preset NAME] [--set ID=VALUE ...]\n"
-    "    opens the plug-in's editor in a window (needs a display: xvfb-run), plays the demo signal\n"
-    "    through it in real time for T seconds (default 3), writes a PNG of the editor and prints\n"
-    "    its size and the share of one CPU core spent outside the audio thread; S is the host's\n"
-    "    display scale (default 1).\n";
-
-struct Arguments
-{
-    juce::File bundle = offline_host::builtBundle();
-    juce::String command;
-    juce::StringArray positional;
-    juce::StringPairArray sets;
-    juce::StringArray setOrder;
-    juce::String preset;
-    int blockSize = 512;
-    double sampleRate = 48000.0;
-    bool rateGiven = false;
-    juce::String bits;
-    float scale = 1.0f;
-    double seconds = 3.0;
-};
-
-constexpr int maxBlockSize = 65536;
-
-// A whole number written plainly, within a range; "1e9", "512.5" or "12x" are not.
-bool readWholeNumber (const juce::String& text, int low, int high, int& value)
-{
-    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
-        return false;
-
-    value = text.getIntValue();
-    return value >= low && value <= high;
-}
-
-bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::String& error)
-{
-    for (int i = 0; i < args.size(); ++i)
-    {
-        const auto& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-
-        if (arg == "--plugin" && hasValue)
-            parsed.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
-        else if (arg == "--preset" && hasValue)
-            parsed.preset = args[++i];
-        else if (arg == "--block" && hasValue)
-        {
-            if (! readWholeNumber (args[++i], 1, maxBlockSize, parsed.blockSize))
-            {
-                error = "--block takes a whole number of samples from 1 to " + juce::String (maxBlockSize) + ", not \""
-                    + args[i] + "\"";
-                return false;
-            }
-        }
-        else if (arg == "--rate" && hasValue)
-        {
-            int rate = 0;
-            if (! readWholeNumber (args[++i], 8000, 768000, rate))
-            {
-                error = "--rate takes a whole number of Hz from 8000 to 768000, not \"" + args[i] + "\"";
-                return false;
-            }
-            parsed.sampleRate = rate;
-            parsed.rateGiven = true;
-        }
-        else if (arg == "--scale" && hasValue)
-            parsed.scale = args[++i].getFloatValue();
-        else if (arg == "--seconds" && hasValue)
-            parsed.seconds = args[++i].getDoubleValue();
-        else if (arg == "--bits" && hasValue)
-        {
-            offline_host::SampleFormat format;
-            parsed.bits = args[++i];
-            if (! offline_host::parseOutputBits (parsed.bits, format))
-            {
-                error = "--bits takes 16, 24 or 32f, not \"" + parsed.bits + "\"";
-                return false;
-            }
-        }
-        else if (arg == "--set" && hasValue)
-        {
-            const auto assignment = args[++i];
-            if (! assignment.containsChar ('='))
-            {
-                error = "--set needs ID=VALUE";
-                return false;
-            }
-            parsed.setOrder.add (assignment.upToFirstOccurrenceOf ("=", false, false));
-            parsed.sets.set (parsed.setOrder[parsed.setOrder.size() - 1],
-                             assignment.fromFirstOccurrenceOf ("=", false, false));
-        }
-        else if (arg.startsWith ("--"))
-        {
-            error = "unknown option " + arg;
-            return false;
-        }
-        else if (parsed.command.isEmpty())
-            parsed.command = arg;
-        else
-            parsed.positional.add (arg);
-    }
-
-    return parsed.command.isNotEmpty();
-}
+using offline_host::Arguments;
 
 int fail (const juce::String& message)
 {
@@ -222,9 +104,6 @@ int runEditor (const Arguments& args)
     if (args.rateGiven || args.bits.isNotEmpty())
         return fail ("--rate and --bits do not go with editor");
 
-    if (args.scale < 0.25f || args.scale > 4.0f || args.seconds <= 0.0 || args.seconds > 600.0)
-        return fail ("--scale takes 0.25 to 4, --seconds more than 0 and at most 600");
-
     const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
     const offline_host::Preset* preset = nullptr;
     juce::String error;
@@ -258,30 +137,38 @@ int runRender (const Arguments& args)
         return fail ("--rate goes with info; render runs at the input's rate");
 
     juce::String error;
-    offline_host::WavContents input;
-    input.sampleRate = 48000.0;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto outFile = cwd.getChildFile (args.positional[args.positional.size() - 1]);
+    const bool fromFile = args.positional.size() == 2;
 
-    if (args.positional.size() == 2)
+    // The input is read and the output written a block at a time, so no length of file decides
+    // what is kept in memory; only the demo signal is held whole.
+    offline_host::WavReader reader;
+    juce::AudioBuffer<float> demo;
+
+    if (fromFile)
     {
         const auto inFile = cwd.getChildFile (args.positional[0]);
 
         if (sameFile (inFile, outFile))
             return fail ("the output " + outFile.getFullPathName() + " is the input; name another file");
 
-        if (! offline_host::readWav (inFile, input, error))
+        if (! reader.open (inFile, error))
             return fail (error);
 
-        if (input.warning.isNotEmpty())
-            std::cerr << "nubray-host: warning: " << input.warning << "\n";
+        if (reader.getWarning().isNotEmpty())
+            std::cerr << "nubray-host: warning: " << reader.getWarning() << "\n";
     }
     else
     {
-        input.samples = offline_host::makeDemoSignal (input.sampleRate, 6.0);
+        demo = offline_host::makeDemoSignal (48000.0, 6.0);
     }
 
-    auto format = offline_host::outputFormatFor (input.format);
+    const int channels = fromFile ? reader.getNumChannels() : demo.getNumChannels();
+    const double sampleRate = fromFile ? reader.getSampleRate() : 48000.0;
+    const juce::int64 frames = fromFile ? reader.getNumFrames() : demo.getNumSamples();
+
+    auto format = offline_host::outputFormatFor (fromFile ? reader.getFormat() : offline_host::SampleFormat::float32);
     if (args.bits.isNotEmpty())
         offline_host::parseOutputBits (args.bits, format);
 
@@ -289,34 +176,61 @@ int runRender (const Arguments& args)
     const offline_host::Preset* preset = nullptr;
     offline_host::PluginHost host;
 
-    if (! loadConfigured (args, input.sampleRate, presets, host, preset, error))
+    if (! loadConfigured (args, sampleRate, presets, host, preset, error))
         return fail (error);
 
     // What is about to be rendered, before the work starts.
     std::cout << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String())
               << parameterValues (*host.getInstance())
-              << "input: " << (args.positional.size() == 2 ? describe (input.format) : juce::String ("demo signal"))
-              << ", " << input.samples.getNumChannels() << " ch, " << juce::String (input.sampleRate, 0) << " Hz, "
-              << input.samples.getNumSamples() << " frames\n"
+              << "input: " << (fromFile ? describe (reader.getFormat()) : juce::String ("demo signal")) << ", "
+              << channels << " ch, " << juce::String (sampleRate, 0) << " Hz, " << frames << " frames\n"
               << "output: " << describe (format) << ", block " << args.blockSize << "\n"
               << std::flush;
 
-    juce::AudioBuffer<float> output;
-    int latency = 0;
-    if (! offline_host::renderAligned (*host.getInstance(), input.samples, input.sampleRate, args.blockSize, output,
-                                       latency, error))
-        return fail (error);
+    float inputPeak = 0.0f, outputPeak = 0.0f;
+    int latency = 0, demoRead = 0;
+    juce::String renderError;
 
-    if (! offline_host::writeWav (outFile, output, input.sampleRate, format, error))
-        return fail (error);
+    const auto source = [&] (juce::AudioBuffer<float>& block, int n, juce::String& e) {
+        if (fromFile && ! reader.read (block, 0, n, e))
+            return false;
+
+        for (int c = 0; c < channels && ! fromFile; ++c)
+            block.copyFrom (c, 0, demo, c, demoRead, n);
+
+        demoRead += n;
+        inputPeak = juce::jmax (inputPeak, offline_host::samplePeak (block, 0, n));
+        return true;
+    };
+
+    // Written through a temporary file: a render or write that fails leaves any old file as it was.
+    const bool written = velto::AtomicFile::replace (
+        outFile,
+        [&] (juce::OutputStream& out) {
+            offline_host::WavWriter writer (out, channels, frames, sampleRate, format);
+            const auto sink = [&] (const juce::AudioBuffer<float>& block, int start, int n, juce::String&) {
+                outputPeak = juce::jmax (outputPeak, offline_host::samplePeak (block, start, n));
+                return writer.write (block, start, n);
+            };
+
+            return writer.writeHeader()
+                && offline_host::renderStream (*host.getInstance(), channels, frames, sampleRate, args.blockSize, true,
+                                               source, sink, latency, renderError)
+                && writer.finish();
+        },
+        error);
+
+    if (! written)
+        return fail (renderError.isNotEmpty() ? renderError : error);
 
     const auto toDb = [] (float x) { return juce::String (juce::Decibels::gainToDecibels (x, -200.0f), 2); };
-    std::cout << "input peak: " << toDb (offline_host::samplePeak (input.samples)) << " dBFS\n"
-              << "output peak: " << toDb (offline_host::samplePeak (output)) << " dBFS\n"
+    std::cout << "input peak: " << toDb (inputPeak) << " dBFS\n"
+              << "output peak: " << toDb (outputPeak) << " dBFS\n"
               << "latency: " << latency << " samples (compensated)\n"
               << "wrote: " << outFile.getFullPathName() << "\n";
     return 0;
 }
+
 juce::String parameterValues (juce::AudioPluginInstance& plugin)
 {
     juce::String out;
@@ -384,6 +298,22 @@ int runState (const Arguments& args)
     std::cout << parameterValues (plugin);
     return 0;
 }
+int runCommand (const Arguments& args)
+{
+    if (args.command == "info")
+        return runInfo (args);
+    if (args.command == "render")
+        return runRender (args);
+    if (args.command == "state")
+        return runState (args);
+    if (args.command == "presets")
+        return runPresets (args);
+    if (args.command == "editor")
+        return runEditor (args);
+
+    std::cerr << offline_host::usage;
+    return 2;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -397,28 +327,29 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         rawArgs.add (juce::String::fromUTF8 (argv[i]));
 
-    Arguments args;
+    offline_host::Arguments args;
     juce::String error;
 
-    if (! parseArguments (rawArgs, args, error))
+    if (! offline_host::parseArguments (rawArgs, args, error))
     {
         if (error.isNotEmpty())
             std::cerr << "nubray-host: " << error << "\n";
-        std::cerr << usage;
+        std::cerr << offline_host::usage;
         return 2;
     }
 
-    if (args.command == "info")
-        return runInfo (args);
-    if (args.command == "render")
-        return runRender (args);
-    if (args.command == "state")
-        return runState (args);
-    if (args.command == "presets")
-        return runPresets (args);
-    if (args.command == "editor")
-        return runEditor (args);
-
-    std::cerr << usage;
-    return 2;
+    // Whatever still fails ends with a message, not an abort; a file being written is left as it
+    // was, since the temporary file is removed on the way out.
+    try
+    {
+        return runCommand (args);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail ("out of memory (see the process's limits, ulimit -v)");
+    }
+    catch (const std::exception& e)
+    {
+        return fail (juce::String ("stopped: ") + e.what());
+    }
 }

@@ -1,27 +1,14 @@
 // The editor command: opens the plug-in's editor in a real window (under xvfb-run; skipped
 // without a display), writes a PNG of it and prints its size and the CPU share.
 
+#include "ToolRun.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
-struct Run
-{
-    int exitCode;
-    juce::String output;
-};
-
-Run runHost (juce::StringArray args)
-{
-    args.insert (0, juce::String (NUBRAY_HOST_EXECUTABLE));
-    juce::ChildProcess process;
-    EXPECT_TRUE (process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    Run run { 0, process.readAllProcessOutput() };
-    process.waitForProcessToFinish (60000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
+using offline_host::test::runTool;
 
 juce::String lineStarting (const juce::String& output, const juce::String& start)
 {
@@ -41,7 +28,7 @@ TEST (OfflineHostEditor, WritesThePictureAndReportsSizeAndLoad)
     for (const char* scale : { "1", "2" })
     {
         const auto run =
-            runHost ({ "editor", png.getFullPathName(), "--seconds", "1", "--scale", scale, "--set", "gain=6" });
+            runTool ({ "editor", png.getFullPathName(), "--seconds", "1", "--scale", scale, "--set", "gain=6" });
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
         const auto size = juce::StringArray::fromTokens (lineStarting (run.output, "editor:"), " x", {});
@@ -73,8 +60,8 @@ TEST (OfflineHostEditor, WritesThePictureAndReportsSizeAndLoad)
 
 TEST (OfflineHostEditor, RefusesBadArguments)
 {
-    EXPECT_NE (runHost ({ "editor" }).exitCode, 0);
-    EXPECT_NE (runHost ({ "editor", "x.png", "--seconds", "0" }).exitCode, 0);
-    EXPECT_NE (runHost ({ "editor", "x.png", "--scale", "9" }).exitCode, 0);
+    EXPECT_NE (runTool ({ "editor" }).exitCode, 0);
+    EXPECT_NE (runTool ({ "editor", "x.png", "--seconds", "0" }).exitCode, 0);
+    EXPECT_NE (runTool ({ "editor", "x.png", "--scale", "9" }).exitCode, 0);
 }
 } // namespace

@@ -5,9 +5,11 @@
 
 #include "PluginHost.h"
 #include "Render.h"
+#include "ToolRun.h"
 #include "WavFile.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +20,8 @@ namespace
 {
 using offline_host::PluginHost;
 using offline_host::SampleFormat;
-
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String output; // stdout and stderr
-    double seconds = 0.0;
-};
-
-ToolRun runTool (juce::StringArray args)
-{
-    args.insert (0, juce::String (NUBRAY_HOST_EXECUTABLE));
-    ToolRun run;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    juce::ChildProcess process;
-    EXPECT_TRUE (process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    run.output = process.readAllProcessOutput();
-    EXPECT_TRUE (process.waitForProcessToFinish (60000));
-    run.exitCode = (int) process.getExitCode();
-    run.seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    return run;
-}
+using offline_host::test::runTool;
+using offline_host::test::ToolRun;
 
 class OfflineHostHostile : public testing::Test
 {
@@ -172,19 +155,32 @@ TEST_F (OfflineHostHostile, CarelessAndHostileCommandsFailClearlyAndLoseNothing)
         file (name).replaceWithData (bytes.getData(), bytes.getDataSize());
     };
 
-    const auto riffHeader = [] (juce::MemoryOutputStream& s, int channels, juce::uint32 dataBytes) {
-        s.write ("RIFF", 4);
-        s.writeInt (0);
-        s.write ("WAVEfmt ", 8);
+    const auto formatChunk = [] (juce::MemoryOutputStream& s, int tag, int channels, int bits) {
+        s.write ("fmt ", 4);
         s.writeInt (16);
-        s.writeShort (1);
+        s.writeShort ((short) tag);
         s.writeShort ((short) channels);
         s.writeInt (48000);
-        s.writeInt (48000 * 2 * channels);
-        s.writeShort ((short) (2 * channels));
-        s.writeShort (16);
+        s.writeInt (48000 * bits / 8 * channels);
+        s.writeShort ((short) (bits / 8 * channels));
+        s.writeShort ((short) bits);
+    };
+
+    // A header up to the data chunk's size: RIFF or RF64, 16-bit PCM, anything between.
+    const auto header = [&] (juce::MemoryOutputStream& s, const char* riff, int channels,
+                             std::function<void (juce::MemoryOutputStream&)> between, juce::uint32 dataBytes) {
+        s.write (riff, 4);
+        s.writeInt (0);
+        s.write ("WAVE", 4);
+        formatChunk (s, 1, channels, 16);
+        if (between)
+            between (s);
         s.write ("data", 4);
         s.writeInt ((int) dataBytes);
+    };
+
+    const auto riffHeader = [&] (juce::MemoryOutputStream& s, int channels, juce::uint32 dataBytes) {
+        header (s, "RIFF", channels, {}, dataBytes);
     };
 
     // A state file as "state save" writes it, around an IComponent part of the given text.
@@ -230,11 +226,83 @@ TEST_F (OfflineHostHostile, CarelessAndHostileCommandsFailClearlyAndLoseNothing)
           { "render", inPath, outPath },
           0,
           "warning: " },
+        { "RF64 without its size table",
+          [&] { wavWithHeader ("in.wav", [&] (auto& s) { header (s, "RF64", 2, {}, 0xffffffffu); }); },
+          { "render", inPath, outPath },
+          1,
+          "without the ds64 chunk" },
+        { "a second format chunk",
+          [&] {
+              wavWithHeader ("in.wav", [&] (auto& s) {
+                  header (
+                      s, "RIFF", 2, [&] (auto& t) { formatChunk (t, 3, 1, 32); }, 19000);
+              });
+          },
+          { "render", inPath, outPath },
+          1,
+          "has more than one format chunk" },
+        { "an odd-sized list without its pad byte",
+          [&] {
+              wavWithHeader ("in.wav", [&] (auto& s) {
+                  header (
+                      s, "RIFF", 2,
+                      [] (auto& t) {
+                          t.write ("LIST", 4);
+                          t.writeInt (5);
+                          t.write ("INFOx", 5);
+                      },
+                      19000);
+              });
+          },
+          { "render", inPath, outPath },
+          0,
+          "16-bit PCM, 2 ch, 48000 Hz, 4750 frames" },
         { "not a number",
           {},
           { "render", inPath, outPath, "--set", "ceiling=nan" },
           1,
           "\"Ceiling\" cannot be \"nan\"" },
+        { "just below the release's range",
+          {},
+          { "render", inPath, outPath, "--set", "release=0.5" },
+          1,
+          "\"Release\" cannot be \"0.5\": it takes a number from 1.00 ms to" },
+        { "just above the ceiling's range",
+          {},
+          { "render", inPath, outPath, "--set", "ceiling=0.03" },
+          1,
+          "from -30.0 dB to 0.0 dB" },
+        { "just above the link's range",
+          {},
+          { "render", inPath, outPath, "--set", "link=100.1" },
+          1,
+          "from 0% to 100%" },
+        { "the ends of the ranges",
+          {},
+          { "render", inPath, outPath, "--set", "release=1", "--set", "ceiling=0", "--set", "link=100 %", "--set",
+            "lookahead=0.0001 s" },
+          0,
+          "Release: 1.00 ms" },
+        { "editor seconds not a number",
+          {},
+          { "editor", file ("out.png").getFullPathName(), "--seconds", "nan" },
+          2,
+          "--seconds takes a number of seconds more than 0 and at most 600, not \"nan\"" },
+        { "editor seconds past the range",
+          {},
+          { "editor", file ("out.png").getFullPathName(), "--seconds", "inf" },
+          2,
+          "--seconds takes a number" },
+        { "editor scale not a number",
+          {},
+          { "editor", file ("out.png").getFullPathName(), "--scale", "nan" },
+          2,
+          "--scale takes a number from 0.25 to 4, not \"nan\"" },
+        { "editor scale with a unit",
+          {},
+          { "editor", file ("out.png").getFullPathName(), "--scale", "2x" },
+          2,
+          "--scale takes" },
         { "a choice it does not have",
           {},
           { "render", inPath, outPath, "--set", "True Peak=8X" },
@@ -321,7 +389,7 @@ TEST_F (OfflineHostHostile, CarelessAndHostileCommandsFailClearlyAndLoseNothing)
         {
             offline_host::WavContents rendered;
             juce::String error;
-            ASSERT_TRUE (offline_host::readWav (out, rendered, error)) << error;
+            EXPECT_TRUE (offline_host::readWav (out, rendered, error)) << error;
             for (int ch = 0; ch < rendered.samples.getNumChannels(); ++ch)
                 for (int i = 0; i < rendered.samples.getNumSamples(); ++i)
                     ASSERT_TRUE (std::isfinite (rendered.samples.getSample (ch, i)));
@@ -337,15 +405,7 @@ TEST_F (OfflineHostHostile, HostilePluginStatesThroughTheBundle)
 {
     // A state file as "state save" writes it, whose plug-in part is any text in JUCE's block.
     const auto stateFile = [this] (const juce::String& pluginText) {
-        juce::MemoryOutputStream component;
-        component.writeInt (0x21324356);
-        component.writeInt ((int) pluginText.getNumBytesAsUTF8() + 1);
-        component.write (pluginText.toRawUTF8(), pluginText.getNumBytesAsUTF8() + 1);
-
-        juce::XmlElement host ("VST3PluginState");
-        host.createNewChildElement ("IComponent")->addTextElement (component.getMemoryBlock().toBase64Encoding());
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (host, block);
+        const auto block = velto::test::hostedStateBlock (pluginText);
         file ("plugin.state").replaceWithData (block.getData(), block.getSize());
         return file ("plugin.state").getFullPathName();
     };

@@ -6,6 +6,7 @@
 #include "Presets.h"
 #include "StateFile.h"
 
+#include "ToolRun.h"
 #include "support/PresetFiles.h"
 
 #include <gtest/gtest.h>
@@ -195,16 +196,12 @@ TEST_F (OfflineHostPresets, UnreadablePresetChangesNothing)
 TEST_F (OfflineHostPresets, CommandLine)
 {
     writeUserPreset ("Mine", presetText ({ { "gain", 2.0 } }));
-    const juce::File tool (juce::String (NUBRAY_HOST_EXECUTABLE));
     const auto out = juce::File::createTempFile (".wav");
 
     const auto run = [&] (juce::StringArray args, juce::String& output) {
-        args.insert (0, tool.getFullPathName());
-        juce::ChildProcess process;
-        EXPECT_TRUE (process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-        output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        return (int) process.getExitCode();
+        const auto done = offline_host::test::runTool (args);
+        output = done.output;
+        return done.exitCode;
     };
 
     juce::String output;

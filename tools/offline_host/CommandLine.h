@@ -1,0 +1,31 @@
+#pragma once
+
+#include "PluginHost.h"
+
+namespace offline_host
+{
+/** The usage text nubray-host prints. */
+extern const char* const usage;
+
+/** nubray-host's command line, parsed. */
+struct Arguments
+{
+    juce::File bundle = builtBundle();
+    juce::String command;
+    juce::StringArray positional;
+    juce::StringPairArray sets;
+    juce::StringArray setOrder;
+    juce::String preset;
+    int blockSize = 512;
+    double sampleRate = 48000.0;
+    bool rateGiven = false;
+    juce::String bits;
+    float scale = 1.0f;
+    double seconds = 3.0;
+};
+
+/** Reads the command line: the command, its files and options. Every number is checked as it
+    is read: a malformed, non-finite or out-of-range one is refused with error naming the
+    option and its range. False, with error set or empty, when the usage should be printed. */
+bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::String& error);
+} // namespace offline_host

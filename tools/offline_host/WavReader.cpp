@@ -1,0 +1,250 @@
+#include "WavReader.h"
+
+#include "velto/storage/UntrustedFile.h"
+
+#include <cstring>
+
+namespace offline_host
+{
+namespace
+{
+    constexpr int maxChannels = 2;
+    constexpr juce::uint32 minRate = 8000, maxRate = 768000;
+    constexpr juce::uint64 maxFrames = (juce::uint64) std::numeric_limits<int>::max() - (1u << 20);
+    constexpr juce::uint32 unknownSize = 0xffffffffu;
+    constexpr int pieceFrames = 16384;
+
+    struct Header
+    {
+        int channels = 0, tag = 0, bits = 0, blockAlign = 0;
+        juce::uint32 rate = 0;
+        int formatChunks = 0;
+        bool hasFormat = false, hasData = false;
+        juce::int64 dataStart = 0;
+        juce::uint64 dataBytes = 0;
+    };
+
+    bool is (const char* id, const char* name)
+    {
+        return std::memcmp (id, name, 4) == 0;
+    }
+
+    void readFormat (juce::InputStream& in, juce::uint32 size, juce::int64 body, juce::int64 fileSize, Header& header)
+    {
+        header.tag = (juce::uint16) in.readShort();
+        header.channels = (juce::uint16) in.readShort();
+        header.rate = (juce::uint32) in.readInt();
+        in.readInt(); // bytes per second
+        header.blockAlign = (juce::uint16) in.readShort();
+        header.bits = (juce::uint16) in.readShort();
+
+        // WAVE_FORMAT_EXTENSIBLE: the real tag opens the sub-format GUID.
+        if (header.tag == 0xfffe && size >= 40 && body + 40 <= fileSize)
+        {
+            in.setPosition (body + 24);
+            header.tag = (juce::uint16) in.readShort();
+        }
+    }
+
+    // Chunks are walked by their declared sizes without reading their bodies, so no size in the
+    // file decides what is allocated; the walk ends at the audio data.
+    bool readHeader (juce::InputStream& in, juce::int64 fileSize, Header& header, juce::String& error)
+    {
+        char riff[4], wave[4];
+        if (in.read (riff, 4) != 4 || (in.readInt(), in.read (wave, 4) != 4)
+            || (! is (riff, "RIFF") && ! is (riff, "RF64")) || ! is (wave, "WAVE"))
+        {
+            error = "is not a WAV file";
+            return false;
+        }
+
+        const bool rf64 = is (riff, "RF64");
+        bool hasSizeTable = false;
+        juce::uint64 ds64DataBytes = 0;
+
+        for (juce::int64 position = 12; position + 8 <= fileSize;)
+        {
+            in.setPosition (position);
+            char id[4];
+            in.read (id, 4);
+            const auto size = (juce::uint32) in.readInt();
+            const auto body = position + 8;
+
+            if (is (id, "ds64") && size >= 24 && body + 24 <= fileSize)
+            {
+                in.readInt64(); // the RIFF size
+                ds64DataBytes = (juce::uint64) in.readInt64();
+                hasSizeTable = true;
+            }
+            else if (is (id, "fmt "))
+            {
+                if (++header.formatChunks > 1)
+                {
+                    error = "has more than one format chunk; which one describes its audio is not clear";
+                    return false;
+                }
+
+                if (size >= 16 && body + 16 <= fileSize)
+                {
+                    readFormat (in, size, body, fileSize, header);
+                    header.hasFormat = true;
+                }
+            }
+            else if (is (id, "data"))
+            {
+                const bool sizeInTable = rf64 && size == unknownSize;
+
+                if (sizeInTable && ! hasSizeTable)
+                {
+                    error = "is an RF64 file without the ds64 chunk that gives the size of its audio data";
+                    return false;
+                }
+
+                header.hasData = true;
+                header.dataStart = body;
+                header.dataBytes = sizeInTable ? ds64DataBytes : size;
+                break;
+            }
+
+            // An odd-sized chunk is followed by a pad byte, which writers in the wild leave out:
+            // a pad is zero, where the next chunk's name is not.
+            position = body + (juce::int64) size;
+
+            if ((size & 1) != 0 && position < fileSize)
+            {
+                in.setPosition (position);
+                if (in.readByte() == 0)
+                    ++position;
+            }
+        }
+
+        if (! header.hasFormat || ! header.hasData)
+        {
+            error = header.hasFormat ? "has no audio data" : "has no format chunk before its audio data";
+            return false;
+        }
+
+        return true;
+    }
+} // namespace
+
+bool WavReader::open (const juce::File& file, juce::String& error)
+{
+    name = file.getFullPathName();
+    in.reset();
+
+    if (! velto::UntrustedFile::isRegularFile (file))
+    {
+        error = "cannot read " + name + (file.exists() ? ": not a plain file" : ": no such file");
+        return false;
+    }
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+
+    if (! stream->openedOk())
+    {
+        error = "cannot read " + name + ": " + stream->getStatus().getErrorMessage();
+        return false;
+    }
+
+    const auto fileSize = stream->getTotalLength();
+    Header header;
+
+    if (! readHeader (*stream, fileSize, header, error))
+    {
+        error = name + " " + error;
+        return false;
+    }
+
+    if (! formatForTag (header.tag, header.bits, format))
+    {
+        error = name + ": unsupported sample format (tag " + juce::String (header.tag) + ", "
+            + juce::String (header.bits) + " bits); 8, 16, 24 and 32-bit PCM and 32 and 64-bit float are read";
+        return false;
+    }
+
+    if (header.channels < 1 || header.channels > maxChannels)
+    {
+        error = name + " has " + juce::String (header.channels) + " channels; only mono and stereo files are rendered";
+        return false;
+    }
+
+    if (header.rate < minRate || header.rate > maxRate)
+    {
+        error = name + " declares a sample rate of " + juce::String ((juce::int64) header.rate) + " Hz; "
+            + juce::String ((int) minRate) + " to " + juce::String ((int) maxRate) + " Hz are rendered";
+        return false;
+    }
+
+    const int frameBytes = header.channels * bytesPerSample (format);
+
+    if (header.blockAlign != frameBytes)
+    {
+        error = name + " declares " + juce::String (header.blockAlign) + " bytes per frame where its format takes "
+            + juce::String (frameBytes);
+        return false;
+    }
+
+    const auto declaredFrames = header.dataBytes / (juce::uint64) frameBytes;
+    const auto availableFrames = (juce::uint64) (fileSize - header.dataStart) / (juce::uint64) frameBytes;
+    const auto readable = std::min (declaredFrames, availableFrames);
+
+    if (readable > maxFrames)
+    {
+        error = name + " is too long: " + juce::String ((juce::int64) readable) + " frames; at most "
+            + juce::String ((juce::int64) maxFrames) + " are rendered";
+        return false;
+    }
+
+    warning = {};
+    if (declaredFrames > availableFrames)
+        warning = name + " is cut short: its header declares " + juce::String ((juce::int64) declaredFrames)
+            + " frames, the file holds " + juce::String ((juce::int64) availableFrames) + "; those "
+            + juce::String ((juce::int64) availableFrames) + " frames are read";
+
+    channels = header.channels;
+    sampleRate = header.rate;
+    frames = (juce::int64) readable;
+    framesRead = 0;
+    stream->setPosition (header.dataStart);
+    in = std::move (stream);
+    return true;
+}
+
+bool WavReader::read (juce::AudioBuffer<float>& destination, int start, int numFrames, juce::String& error)
+{
+    jassert (in != nullptr && destination.getNumChannels() >= channels
+             && start + numFrames <= destination.getNumSamples());
+
+    const int sampleBytes = bytesPerSample (format);
+    const int frameBytes = channels * sampleBytes;
+    auto left = (int) juce::jlimit ((juce::int64) 0, frames - framesRead, (juce::int64) numFrames);
+
+    if (bytes == nullptr)
+        bytes.malloc ((size_t) (pieceFrames * frameBytes));
+
+    for (int at = start; left > 0;)
+    {
+        const int n = juce::jmin (pieceFrames, left);
+
+        if (in->read (bytes.getData(), n * frameBytes) != n * frameBytes)
+        {
+            error = "cannot read " + name + ": it changed while it was read";
+            return false;
+        }
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* out = destination.getWritePointer (c, at);
+            for (int i = 0; i < n; ++i)
+                out[i] = decodeSample (bytes.getData() + i * frameBytes + c * sampleBytes, format);
+        }
+
+        at += n;
+        left -= n;
+        framesRead += n;
+    }
+
+    return true;
+}
+} // namespace offline_host
