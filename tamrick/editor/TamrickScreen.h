@@ -85,6 +85,8 @@ public:
     bool isOverCeiling (juce::Point<float> p) const;
     /** What the ceiling's rule, its handle and its label cover, in this order. */
     std::array<juce::Rectangle<float>, 3> ceilingAreas() const;
+    /** The ceiling label's box: above the line, or above the occluders where they would hide it. */
+    juce::Rectangle<float> ceilingLabelArea() const;
 
     /** The paths of the traces, built from the history: 721 points across the plot. */
     struct Traces

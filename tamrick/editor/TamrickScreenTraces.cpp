@@ -288,10 +288,11 @@ void TamrickScreen::paintTraces (juce::Graphics& g, float cacheScale)
     // them is empty, and each paint blends only what the layers cover.
     const auto ceilingKey = juce::String (ceilingDb) + (isCeilingActive() ? "|a" : "");
     const auto areas = ceilingAreas();
-    const Painter painters[] = { &TamrickScreen::paintCeilingRule, &TamrickScreen::paintCeilingHandle,
-                                 &TamrickScreen::paintCeilingLabel };
-    for (size_t i = 0; i < areas.size(); ++i)
-        paintCached (g, ceilingOverlays[i], areas[i], scale, ceilingKey, painters[i]);
+    const auto paintCeiling = [&] (size_t i, Painter painter) {
+        paintCached (g, ceilingOverlays[i], areas[i], scale, ceilingKey, painter);
+    };
+    paintCeiling (0, &TamrickScreen::paintCeilingRule);
+    paintCeiling (2, &TamrickScreen::paintCeilingLabel);
 
     if (loudnessLineShown)
     {
@@ -305,5 +306,8 @@ void TamrickScreen::paintTraces (juce::Graphics& g, float cacheScale)
             paintCached (g, overlays[1], loudnessScaleArea(), velto::onyx::cacheScale (g, *this, 2.0f, 4.0f), {},
                          &TamrickScreen::paintLoudnessScale);
     }
+
+    // The handle last: the LUFS scale shown while hovering lies across its track.
+    paintCeiling (1, &TamrickScreen::paintCeilingHandle);
 }
 } // namespace tamrick

@@ -214,3 +214,32 @@ TEST_F (ScreenTest, TheLufsScaleShowsOnlyWithTheLineWhileHovering)
     }
 }
 } // namespace tamrick::test
+
+namespace tamrick::test
+{
+TEST_F (ScreenTest, TheCeilingHandleStaysOnTopOfTheLufsScale)
+{
+    // While hovering, the LUFS scale's box lies across the handle's track from about -4 to
+    // -17 dBTP; the handle must look the same with the box as without it.
+    auto& ceiling = *processor.apvts.getParameter ("ceiling");
+    for (const float db : { -5.0f, -10.0f, -16.0f })
+    {
+        SCOPED_TRACE (db);
+        ceiling.setValueNotifyingHost (ceiling.convertTo0to1 (db));
+        screen->mouseExit (mouseEvent (*screen, { 300.0f, 300.0f }));
+        const auto plain = paintAt (1.0f);
+        screen->mouseMove (mouseEvent (*screen, { 300.0f, 300.0f }));
+        ASSERT_GE (screen->getHoverX(), 0.0f);
+        const auto hovering = paintAt (1.0f);
+        ASSERT_TRUE (screen->loudnessScaleArea().contains (screen->handleCentre()));
+
+        const auto c = screen->handleCentre().roundToInt();
+        int differing = 0;
+        for (int y = c.y - 5; y <= c.y + 5; ++y)
+            for (int x = c.x - 5; x <= c.x + 5; ++x)
+                if (c.getDistanceFrom ({ x, y }) <= 5)
+                    differing += plain.getPixelAt (x, y) != hovering.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
+}
+} // namespace tamrick::test
