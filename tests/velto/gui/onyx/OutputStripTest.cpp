@@ -166,12 +166,21 @@ TEST_F (StripFixture, ScaleAndLayout)
         EXPECT_EQ (strip.scaleNumbers().size(), c.numbers) << c.meterHeight;
     }
 
-    // A strip too short for its meter keeps a meter of height 0.
-    strip.setSize (96, 60);
+    // A strip too short for its meter keeps a meter of height 0: nothing of a meter is drawn
+    // up over its readout, which looks as it does on a strip of full height.
+    const auto paint = [this] (int height) {
+        strip.setSize (96, height);
+        juce::Image image (juce::Image::ARGB, 96, height, true);
+        juce::Graphics g (image);
+        strip.paintEntireComponent (g, false);
+        return image;
+    };
+    const auto tall = paint (420);
+    const auto shortStrip = paint (60);
     EXPECT_EQ (strip.getMeterArea().getHeight(), 0.0f);
-    juce::Image image (juce::Image::ARGB, 96, 60, true);
-    juce::Graphics g (image);
-    strip.paintEntireComponent (g, false);
+
+    const auto readout = strip.getReadoutArea().reduced (3.0f).getSmallestIntegerContainer();
+    EXPECT_EQ (velto::test::differingPixels (shortStrip, tall, readout), 0) << readout.toString();
 }
 
 TEST_F (StripFixture, FramesRepaintOnlyWhatMoved)
