@@ -85,24 +85,21 @@ public:
     bool isOverCeiling (juce::Point<float> p) const;
     /** What the ceiling's rule, its handle and its label cover, in this order. */
     std::array<juce::Rectangle<float>, 3> ceilingAreas() const;
+    /** The ceiling label's box: above the line, or above the occluders where they would hide it. */
+    juce::Rectangle<float> ceilingLabelArea() const;
 
     /** The paths of the traces, built from the history: 721 points across the plot. */
     struct Traces
     {
         using Points = std::array<juce::Point<float>, 721>;
         Points inputs, outputs, gains;
-        // Simplified, the polylines leave out points that lie within a tenth of a pixel of a
-        // straight segment between their neighbours: the same picture for far fewer edges.
         juce::Path input, output, outputArea, cut, gain, gainFill, shortTerm;
     };
 
-    /** Builds the simplified traces and the loudness line for the current scroll position. */
+    /** Builds the traces across the whole plot and the loudness line for the current scroll position. */
     std::unique_ptr<Traces> makeTraces() const;
-    /**
-        Builds the input, output and gain traces from the last point at or left of fromX on,
-        for a lead in frames; simplified leaves out points within a tenth of a pixel of a line.
-    */
-    std::unique_ptr<Traces> makeTraces (double lead, float fromX, bool simplified) const;
+    /** Builds the input, output and gain traces from the last point at or left of fromX on, for a lead in frames. */
+    std::unique_ptr<Traces> makeTraces (double lead, float fromX) const;
     /** The short-term loudness line for a lead in frames. */
     juce::Path shortTermLine (double lead) const;
     /** Drops the scrolling traces so that the next paint draws them all again. */

@@ -174,7 +174,18 @@ void TamrickScreen::mouseDoubleClick (const juce::MouseEvent& e)
         return;
 
     const auto& parameter = static_cast<const juce::RangedAudioParameter&> (*ceilingParameter);
-    ceilingAttachment.setValueAsCompleteGesture (parameter.convertFrom0to1 (parameter.getDefaultValue()));
+    const auto standard = parameter.convertFrom0to1 (parameter.getDefaultValue());
+
+    // A press that is still held has its gesture open: the reset joins it instead of nesting
+    // a second one inside it.
+    if (dragging)
+    {
+        dragValue = standard;
+        ceilingAttachment.setValueAsPartOfGesture (standard);
+        return;
+    }
+
+    ceilingAttachment.setValueAsCompleteGesture (standard);
 }
 
 void TamrickScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -146,9 +146,35 @@ std::array<juce::Rectangle<float>, 3> TamrickScreen::ceilingAreas() const
 {
     const auto w = (float) getWidth();
     const auto yc = yForDb (ceilingDb);
+    const auto label = ceilingLabelArea();
     return { juce::Rectangle<float> { plotLeft - 2.0f, yc - 2.0f, w - 22.0f - plotLeft, 4.0f },
              juce::Rectangle<float> { w - 28.0f, yc - 12.0f, 24.0f, 24.0f },
-             juce::Rectangle<float> { 46.0f, yc - 28.0f, 152.0f, 25.0f } };
+             label.withX (label.getX() - 2.0f).withY (label.getY() - 1.0f).withSize (152.0f, 25.0f) };
+}
+
+juce::Rectangle<float> TamrickScreen::ceilingLabelArea() const
+{
+    // Above the line; where the plate would cover it, just above the plate's edge, so that the
+    // ceiling stays readable over the whole range.
+    constexpr float height = 22.0f, gap = 4.0f;
+    juce::Rectangle<float> label { 48.0f, yForDb (ceilingDb) - 27.0f, 142.0f, height };
+    const auto textRight = label.getX() + 8.0f + 140.0f;
+
+    for (int pass = 0; pass <= occluders.size(); ++pass)
+    {
+        auto top = label.getY();
+        for (const auto& hidden : occluders)
+        {
+            const auto h = hidden.toFloat();
+            if (h.getX() < textRight && h.getRight() > label.getX() && h.getY() < label.getBottom() + gap
+                && h.getBottom() > label.getY())
+                top = std::min (top, h.getY() - height - gap);
+        }
+        if (top == label.getY())
+            break;
+        label.setY (top);
+    }
+    return label;
 }
 
 void TamrickScreen::paintCeilingRule (juce::Graphics& g) const
@@ -166,12 +192,13 @@ void TamrickScreen::paintCeilingHandle (juce::Graphics& g) const
 
 void TamrickScreen::paintCeilingLabel (juce::Graphics& g) const
 {
-    const auto yc = yForDb (ceilingDb);
+    const auto label = ceilingLabelArea();
     g.setColour (juce::Colours::black.withAlpha (0.8f));
-    g.fillRoundedRectangle (48.0f, yc - 27.0f, 142.0f, 22.0f, 4.0f);
+    g.fillRoundedRectangle (label, 4.0f);
     velto::onyx::paintScreenText (g, "CEILING  " + screenText::decimal (ceilingDb) + " dBTP",
-                                  { 56.0f, yc - 25.0f, 140.0f, 18.0f }, isCeilingActive() ? 0.95f : 0.85f, 13.0f,
-                                  juce::Justification::centredLeft, velto::Bold);
+                                  { label.getX() + 8.0f, label.getY() + 2.0f, 140.0f, 18.0f },
+                                  isCeilingActive() ? 0.95f : 0.85f, 13.0f, juce::Justification::centredLeft,
+                                  velto::Bold);
 }
 
 //==============================================================================

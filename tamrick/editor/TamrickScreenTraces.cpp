@@ -12,59 +12,6 @@ namespace
 {
     const juce::Colour pearl = velto::onyx::colours::pearl;
 
-    /**
-        Copies the points that a straight segment from the last kept point cannot stand in for
-        within a tenth of a pixel (vertically); returns how many were kept. x never decreases;
-        points on one x are all kept.
-    */
-    int simplify (const juce::Point<float>* in, int count, juce::Point<float>* out)
-    {
-        constexpr float tolerance = 0.1f;
-        constexpr float inf = std::numeric_limits<float>::infinity();
-        int n = 0;
-        auto anchor = in[0];
-        out[n++] = anchor;
-        float lo = -inf, hi = inf;
-
-        for (int i = 1; i < count; ++i)
-        {
-            auto dx = in[i].x - anchor.x;
-            auto dy = in[i].y - anchor.y;
-
-            if (dx > 1.0e-4f && dy / dx >= lo && dy / dx <= hi)
-            {
-                lo = std::max (lo, (dy - tolerance) / dx);
-                hi = std::min (hi, (dy + tolerance) / dx);
-                continue;
-            }
-
-            if (in[i - 1] != anchor)
-            {
-                anchor = in[i - 1];
-                out[n++] = anchor;
-                dx = in[i].x - anchor.x;
-                dy = in[i].y - anchor.y;
-            }
-
-            if (dx > 1.0e-4f)
-            {
-                lo = (dy - tolerance) / dx;
-                hi = (dy + tolerance) / dx;
-            }
-            else
-            {
-                anchor = in[i];
-                out[n++] = anchor;
-                lo = -inf;
-                hi = inf;
-            }
-        }
-
-        if (in[count - 1] != anchor)
-            out[n++] = in[count - 1];
-        return n;
-    }
-
     void addPolyline (juce::Path& path, const juce::Point<float>* points, int count, bool startNew)
     {
         for (int i = 0; i < count; ++i)
@@ -79,12 +26,12 @@ namespace
 
 std::unique_ptr<TamrickScreen::Traces> TamrickScreen::makeTraces() const
 {
-    auto traces = makeTraces (history.lead(), std::numeric_limits<float>::lowest(), true);
+    auto traces = makeTraces (history.lead(), std::numeric_limits<float>::lowest());
     traces->shortTerm = shortTermLine (history.lead());
     return traces;
 }
 
-std::unique_ptr<TamrickScreen::Traces> TamrickScreen::makeTraces (double lead, float fromX, bool simplified) const
+std::unique_ptr<TamrickScreen::Traces> TamrickScreen::makeTraces (double lead, float fromX) const
 {
     auto traces = std::make_unique<Traces>();
     auto& t = *traces;
@@ -108,21 +55,14 @@ std::unique_ptr<TamrickScreen::Traces> TamrickScreen::makeTraces (double lead, f
 
     // Only the points from the last one at or left of fromX on.
     const auto count = 721 - first;
-    Traces::Points inputLine, outputLine, gainLine;
-    const auto copy = [&] (const Traces::Points& in, Traces::Points& out) {
-        if (simplified)
-            return simplify (in.data() + first, count, out.data());
-        std::copy (in.begin() + first, in.end(), out.begin());
-        return count;
-    };
-    const auto inputCount = copy (t.inputs, inputLine);
-    const auto outputCount = copy (t.outputs, outputLine);
-    const auto gainCount = copy (t.gains, gainLine);
-    const auto left = t.inputs[(size_t) first].x;
+    const auto* inputLine = t.inputs.data() + first;
+    const auto* outputLine = t.outputs.data() + first;
+    const auto* gainLine = t.gains.data() + first;
+    const auto left = inputLine[0].x;
 
-    addPolyline (t.input, inputLine.data(), inputCount, true);
-    addPolyline (t.output, outputLine.data(), outputCount, true);
-    addPolyline (t.gain, gainLine.data(), gainCount, true);
+    addPolyline (t.input, inputLine, count, true);
+    addPolyline (t.output, outputLine, count, true);
+    addPolyline (t.gain, gainLine, count, true);
 
     t.outputArea = t.output;
     t.outputArea.lineTo (right, h);
@@ -130,12 +70,12 @@ std::unique_ptr<TamrickScreen::Traces> TamrickScreen::makeTraces (double lead, f
     t.outputArea.closeSubPath();
 
     t.cut = t.input;
-    for (int i = outputCount; --i >= 0;)
-        t.cut.lineTo (outputLine[(size_t) i]);
+    for (int i = count; --i >= 0;)
+        t.cut.lineTo (outputLine[i]);
     t.cut.closeSubPath();
 
     t.gainFill.startNewSubPath (left, laneTop);
-    addPolyline (t.gainFill, gainLine.data(), gainCount, false);
+    addPolyline (t.gainFill, gainLine, count, false);
     t.gainFill.lineTo (right, laneTop);
     t.gainFill.closeSubPath();
     return traces;
@@ -273,7 +213,7 @@ void TamrickScreen::paintTraces (juce::Graphics& g, float cacheScale)
     traceLayer.update (key, { plotLeft, 0.0f, w - plotLeft, h }, scale, offset, (int) std::ceil (reach * scale),
                        [this, lead, reach] (juce::Graphics& layer, juce::Rectangle<float> band) {
                            // Every point: bands drawn at different times meet exactly.
-                           drawTraces (layer, *makeTraces (lead, band.getX() - reach, false));
+                           drawTraces (layer, *makeTraces (lead, band.getX() - reach));
                        });
 
     // Background and traces composed straight into the window's pixels where the renderer
@@ -288,10 +228,11 @@ void TamrickScreen::paintTraces (juce::Graphics& g, float cacheScale)
     // them is empty, and each paint blends only what the layers cover.
     const auto ceilingKey = juce::String (ceilingDb) + (isCeilingActive() ? "|a" : "");
     const auto areas = ceilingAreas();
-    const Painter painters[] = { &TamrickScreen::paintCeilingRule, &TamrickScreen::paintCeilingHandle,
-                                 &TamrickScreen::paintCeilingLabel };
-    for (size_t i = 0; i < areas.size(); ++i)
-        paintCached (g, ceilingOverlays[i], areas[i], scale, ceilingKey, painters[i]);
+    const auto paintCeiling = [&] (size_t i, Painter painter) {
+        paintCached (g, ceilingOverlays[i], areas[i], scale, ceilingKey, painter);
+    };
+    paintCeiling (0, &TamrickScreen::paintCeilingRule);
+    paintCeiling (2, &TamrickScreen::paintCeilingLabel);
 
     if (loudnessLineShown)
     {
@@ -305,5 +246,8 @@ void TamrickScreen::paintTraces (juce::Graphics& g, float cacheScale)
             paintCached (g, overlays[1], loudnessScaleArea(), velto::onyx::cacheScale (g, *this, 2.0f, 4.0f), {},
                          &TamrickScreen::paintLoudnessScale);
     }
+
+    // The handle last: the LUFS scale shown while hovering lies across its track.
+    paintCeiling (1, &TamrickScreen::paintCeilingHandle);
 }
 } // namespace tamrick

@@ -244,4 +244,47 @@ TEST_F (EditorTest, OutputStripHoldsTheTruePeakAndAClickResetsIt)
     velto::test::click (strip, { 30.0f, 200.0f });
     EXPECT_TRUE (processor.loudnessMeter.truePeakResetRequested.load());
 }
+
+TEST_F (EditorTest, TheCeilingLabelAndHandleStayClearOfThePlateOverTheWholeRange)
+{
+    auto editor = open();
+    auto& screen = editor->getScreen();
+    const auto& core = screen.occluders;
+    ASSERT_FALSE (core.isEmpty());
+    int plateTop = screen.getHeight();
+    for (const auto& r : core)
+        plateTop = std::min (plateTop, r.getY());
+
+    const auto& range = processor.apvts.getParameter ("ceiling")->getNormalisableRange();
+    int moved = 0;
+    for (float db = range.start; db <= range.end + 1.0e-3f; db += 0.5f)
+    {
+        SCOPED_TRACE (db);
+        set ("ceiling", db);
+        ASSERT_NEAR (screen.getCeilingDb(), db, 1.0e-3f);
+
+        // The label with its text, and the handle with its ring.
+        const auto label = screen.ceilingLabelArea();
+        const auto text = label.withWidth (148.0f);
+        const auto handle = juce::Rectangle<float> (16.0f, 16.0f).withCentre (screen.handleCentre());
+        for (const auto& r : core)
+        {
+            EXPECT_FALSE (text.intersects (r.toFloat())) << text.toString() << " under " << r.toString();
+            EXPECT_FALSE (handle.intersects (r.toFloat())) << handle.toString() << " under " << r.toString();
+        }
+        EXPECT_TRUE (screen.getLocalBounds().toFloat().contains (text));
+        EXPECT_TRUE (screen.getLocalBounds().toFloat().contains (handle));
+
+        // Above its line where the plate leaves room, else just above the plate's edge.
+        const auto natural = screen.yForDb (db) - 27.0f;
+        if (natural + label.getHeight() + 4.0f <= (float) plateTop)
+            EXPECT_EQ (label.getY(), natural);
+        else
+        {
+            EXPECT_NEAR (label.getBottom(), (float) plateTop - 4.0f, 1.0e-3f);
+            ++moved;
+        }
+    }
+    EXPECT_GT (moved, 0);
+}
 } // namespace tamrick::test

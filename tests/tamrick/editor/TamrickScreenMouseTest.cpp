@@ -128,6 +128,46 @@ TEST_F (ScreenTest, DoubleClickRestoresTheDefaultOnTheLineOnly)
     EXPECT_NEAR (ceilingParam(), -6.0f, 1e-4f);
 }
 
+TEST_F (ScreenTest, ADoubleClickOnTheLineIsOneGesturePerEditNeverNested)
+{
+    // JUCE calls mouseDoubleClick after the second release; a host or platform that reports
+    // it while the second press is still held must not see a gesture inside the press's one.
+    struct Case
+    {
+        const char* name;
+        bool whileHeld;
+        const char* gestures;
+    };
+    const Case cases[] = {
+        { "after the second release", false, "+ceiling -ceiling +ceiling -ceiling +ceiling -ceiling" },
+        { "while the second press is held", true, "+ceiling -ceiling +ceiling -ceiling" },
+    };
+
+    auto& param = *processor.apvts.getParameter ("ceiling");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        param.setValueNotifyingHost (param.convertTo0to1 (-6.0f));
+        processor.undoManager.clearUndoHistory();
+        const juce::Point<float> at (300.0f, screen->yForDb (-6.0f) + 2.0f);
+        GestureRecorder recorder (processor);
+
+        click (*screen, at);
+        screen->mouseDown (mouseEvent (*screen, at, left, at, 2));
+        if (c.whileHeld)
+            screen->mouseDoubleClick (mouseEvent (*screen, at, left, at, 2));
+        screen->mouseUp (mouseEvent (*screen, at, {}, at, 2));
+        if (! c.whileHeld)
+            screen->mouseDoubleClick (mouseEvent (*screen, at, {}, at, 2));
+
+        EXPECT_EQ (recorder.joined(), c.gestures);
+        EXPECT_NEAR (ceilingParam(), -1.0f, 1e-5f);
+        EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), 1);
+        processor.undoManager.undo();
+        EXPECT_NEAR (ceilingParam(), -6.0f, 1e-4f);
+    }
+}
+
 TEST_F (ScreenTest, WheelStepsTheCeilingAnywhere)
 {
     struct Case

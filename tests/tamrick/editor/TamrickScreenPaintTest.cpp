@@ -2,6 +2,7 @@
 // the cached bitmaps that are rendered again only when what they show changes.
 
 #include "ScreenFixture.h"
+#include "velto/gui/support/ImageCompare.h"
 
 namespace tamrick::test
 {
@@ -41,11 +42,13 @@ TEST_F (ScreenTest, GeometryAtTheDesignSize)
 
 TEST_F (ScreenTest, TracesSpanThePlotAndClipPeaksToTheLevelAxis)
 {
+    const auto before = paintAt (1.0f);
     pushFrames (700, -120.0f, -120.0f, 0.0f, -120.0f);
     pushFrames (30, 6.0f, -3.0f, -24.0f, -120.0f); // above +3 dB in, reduction beyond the lane
     frames (40, 1.0);
     ASSERT_EQ (screen->getHistory().lead(), 0.0);
 
+    // The traces the screen draws: one point per column across the plot.
     const auto traces = screen->makeTraces();
     EXPECT_EQ (traces->inputs.front().x, 44.0f);
     EXPECT_EQ (traces->inputs.back().x, 728.0f);
@@ -53,47 +56,64 @@ TEST_F (ScreenTest, TracesSpanThePlotAndClipPeaksToTheLevelAxis)
     EXPECT_NEAR (traces->outputs.back().y, screen->yForDb (-3.0f), 1e-4f);
     EXPECT_EQ (traces->inputs.front().y, 516.0f);             // silence at the bottom
     EXPECT_EQ (traces->gain.getBounds().getBottom(), 110.0f); // 24 dB on a 12 dB lane
-    EXPECT_TRUE (traces->shortTerm.isEmpty());                // no loudness yet
+    EXPECT_EQ (traces->input.getBounds().getY(), 170.0f);
+    EXPECT_TRUE (traces->shortTerm.isEmpty()); // no loudness yet
 
-    // Straight stretches are drawn with their ends only; every point stays within a tenth of a
-    // pixel of the drawn line.
-    const auto count = [] (const juce::Path& path) {
-        int n = 0;
-        for (juce::Path::Iterator it (path); it.next();)
-            ++n;
-        return n;
+    // On screen: over the loud columns the cut peaks are lit from the +3 dB line down to the
+    // output, and nothing of them shows above that line.
+    const auto after = paintAt (1.0f);
+    const auto brightening = [&] (int y) {
+        int most = 0;
+        for (int x = 705; x < 725; ++x)
+            most = std::max (
+                most, velto::test::brightestChannel (after, x, y) - velto::test::brightestChannel (before, x, y));
+        return most;
     };
-    EXPECT_LE (count (traces->gain), 8);
-    EXPECT_LE (count (traces->input), 8);
-    for (const auto& p : traces->gains)
-    {
-        juce::Point<float> onPath;
-        traces->gain.getNearestPoint (p, onPath);
-        EXPECT_LT (onPath.getDistanceFrom (p), 0.11f);
-    }
+    for (int y = 158; y < 168; ++y)
+        EXPECT_LE (brightening (y), 2) << "row " << y;
+    for (int y = 175; y < 210; y += 5)
+        EXPECT_GT (brightening (y), 40) << "row " << y;
 }
 
-TEST_F (ScreenTest, SimplifiedTracesStayWithinATenthOfAPixel)
+TEST_F (ScreenTest, ABandOfTracesStartsAtItsLeftEdgeAndFollowsEveryPoint)
 {
-    // Gain changes pass the feed exactly: a wavering reduction with steps and flat parts.
+    // A wavering reduction with steps and flat parts, and levels that move with it.
     for (int i = 0; i < 760; ++i)
     {
         const auto wave = -6.0f - 5.0f * std::sin ((float) i * 0.05f) - (i % 97 < 10 ? 3.0f : 0.0f);
-        pushFrames (1, -20.0f, -20.0f, i % 200 < 50 ? 0.0f : wave, -120.0f);
+        pushFrames (1, wave, wave - 2.0f, i % 200 < 50 ? 0.0f : wave, -120.0f);
     }
     frames (40, 1.0);
 
-    const auto traces = screen->makeTraces();
-    int kept = 0;
-    for (juce::Path::Iterator it (traces->gain); it.next();)
-        ++kept;
-    EXPECT_LT (kept, 721);
+    const auto whole = screen->makeTraces();
+    const auto lead = screen->getHistory().lead();
+    const auto points = [] (const juce::Path& path) {
+        std::vector<juce::Point<float>> out;
+        for (juce::Path::Iterator it (path); it.next();)
+            out.push_back ({ it.x1, it.y1 });
+        return out;
+    };
 
-    for (const auto& p : traces->gains)
+    // The screen draws the traces in bands from just left of a band's edge on: exactly the
+    // whole traces' points from the last one at or left of the edge, none left out.
+    for (const float edge : { 0.0f, 44.0f, whole->inputs[300].x, 300.3f, 727.9f, 800.0f })
     {
-        juce::Point<float> onPath;
-        traces->gain.getNearestPoint (p, onPath);
-        EXPECT_LT (onPath.getDistanceFrom (p), 0.11f) << p.toString();
+        SCOPED_TRACE (edge);
+        size_t first = 0;
+        while (first + 1 < whole->inputs.size() && whole->inputs[first + 1].x <= edge)
+            ++first;
+
+        const auto band = screen->makeTraces (lead, edge);
+        const std::pair<const juce::Path*, const TamrickScreen::Traces::Points*> lines[] = {
+            { &band->input, &whole->inputs }, { &band->output, &whole->outputs }, { &band->gain, &whole->gains }
+        };
+        for (const auto& [path, expected] : lines)
+        {
+            const auto drawn = points (*path);
+            ASSERT_EQ (drawn.size(), expected->size() - first);
+            for (size_t k = 0; k < drawn.size(); ++k)
+                ASSERT_EQ (drawn[k], (*expected)[first + k]) << k;
+        }
     }
 }
 
@@ -211,6 +231,35 @@ TEST_F (ScreenTest, TheLufsScaleShowsOnlyWithTheLineWhileHovering)
         juce::Graphics g (image);
         fresh.paintEntireComponent (g, true);
         EXPECT_EQ (fresh.getOverlay (1).key.isNotEmpty(), c.scaleDrawn);
+    }
+}
+} // namespace tamrick::test
+
+namespace tamrick::test
+{
+TEST_F (ScreenTest, TheCeilingHandleStaysOnTopOfTheLufsScale)
+{
+    // While hovering, the LUFS scale's box lies across the handle's track from about -4 to
+    // -17 dBTP; the handle must look the same with the box as without it.
+    auto& ceiling = *processor.apvts.getParameter ("ceiling");
+    for (const float db : { -5.0f, -10.0f, -16.0f })
+    {
+        SCOPED_TRACE (db);
+        ceiling.setValueNotifyingHost (ceiling.convertTo0to1 (db));
+        screen->mouseExit (mouseEvent (*screen, { 300.0f, 300.0f }));
+        const auto plain = paintAt (1.0f);
+        screen->mouseMove (mouseEvent (*screen, { 300.0f, 300.0f }));
+        ASSERT_GE (screen->getHoverX(), 0.0f);
+        const auto hovering = paintAt (1.0f);
+        ASSERT_TRUE (screen->loudnessScaleArea().contains (screen->handleCentre()));
+
+        const auto c = screen->handleCentre().roundToInt();
+        int differing = 0;
+        for (int y = c.y - 5; y <= c.y + 5; ++y)
+            for (int x = c.x - 5; x <= c.x + 5; ++x)
+                if (c.getDistanceFrom ({ x, y }) <= 5)
+                    differing += plain.getPixelAt (x, y) != hovering.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
     }
 }
 } // namespace tamrick::test

@@ -83,10 +83,8 @@ void Knob::setNormalised (float x, bool inGesture)
         return;
     }
 
-    // An edit that leaves the value where it is opens no gesture.
-    if (parameter.convertTo0to1 (real) == parameter.getValue())
-        return;
-
+    // Even an edit that leaves the value where it is is a gesture and reaches onUserChange (the
+    // auto-release link switches on at the minimum); the undo history drops an empty step.
     attachment.beginGesture();
     attachment.setValueAsPartOfGesture (real);
     if (onUserChange)

@@ -7,6 +7,7 @@
 #include "velto/gui/toolkit/Theme.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace velto::onyx
 {
@@ -25,6 +26,9 @@ namespace
     {
         return std::round (v * s) / s;
     }
+
+    /** The most rectangles a frame repaints: a bar and two hold lines per channel, two lamps, the readout. */
+    constexpr int maxRepaintAreas = 9;
 } // namespace
 
 OutputStrip::OutputStrip (LevelMeterSource& levelSource, std::vector<Knob*> knobList, const juce::String& legend)
@@ -33,6 +37,8 @@ OutputStrip::OutputStrip (LevelMeterSource& levelSource, std::vector<Knob*> knob
 {
     for (auto* knob : knobs)
         addAndMakeVisible (knob);
+
+    frameRepaint.ensureStorageAllocated (maxRepaintAreas);
 
     const juce::String help ("Output: peak meter. Click it to reset the peak and the clip lamps");
     getProperties().set ("veltoHelp", help);
@@ -152,7 +158,7 @@ void OutputStrip::onFrame (double t)
 
     // Only what moved: a steady meter costs the host nothing, a falling bar a few rows.
     const auto now = shown();
-    frameRepaint = changedArea (lastShown, now);
+    collectChangedArea (lastShown, now);
     lastShown = now;
 
     for (const auto& r : frameRepaint)
@@ -173,19 +179,26 @@ OutputStrip::Shown OutputStrip::shown() const
         s.clipped[c] = ch.clipped;
     }
 
-    s.readout = readoutText();
+    s.readout = readoutChars();
     s.readoutRed = heldDb >= -0.001f;
     return s;
 }
 
-juce::RectangleList<int> OutputStrip::changedArea (const Shown& before, const Shown& after) const
+void OutputStrip::collectChangedArea (const Shown& before, const Shown& after)
 {
-    juce::RectangleList<int> area;
+    std::array<juce::Rectangle<int>, maxRepaintAreas> areas;
+    int count = 0;
+    const auto bounds = getLocalBounds();
+    const auto add = [&] (juce::Rectangle<int> r) {
+        r = r.getIntersection (bounds);
+        if (! r.isEmpty() && count < maxRepaintAreas)
+            areas[(size_t) count++] = r;
+    };
     // Two pixels of slack around each change: the bars and lines snap to device pixels.
     const auto rows = [&] (float x, float width, float y0, float y1) {
-        area.add (juce::Rectangle<float>::leftTopRightBottom (x - 2.0f, std::min (y0, y1) - 2.0f, x + width + 2.0f,
-                                                              std::max (y0, y1) + 2.0f)
-                      .getSmallestIntegerContainer());
+        add (juce::Rectangle<float>::leftTopRightBottom (x - 2.0f, std::min (y0, y1) - 2.0f, x + width + 2.0f,
+                                                         std::max (y0, y1) + 2.0f)
+                 .getSmallestIntegerContainer());
     };
 
     for (size_t c = 0; c < 2; ++c)
@@ -205,10 +218,27 @@ juce::RectangleList<int> OutputStrip::changedArea (const Shown& before, const Sh
     }
 
     if (before.readout != after.readout || before.readoutRed != after.readoutRed)
-        area.add (readoutArea.expanded (4.0f).getSmallestIntegerContainer());
+        add (readoutArea.expanded (4.0f).getSmallestIntegerContainer());
 
-    area.clipTo (getLocalBounds());
-    return area;
+    // Areas that overlap or touch become one: the window's repaint list merges overlapping
+    // areas through a list of its own on the heap, and a scaled editor can make touching ones
+    // overlap.
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (int i = 0; i < count && ! merged; ++i)
+            for (int j = i + 1; j < count && ! merged; ++j)
+                if (areas[(size_t) i].expanded (1).intersects (areas[(size_t) j]))
+                {
+                    areas[(size_t) i] = areas[(size_t) i].getUnion (areas[(size_t) j]);
+                    areas[(size_t) j] = areas[(size_t) --count];
+                    merged = true;
+                }
+    }
+
+    frameRepaint.clear();
+    for (int i = 0; i < count; ++i)
+        frameRepaint.addWithoutMerging (areas[(size_t) i]);
 }
 
 void OutputStrip::mouseDown (const juce::MouseEvent&)
@@ -227,12 +257,23 @@ void OutputStrip::mouseDown (const juce::MouseEvent&)
     repaint();
 }
 
+OutputStrip::ReadoutChars OutputStrip::readoutChars() const
+{
+    ReadoutChars chars {};
+    // A held reading that is no number (NaN) shows as nothing held.
+    if (heldDb > -100.0f)
+        std::snprintf (chars.data(), chars.size(), "%.1f", (double) heldDb);
+    else
+        chars[0] = '-';
+    return chars;
+}
+
 juce::String OutputStrip::readoutText() const
 {
-    if (heldDb <= -100.0f)
+    if (! (heldDb > -100.0f))
         return "-";
 
-    return juce::String (heldDb, 1).replace ("-", juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
+    return juce::String (readoutChars().data()).replace ("-", juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
 }
 
 std::vector<int> OutputStrip::scaleNumbers() const
@@ -250,8 +291,11 @@ void OutputStrip::paint (juce::Graphics& g)
 {
     const auto finish = getFinish ? getFinish() : Finish::purple;
     const auto scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.5f);
+    // The plate inside the layer follows the cache scale, which an editor freezes during a live
+    // resize: the layer is drawn again when it settles.
+    const auto plateScale = cacheScale (g, *this, minimumCacheScale, maximumCacheScale);
     const auto key = juce::String (getWidth()) + "x" + juce::String (getHeight()) + "@" + juce::String (scale, 3) + "/"
-        + juce::String ((int) finish) + "/" + label;
+        + juce::String (plateScale, 2) + "/" + juce::String ((int) finish) + "/" + label;
 
     if (key != staticKey)
     {

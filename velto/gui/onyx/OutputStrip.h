@@ -71,18 +71,22 @@ public:
     void resized() override;
 
 private:
+    /** The readout's characters with an ASCII minus, or "-"; kept off the heap for the frame step. */
+    using ReadoutChars = std::array<char, 24>;
+
     /** Where the moving parts stand, as a frame step leaves them. */
     struct Shown
     {
         std::array<float, 2> barTop {}, holdY {}; // y, or below the meter when hidden
         std::array<bool, 2> holdRed {}, clipped {};
-        juce::String readout;
+        ReadoutChars readout {};
         bool readoutRed = false;
     };
 
+    ReadoutChars readoutChars() const;
     Shown shown() const;
-    /** The areas whose pixels differ between two states. */
-    juce::RectangleList<int> changedArea (const Shown& before, const Shown& after) const;
+    /** Sets frameRepaint to the areas whose pixels differ between two states, without allocating. */
+    void collectChangedArea (const Shown& before, const Shown& after);
 
     void paintStatic (juce::Graphics& g, Finish finish);
     /** A bar from top to bottom at display scale s, on whole device pixels from x's left. */
@@ -103,7 +107,7 @@ private:
     // The static layer (plate, glass, lamps, scale, beds, legends) at the display's scale: a frame
     // repaints only the rows where the bars, holds, lamps or readout changed.
     juce::Image staticLayer;
-    juce::String staticKey;
+    juce::String staticKey; // size, display scale, plate cache scale, finish and legend
     // Full-height bars at the display's scale: a frame blits the rows under each bar's top
     // instead of filling two gradients.
     std::array<juce::Image, 2> bars;

@@ -70,6 +70,10 @@ void ShadowCache::draw (juce::Graphics& g, const juce::Path& path, juce::Colour 
         found = images.emplace (key, image).first;
     }
 
+    // An image is drawn with the opacity of the last colour set: the shadow's own alpha is
+    // its colour's, whatever the caller drew before it.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
     g.drawImageAt (found->second, (int) (std::floor (b.getX()) - shiftX - pad),
                    (int) (std::floor (b.getY()) - shiftY - pad), false);
 }

@@ -52,6 +52,9 @@ void LookAndFeel::refreshColours()
     setColour (juce::TextEditor::backgroundColourId, t.base);
     setColour (juce::TextEditor::textColourId, t.text);
     setColour (juce::TextEditor::highlightColourId, t.focusAccent().withAlpha (0.35f));
+    // Selected text keeps the text colour: the scheme's highlighted text (base) nearly vanishes
+    // on the faint selection over the editor's base background.
+    setColour (juce::TextEditor::highlightedTextColourId, t.text);
     setColour (juce::TextEditor::outlineColourId, t.outline);
     setColour (juce::TextEditor::focusedOutlineColourId, t.focusAccent());
     setColour (juce::CaretComponent::caretColourId, instrument ? t.text : t.accent.primary);

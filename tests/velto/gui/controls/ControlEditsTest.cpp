@@ -106,7 +106,10 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
           [] (ControlsProduct& p) { gainKnob (p)->keyPressed (juce::KeyPress (juce::KeyPress::homeKey)); },
           "+gain -gain", 1, -12.0f },
         { "knob typed value equal to the present one", "gain",
-          [] (ControlsProduct& p) { gainKnob (p)->applyTypedText ("0"); }, "", 0, 0.0f },
+          [] (ControlsProduct& p) { gainKnob (p)->applyTypedText ("0"); }, "+gain -gain", 0, 0.0f },
+        { "knob key Home at the end of the range", "gain",
+          [] (ControlsProduct& p) { gainKnob (p)->keyPressed (juce::KeyPress (juce::KeyPress::homeKey)); },
+          "+gain -gain", 0, -12.0f, -12.0f },
         { "chip click", "delta",
           [] (ControlsProduct& p) {
               velto::ToggleChip chip ("Delta", &p.param ("delta"), &p.undoManager);
@@ -145,6 +148,16 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
               EXPECT_EQ (k.displayText(), "Auto");
           },
           "+release +autoRelease -autoRelease -release", 1, 1.0f },
+        { "release Home at its minimum with Auto off", "release",
+          [] (ControlsProduct& p) {
+              Knob k (p.param ("release"), &p.undoManager, "Release", Knob::Style::unipolar);
+              velto::AutoReleaseLink link (k, p.param ("release"),
+                                           dynamic_cast<juce::AudioParameterBool&> (p.param ("autoRelease")),
+                                           &p.undoManager);
+              k.keyPressed (juce::KeyPress (juce::KeyPress::homeKey));
+              EXPECT_EQ (p.realValue ("autoRelease"), 1.0f);
+          },
+          "+release +autoRelease -autoRelease -release", 1, 1.0f, 1.0f },
     };
 
     // The clipboard needs a display (tools/test.sh runs the tests under xvfb-run).

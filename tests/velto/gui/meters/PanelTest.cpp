@@ -96,8 +96,8 @@ TEST (Panel, ReadoutTagEmphasisScalesOutlineAndText)
     const auto font = velto::Theme::numeric (11, velto::Weight::Medium);
     const juce::String text ("-12.0");
 
-    for (auto [emphasis, textAlpha] :
-         { std::pair { -1.0f, 0.78f }, std::pair { 0.5f, 0.89f }, std::pair { 2.0f, 1.0f } })
+    for (auto [emphasis, textAlpha, outlineScale] :
+         { std::tuple { -1.0f, 0.78f, 0.2f }, std::tuple { 0.5f, 0.89f, 0.8f }, std::tuple { 2.0f, 1.0f, 1.4f } })
     {
         RecordingCanvas canvas (200, 40);
         const juce::Rectangle<float> tag (10, 5, Panel::readoutTagWidth (font, text), 20);
@@ -106,6 +106,14 @@ TEST (Panel, ReadoutTagEmphasisScalesOutlineAndText)
         ASSERT_FALSE (canvas.context.glyphs.empty());
         EXPECT_NEAR (canvas.context.glyphs[0].colour.getFloatAlpha(), textAlpha, 0.01f) << emphasis;
         EXPECT_EQ (canvas.context.fills[0].colour, screen.base.withAlpha (0.94f));
+
+        // The outline: a 1 px ring round the tag, its alpha scaled by the emphasis.
+        ASSERT_GE (canvas.context.fills.size(), 2u);
+        const auto& outline = canvas.context.fills[1];
+        EXPECT_NEAR (outline.colour.getFloatAlpha(), screen.outline.getFloatAlpha() * outlineScale, 0.005f) << emphasis;
+        EXPECT_EQ (outline.colour.withAlpha (1.0f), screen.outline.withAlpha (1.0f));
+        EXPECT_NEAR (outline.bounds.getX(), tag.getX(), 0.01f);
+        EXPECT_NEAR (outline.bounds.getBottom(), tag.getBottom(), 0.01f);
 
         // 8 px padding: the text lies inside the tag.
         EXPECT_GE (canvas.context.glyphs.front().x, tag.getX() + 7.0f);

@@ -1,6 +1,7 @@
 // The onyx dropdown with its choice attachment and the segment switch with its attachment.
 
 #include "../support/ControlFixture.h"
+#include "../support/ImageCompare.h"
 
 #include "velto/gui/onyx/ChoiceAttachment.h"
 #include "velto/gui/onyx/SwitchAttachment.h"
@@ -85,17 +86,48 @@ TEST_F (DropdownFixture, AccessibilityAndDisabledPaint)
     EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "Transparent");
     EXPECT_TRUE (handler->getActions().contains (juce::AccessibilityActionType::press));
 
-    dropdown.setEnabled (false);
-    EXPECT_FALSE (dropdown.keyPressed (key (juce::KeyPress::returnKey)));
-
-    // Any width paints, down to one narrower than the chevron's margins.
-    for (int width : { 160, 12, 0 })
-    {
-        dropdown.setSize (width, 24);
+    const auto paint = [] (GlassDropdown& d, int width) {
+        d.setSize (width, 24);
         juce::Image image (juce::Image::ARGB, 200, 30, true);
         juce::Graphics g (image);
-        dropdown.paintEntireComponent (g, false);
+        d.paintEntireComponent (g, false);
+        return image;
+    };
+    // How much the text lifts the glass at its brightest, against a dropdown without text.
+    GlassDropdown empty;
+    const auto glass = paint (empty, 160);
+    const auto textLift = [&] (const juce::Image& image) {
+        int most = 0;
+        for (int y = 2; y < 22; ++y)
+            for (int x = 4; x < 120; ++x)
+                most = std::max (most, brightestChannel (image, x, y) - brightestChannel (glass, x, y));
+        return most;
+    };
+
+    const auto enabled = textLift (paint (dropdown, 160));
+    dropdown.setEnabled (false);
+    EXPECT_FALSE (dropdown.keyPressed (key (juce::KeyPress::returnKey)));
+    const auto disabled = textLift (paint (dropdown, 160));
+
+    // Disabled, the text is drawn at 0.4 of full opacity; not hovered, at 0.95.
+    EXPECT_GT (enabled, 150);
+    EXPECT_NEAR ((float) disabled / (float) enabled, 0.4f / 0.95f, 0.05f);
+
+    // Any width paints, down to one narrower than the chevron's margins, and the glass with
+    // its chevron stays inside the dropdown (its lip may reach a pixel below). Only a text too
+    // long for its room may run past it, as glass text does.
+    for (int width : { 160, 24, 12 })
+    {
+        paint (dropdown, width);
+        const auto image = paint (empty, width);
+        int outside = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (x > width || y > 24)
+                    outside += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        EXPECT_EQ (outside, 0) << width;
     }
+    paint (dropdown, 0);
 }
 
 TEST (SegmentSwitch, KeysClicksAndClamping)

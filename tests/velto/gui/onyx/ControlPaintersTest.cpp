@@ -180,3 +180,61 @@ TEST (PearlKey, SinksWhenPressed)
     EXPECT_EQ (face (down), juce::Rectangle<float> (10.5f, 11.3f, 29, 29));
 }
 } // namespace
+
+namespace
+{
+using namespace velto::onyx;
+
+TEST (PearlShadows, CastAtTheirOwnAlphaWhateverColourWasSetBefore)
+{
+    // Painted after an opaque colour, a shadow shows at its own alpha. After a translucent or
+    // a transparent colour, or after the knob's own translucent tick dots, it must look the same.
+    const auto paint = [] (juce::Colour before, const std::function<void (juce::Graphics&)>& painter) {
+        juce::Image image (juce::Image::ARGB, 200, 200, true);
+        juce::Graphics g (image);
+        g.setColour (before);
+        painter (g);
+        return image;
+    };
+    // The largest alpha difference between two images over an area, and the largest alpha.
+    const auto compare = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area) {
+        int difference = 0, most = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                difference = std::max (
+                    difference, std::abs ((int) a.getPixelAt (x, y).getAlpha() - b.getPixelAt (x, y).getAlpha()));
+                most = std::max (most, (int) b.getPixelAt (x, y).getAlpha());
+            }
+        return std::pair { difference, most };
+    };
+
+    const auto knob = [] (bool ticks) {
+        return [ticks] (juce::Graphics& g) { paintPearlKnob (g, { 100, 100 }, 40, 0.3f, ticks, 0); };
+    };
+    const auto key = [] (juce::Graphics& g) { paintPearlKey (g, { 50, 50, 40, 40 }, {}, false, 0); };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::Graphics&)> reference, painter;
+        juce::Rectangle<int> shadowOnly; // below the body, where only the cast shadow falls
+    };
+    const Case cases[] = {
+        { "knob after its tick dots", knob (false), knob (true), { 90, 152, 35, 22 } },
+        { "knob", knob (false), knob (false), { 90, 152, 35, 22 } },
+        { "key", key, key, { 55, 93, 35, 4 } },
+    };
+    const juce::Colour before[] = { juce::Colours::white.withAlpha (0.3f), juce::Colours::transparentBlack };
+
+    for (const auto& c : cases)
+        for (auto colour : before)
+        {
+            SCOPED_TRACE (juce::String (c.what) + " after " + colour.toDisplayString (true));
+            const auto reference = paint (juce::Colours::black, c.reference);
+            const auto [difference, most] = compare (paint (colour, c.painter), reference, c.shadowOnly);
+            EXPECT_GT (most, 40); // a shadow is there
+            EXPECT_LE (difference, 1);
+        }
+}
+} // namespace

@@ -1,10 +1,12 @@
 #include "velto/gui/onyx/GrRangeSwitch.h"
+#include "../support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 using velto::onyx::GrRangeSwitch;
+using velto::test::differingPixels;
 
 /** A switch wired to a range held by the test. */
 struct Wired
@@ -126,10 +128,41 @@ TEST (GrRangeSwitch, MenuPickAfterTheSwitchIsGoneDoesNothing)
 
 TEST (GrRangeSwitch, PaintsTheCurrentRange)
 {
-    Wired wired (48);
-    wired.control.setBounds (0, 0, 38, 22);
-    const auto image = wired.control.createComponentSnapshot (wired.control.getLocalBounds());
-    EXPECT_GT (image.getPixelAt (19, 11).getAlpha(), 0);
-    EXPECT_EQ (image.getWidth(), 38);
+    const auto paint = [] (float range) {
+        Wired wired (range);
+        wired.control.setBounds (0, 0, 38, 22);
+        return wired.control.createComponentSnapshot (wired.control.getLocalBounds());
+    };
+    // The columns of the number's box (28 px at the left) that hold bright (text) pixels.
+    const auto textColumns = [] (const juce::Image& image) {
+        int columns = 0;
+        for (int x = 0; x < 28; ++x)
+        {
+            bool lit = false;
+            for (int y = 3; y < 19; ++y)
+                lit = lit || image.getPixelAt (x, y).getBrightness() > 0.5f;
+            columns += lit ? 1 : 0;
+        }
+        return columns;
+    };
+
+    const float ranges[] = { 6, 12, 24, 48 };
+    std::vector<juce::Image> shown;
+    for (auto range : ranges)
+        shown.push_back (paint (range));
+
+    // Each range shows its own number: one digit for 6, two for the others.
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        EXPECT_EQ (shown[i].getWidth(), 38);
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_GT (differingPixels (shown[i], shown[j]), 10) << ranges[i] << " and " << ranges[j] << " look alike";
+    }
+    EXPECT_GT (textColumns (shown[0]), 2);
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_GT (textColumns (shown[i]), textColumns (shown[0]) + 2) << ranges[i];
+
+    // A range between the entries shows the nearest one.
+    EXPECT_EQ (differingPixels (paint (13), shown[1]), 0);
 }
 } // namespace

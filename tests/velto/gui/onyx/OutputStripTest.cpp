@@ -1,7 +1,10 @@
 // The output strip driven frame by frame with synthetic times.
 
 #include "../support/ControlFixture.h"
+#include "../support/ImageCompare.h"
 
+#include "support/AllocationCounter.h"
+#include "velto/gui/onyx/CacheScaleSource.h"
 #include "velto/gui/onyx/OutputStrip.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +139,11 @@ TEST_F (StripFixture, HeldReadoutOwnMaximumOrHook)
     hook = 0.0f;
     frame (0.016);
     EXPECT_EQ (strip.readoutText(), "0.0");
+
+    // A reading that is no number shows as nothing held.
+    hook = std::numeric_limits<float>::quiet_NaN();
+    frame (0.016);
+    EXPECT_EQ (strip.readoutText(), "-");
 }
 
 TEST_F (StripFixture, ScaleAndLayout)
@@ -158,12 +166,21 @@ TEST_F (StripFixture, ScaleAndLayout)
         EXPECT_EQ (strip.scaleNumbers().size(), c.numbers) << c.meterHeight;
     }
 
-    // A strip too short for its meter keeps a meter of height 0.
-    strip.setSize (96, 60);
+    // A strip too short for its meter keeps a meter of height 0: nothing of a meter is drawn
+    // up over its readout, which looks as it does on a strip of full height.
+    const auto paint = [this] (int height) {
+        strip.setSize (96, height);
+        juce::Image image (juce::Image::ARGB, 96, height, true);
+        juce::Graphics g (image);
+        strip.paintEntireComponent (g, false);
+        return image;
+    };
+    const auto tall = paint (420);
+    const auto shortStrip = paint (60);
     EXPECT_EQ (strip.getMeterArea().getHeight(), 0.0f);
-    juce::Image image (juce::Image::ARGB, 96, 60, true);
-    juce::Graphics g (image);
-    strip.paintEntireComponent (g, false);
+
+    const auto readout = strip.getReadoutArea().reduced (3.0f).getSmallestIntegerContainer();
+    EXPECT_EQ (velto::test::differingPixels (shortStrip, tall, readout), 0) << readout.toString();
 }
 
 TEST_F (StripFixture, FramesRepaintOnlyWhatMoved)
@@ -250,6 +267,80 @@ TEST_F (StripFixture, FrameRepaintsBuildTheWholePicture)
                     differing = differing.getUnion ({ x, y, 1, 1 });
         EXPECT_TRUE (differing.isEmpty()) << scale << ": " << differing.toString();
     }
+}
+
+TEST_F (StripFixture, FrameStepAllocatesNothing)
+{
+    // Levels, holds, lamps and the readout text change from frame to frame; the feed itself
+    // (which makes a buffer) stays outside the count.
+    float reading = -20.0f;
+    strip.setHeldReading ([&reading] { return reading; }, nullptr);
+    juce::Component parent;
+    parent.setBounds (0, 0, 200, 500);
+    parent.addAndMakeVisible (strip);
+
+    int allocations = 0, overlapping = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        const float level = (float) ((i * 7) % 11) / 10.0f;
+        feed (source, level, 1.0f - level);
+        reading = i % 13 == 0 ? std::numeric_limits<float>::quiet_NaN() : -30.0f + (float) (i % 40);
+        if (i % 17 == 0)
+            strip.mouseDown (velto::test::mouseEvent (strip, { 40, 200 }));
+        {
+            velto::test::ScopedAllocationCounter counter;
+            frame (i % 50 == 0 ? 2.0 : 0.016);
+            allocations += counter.count();
+        }
+
+        // A window merges overlapping repaint areas through a list on the heap; areas apart by
+        // a pixel stay apart at any display scale of 1 or more.
+        const auto& areas = strip.getFrameRepaint();
+        for (int a = 0; a < areas.getNumRectangles(); ++a)
+            for (int b = a + 1; b < areas.getNumRectangles(); ++b)
+                overlapping += areas.getRectangle (a).expanded (1).intersects (areas.getRectangle (b)) ? 1 : 0;
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (overlapping, 0);
+}
+
+/** An editor that holds the cache scale during a live resize, as the shell does. */
+struct ResizingEditor : juce::Component, velto::onyx::CacheScaleSource
+{
+    float frozen = 0.0f;
+    float scaleForCaches (float scale) override { return frozen > 0.0f ? frozen : scale; }
+};
+
+TEST (OutputStripCache, TheStaticLayerFollowsThePlateOnceAResizeSettles)
+{
+    velto::test::ScopedThemeReset theme;
+    LevelMeterSource source;
+    const auto paint = [] (OutputStrip& strip) {
+        juce::Image image (juce::Image::ARGB, 96, 420, true);
+        juce::Graphics g (image);
+        strip.paintEntireComponent (g, false);
+        return image;
+    };
+
+    ResizingEditor editor, other;
+    OutputStrip strip (source, {}, "True Peak"), fresh (source, {}, "True Peak");
+    for (auto [e, s] : { std::pair { &editor, &strip }, std::pair { &other, &fresh } })
+    {
+        e->setBounds (0, 0, 200, 500);
+        e->addAndMakeVisible (*s);
+        s->setBounds (10, 10, 96, 420);
+    }
+
+    // During the resize the plate is rendered at the frozen scale; once it settles, the strip
+    // shows what a strip that never saw the resize shows.
+    editor.frozen = 3.0f;
+    const auto frozen = paint (strip);
+    editor.frozen = 0.0f;
+    const auto settled = paint (strip);
+    const auto reference = paint (fresh);
+    EXPECT_GT (velto::test::differingPixels (frozen, reference), 1000);
+    EXPECT_EQ (velto::test::differingPixels (settled, reference), 0);
 }
 
 TEST (OutputStripLayout, KnobsAndKeyStackFromTheBottom)

@@ -1,6 +1,7 @@
 #include "velto/gui/onyx/PlateRenderer.h"
 #include "velto/gui/onyx/Palette.h"
 #include "velto/gui/onyx/PlateGrain.h"
+#include "velto/gui/toolkit/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -132,14 +133,37 @@ TEST (PlateRenderer, ChamferedOutlineCutsEachCorner)
 
 TEST (PlateRenderer, StoneStaysInsideItsRoundedArea)
 {
-    juce::Image image (juce::Image::ARGB, 100, 80, true);
+    // Large enough for the strata's arcs to cross it (and so to reach past it, unclipped).
+    const juce::Rectangle<float> r (10.4f, 10.4f, 400.0f, 300.0f);
+    const auto clip = r.toNearestInt();
+    juce::Image image (juce::Image::ARGB, 440, 340, true), plain (juce::Image::ARGB, 440, 340, true);
     {
         juce::Graphics g (image);
-        paintStone (g, { 10.4f, 10.4f, 60.0f, 40.0f });
+        paintStone (g, r);
+        juce::Graphics p (plain);
+        p.setColour (velto::onyx::colours::stone);
+        p.fillRect (r);
     }
-    EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0);
-    EXPECT_EQ (image.getPixelAt (75, 55).getAlpha(), 0);
-    EXPECT_EQ (image.getPixelAt (40, 30).getAlpha(), 255);
+
+    // Outside the area rounded to whole pixels only the stone's own fill shows (its soft edge);
+    // inside, the faint strata lie on an opaque ground.
+    const auto whole = r.getSmallestIntegerContainer().reduced (1);
+    int outside = 0, translucent = 0, strata = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            if (! clip.contains (x, y))
+                outside += pixel != plain.getPixelAt (x, y) ? 1 : 0;
+            else if (whole.contains (x, y))
+            {
+                translucent += pixel.getAlpha() != 255 ? 1 : 0;
+                strata += pixel != velto::onyx::colours::stone ? 1 : 0;
+            }
+        }
+    EXPECT_EQ (outside, 0);
+    EXPECT_EQ (translucent, 0);
+    EXPECT_GT (strata, 1000);
 }
 } // namespace
 

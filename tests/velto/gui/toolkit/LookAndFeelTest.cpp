@@ -97,6 +97,52 @@ TEST_F (LookAndFeelTest, ColourIdsFollowTheInterfaceTheme)
     EXPECT_EQ (lookAndFeel.findColour (juce::TextEditor::focusedOutlineColourId), juce::Colour (0xFFD8CCFF));
 }
 
+namespace
+{
+// WCAG 2 contrast ratio of two opaque colours, from their relative luminances.
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c) {
+        const auto linear = [] (juce::uint8 v) {
+            const auto s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+} // namespace
+
+TEST_F (LookAndFeelTest, SelectedTextStandsOutFromItsHighlight)
+{
+    // The selection is the highlight laid over the editor's background; JUCE halves its alpha
+    // while the editor has no focus. Accents from the products' kinds: saturated, pale, dark.
+    const velto::Accent accents[] = {
+        accent,
+        { juce::Colour (0xFFFF5C5C), juce::Colour (0xFFD61F69), juce::Colour (0xFFE8423F), {} },
+        { juce::Colours::white, juce::Colours::white, juce::Colours::white, {} },
+        { juce::Colour (0xFF202020), juce::Colour (0xFF101010), juce::Colours::black, {} },
+    };
+
+    for (const auto& a : accents)
+        for (auto skin : { Skin::instrument, Skin::dark, Skin::onyx })
+        {
+            Theme::apply (skin, a);
+            lookAndFeel.refreshColours();
+            const auto background = lookAndFeel.findColour (juce::TextEditor::backgroundColourId);
+            const auto highlight = lookAndFeel.findColour (juce::TextEditor::highlightColourId);
+            const auto selectedText = lookAndFeel.findColour (juce::TextEditor::highlightedTextColourId);
+
+            for (const float focus : { 1.0f, 0.5f })
+            {
+                const auto selection = background.overlaidWith (highlight.withMultipliedAlpha (focus));
+                EXPECT_GE (contrast (selectedText, selection), 4.5)
+                    << (int) skin << " " << a.primary.toDisplayString (true) << " focus " << focus;
+            }
+        }
+}
+
 TEST_F (LookAndFeelTest, DefaultFontsSpeakTheThemeFaces)
 {
     struct Case
