@@ -52,27 +52,49 @@ TEST_F (Header, KnobDragThenUndoAndRedoButtons)
     ShellProduct p;
     ShellEditor e (p);
     auto& h = e.getHeader();
-    EXPECT_FALSE (h.undoButton.isEnabled() && p.undoManager.canUndo());
+
+    // Counts the clicks that reach each button's action.
+    int undos = 0, redos = 0;
+    h.undoButton.onClick = [&undos, undo = h.undoButton.onClick] {
+        ++undos;
+        undo();
+    };
+    h.redoButton.onClick = [&redos, redo = h.redoButton.onClick] {
+        ++redos;
+        redo();
+    };
+    const auto looks = [&h] { return std::pair (h.undoButton.hasEnabledLook(), h.redoButton.hasEnabledLook()); };
+    const auto press = [] (IconButton& button) {
+        click (button, { 14, 17 });
+        pumpMessages (30);
+    };
+
+    // Nothing to undo or redo: both buttons look disabled and ignore clicks.
+    EXPECT_EQ (looks(), std::pair (false, false));
+    press (h.undoButton);
+    press (h.redoButton);
+    EXPECT_EQ (undos + redos, 0);
 
     dragThrough (e.knob, { 35, 50 }, { { 35, 46 }, { 35, 20 }, { 35, -64 } });
     p.apvts.copyState();
     pumpMessages (30);
     const float dragged = p.realValue ("gain");
     ASSERT_GT (dragged, 5.0f);
-    ASSERT_TRUE (p.undoManager.canUndo());
+    EXPECT_EQ (looks(), std::pair (true, false));
 
-    click (h.undoButton, { 14, 17 });
-    pumpMessages (30);
+    press (h.undoButton);
+    EXPECT_EQ (undos, 1);
     EXPECT_NEAR (p.realValue ("gain"), 0.0f, 1e-4);
-    EXPECT_TRUE (p.undoManager.canRedo());
+    EXPECT_EQ (looks(), std::pair (false, true));
 
-    click (h.redoButton, { 14, 17 });
-    pumpMessages (30);
+    press (h.redoButton);
+    EXPECT_EQ (redos, 1);
     EXPECT_NEAR (p.realValue ("gain"), dragged, 1e-4);
+    EXPECT_EQ (looks(), std::pair (true, false));
 
-    // With nothing left to redo the button looks disabled and ignores clicks.
-    click (h.redoButton, { 14, 17 });
-    pumpMessages (30);
+    // With nothing left to redo the click does not reach the action.
+    press (h.redoButton);
+    EXPECT_EQ (redos, 1);
     EXPECT_NEAR (p.realValue ("gain"), dragged, 1e-4);
 }
 
