@@ -3,6 +3,7 @@
 
 #include "ShellFixture.h"
 
+#include "velto/gui/onyx/PainterHelpers.h"
 #include "velto/gui/shell/PresetBrowser.h"
 
 namespace
@@ -11,6 +12,13 @@ using namespace velto;
 using namespace velto::test;
 
 using Header = ShellTest;
+
+/** A preset name of any length, made of words. */
+juce::String nameOfLength (int length)
+{
+    const juce::String words ("Streaming Safe master, bright and wide ");
+    return juce::String::repeatedString (words, length / words.length() + 1).substring (0, length);
+}
 
 TEST_F (Header, LayoutAt820UnderOnyx)
 {
@@ -226,5 +234,71 @@ TEST_F (Header, DisplayNameAndNameFitting)
     EXPECT_LT (cut.length(), 40);
     EXPECT_EQ (HeaderBar::PresetField::fitName ("W", font, 2.0f), "W...");
     EXPECT_EQ (HeaderBar::PresetField::fitName ("Warm", font, 200.0f), "Warm");
+}
+
+TEST_F (Header, NameFittingMeasuresOnlyWhatTheRoomCanShow)
+{
+    const auto font = Theme::font (14.0f, Medium);
+    const auto width = [&font] (const juce::String& t) { return onyx::detail::textWidth (font, t); };
+
+    // The field's rule as stated: drop one character at a time from the end while it is too wide.
+    const auto byDropping = [&width] (const juce::String& name, float room) {
+        if (std::ceil (width (name)) <= room)
+            return name;
+        auto cut = name;
+        while (cut.length() >= 2 && width (cut + "...") > room)
+            cut = cut.dropLastCharacters (1);
+        return cut.trimEnd() + "...";
+    };
+
+    for (int length = 0; length <= 120; ++length)
+        for (const float room : { -4.0f, 2.0f, 60.0f, 190.0f })
+            EXPECT_EQ (HeaderBar::PresetField::fitName (nameOfLength (length), font, room),
+                       byDropping (nameOfLength (length), room))
+                << length << " in " << room;
+
+    // What is measured does not grow with the name, even for characters without width.
+    int atHundred = 0;
+    for (const int length : { 100, 1000, 10000, 100000 })
+    {
+        int measured = 0, measuredWithoutWidth = 0;
+        const auto shown = HeaderBar::PresetField::fitName (nameOfLength (length), 190.0f, [&] (const juce::String& t) {
+            measured += t.length();
+            return width (t);
+        });
+        HeaderBar::PresetField::fitName (nameOfLength (length), 190.0f, [&] (const juce::String& t) {
+            measuredWithoutWidth += t.length();
+            return 0.0f;
+        });
+
+        atHundred = length == 100 ? measured : atHundred;
+        EXPECT_LE (measured, atHundred) << length;
+        EXPECT_LE (measuredWithoutWidth, 16 * 1024) << length;
+        EXPECT_LE (width (shown), 190.0f) << length;
+    }
+}
+
+TEST_F (Header, ALongPresetNamePaintsWellUnderAFrame)
+{
+    ShellProduct p;
+    ShellEditor e (p);
+    auto& header = e.getHeader();
+
+    for (const int length : { 1, 100, 5000, 100000 })
+    {
+        // A host state may bring any name.
+        p.apvts.state.setProperty ("presetName", nameOfLength (length), nullptr);
+        header.refresh();
+        ASSERT_EQ (header.presetField->text.length(), length);
+
+        double best = 1.0e9;
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            header.createComponentSnapshot (header.getLocalBounds(), true, 2.0f);
+            best = juce::jmin (best, juce::Time::getMillisecondCounterHiRes() - start);
+        }
+        EXPECT_LT (best, 16.0) << length << " characters";
+    }
 }
 } // namespace
