@@ -197,4 +197,49 @@ TEST_F (Prompts, RenamePromptRenamesTheFileItWasOpenedFor)
     pumpMessages (30);
     EXPECT_EQ (userPresetNames().joinIntoString ("|"), "Aardvark|Beta|Gamma");
 }
+
+TEST_F (Prompts, RenamingOntoAnotherPresetSaysWhyAndChangesNothing)
+{
+    auto& p = *product;
+    auto& h = editor->getHeader();
+    auto& presets = p.presetManager;
+
+    ASSERT_TRUE (presets.saveUserPreset ("Beta", {}));
+    p.apvts.getParameter ("gain")->setValueNotifyingHost (0.9f);
+    ASSERT_TRUE (presets.saveUserPreset ("Alpha", {}));
+    const auto alpha = presetFolder().getChildFile ("Alpha.veltopreset");
+    const auto beta = presetFolder().getChildFile ("Beta.veltopreset");
+    const auto betaText = beta.loadFileAsString();
+
+    // Through the browser's rename prompt, with a typed name and one that becomes that name.
+    for (const char* typed : { "Beta", " Beta ", "Be/ta" })
+    {
+        h.showPresetBrowser ({});
+        ASSERT_NE (h.getBrowser(), nullptr);
+        h.getBrowser()->runAction (2, h.getBrowser()->captureTarget());
+        pumpMessages (10);
+        typeAndConfirm (h, typed);
+
+        ASSERT_NE (h.getPrompt(), nullptr) << typed;
+        EXPECT_EQ (h.getPrompt()->getName(), "Rename preset");
+        EXPECT_TRUE (h.getPromptMessage().contains ("\"Beta\" already exists")) << h.getPromptMessage();
+        h.getPrompt()->exitModalState (1);
+        pumpMessages (30);
+
+        EXPECT_EQ (userPresetNames().joinIntoString ("|"), "Alpha|Beta") << typed;
+        EXPECT_EQ (beta.loadFileAsString(), betaText) << typed;
+        EXPECT_EQ (presets.getCurrentName(), "Alpha") << typed;
+    }
+
+    // Its own name renames nothing and needs no word.
+    h.renameFile (alpha, "Alpha");
+    EXPECT_EQ (h.getPrompt(), nullptr);
+    EXPECT_EQ (userPresetNames().joinIntoString ("|"), "Alpha|Beta");
+
+    // A free name still renames.
+    h.renameFile (alpha, "Gamma");
+    EXPECT_EQ (h.getPrompt(), nullptr);
+    EXPECT_EQ (userPresetNames().joinIntoString ("|"), "Beta|Gamma");
+    EXPECT_EQ (presets.getCurrentName(), "Gamma");
+}
 } // namespace
