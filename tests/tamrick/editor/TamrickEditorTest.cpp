@@ -1,9 +1,11 @@
 // The limiter's editor: what createEditor returns, the body's layout at the design size, the
-// plate's controls, bindings, help and hit area, the dither switch's two parameters, and the
-// settings menu's loudness line item.
+// plate's controls, bindings, help and hit area, the dither switch's two parameters, the
+// settings menu's loudness line item, and the preset browser over the factory list.
 
 #include "tamrick/editor/TamrickEditor.h"
+#include "support/MessagePump.h"
 #include "tamrick/TamrickProcessor.h"
+#include "velto/gui/shell/PresetBrowser.h"
 #include "velto/gui/support/ControlFixture.h"
 #include "velto/gui/support/ThemeReset.h"
 
@@ -243,5 +245,35 @@ TEST_F (EditorTest, OutputStripHoldsTheTruePeakAndAClickResetsIt)
 
     velto::test::click (strip, { 30.0f, 200.0f });
     EXPECT_TRUE (processor.loudnessMeter.truePeakResetRequested.load());
+}
+
+TEST_F (EditorTest, PresetBrowserOpensWithItsFirstHeaderInView)
+{
+    auto editor = open();
+    auto& presets = processor.presetManager;
+    auto& header = editor->getHeader();
+    const auto rows = presets.browse ({});
+    ASSERT_EQ (rows.size(), 13u);
+
+    // Rows 1, 3 and 6 fit below the "mastering" header; the last row needs the list scrolled.
+    for (const int row : { 1, 3, 6, 12 })
+    {
+        SCOPED_TRACE (row);
+        ASSERT_FALSE (rows[(size_t) row].isHeader);
+        ASSERT_TRUE (presets.load (rows[(size_t) row].entryIndex));
+
+        header.showPresetBrowser ({});
+        auto* browser = header.getBrowser();
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getHighlighted(), rows[(size_t) row].entryIndex);
+
+        auto& list = browser->getList();
+        const auto shown = list.getRowPosition (row, true);
+        EXPECT_TRUE (list.getLocalBounds().contains (shown)) << shown.toString();
+        EXPECT_EQ (list.getRowContainingPosition (10, 1), row < 12 ? 0 : 1);
+
+        header.showPresetBrowser ({}); // a second click closes it
+        ASSERT_EQ (header.getBrowser(), nullptr);
+    }
 }
 } // namespace tamrick::test
