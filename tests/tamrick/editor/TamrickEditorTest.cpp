@@ -1,6 +1,6 @@
 // The limiter's editor: what createEditor returns, the body's layout at the design size, the
 // plate's controls, bindings, help and hit area, the dither switch's two parameters, the
-// settings menu's loudness line item, and the preset browser over the factory list.
+// settings menu's loudness line and finish items, and the preset browser over the factory list.
 
 #include "tamrick/editor/TamrickEditor.h"
 #include "support/MessagePump.h"
@@ -245,6 +245,38 @@ TEST_F (EditorTest, OutputStripHoldsTheTruePeakAndAClickResetsIt)
 
     velto::test::click (strip, { 30.0f, 200.0f });
     EXPECT_TRUE (processor.loudnessMeter.truePeakResetRequested.load());
+}
+
+TEST_F (EditorTest, ChoosingAFinishStoresItWithoutAnUndoStep)
+{
+    auto editor = open();
+    auto& undo = processor.undoManager;
+
+    // One edit in the history, and a gesture's transaction still open when the finish is chosen.
+    velto::test::dragThrough (editor->getPlate().gainKnob, { 32, 50 }, { { 32, 46 }, { 32, 20 } });
+    processor.apvts.copyState();
+    velto::test::pumpMessages (30);
+    const float dragged = real ("gain");
+    ASSERT_TRUE (undo.canUndo());
+    undo.beginNewTransaction();
+    const auto steps = undo.getUndoDescriptions().size();
+
+    for (const auto& [item, finish] :
+         { std::pair ("Black", velto::onyx::Finish::black), std::pair ("Purple", velto::onyx::Finish::purple) })
+    {
+        EXPECT_TRUE (pick (editor->getHeader().buildSettingsMenu(), item));
+        EXPECT_EQ (editor->getFinish(), finish);
+        EXPECT_EQ (undo.getUndoDescriptions().size(), steps) << item;
+        EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), 0) << item;
+    }
+
+    // Undo takes back the edit, never the finish.
+    EXPECT_TRUE (pick (editor->getHeader().buildSettingsMenu(), "Black"));
+    undo.undo();
+    EXPECT_NEAR (real ("gain"), 0.0f, 1e-4f);
+    EXPECT_NE (dragged, 0.0f);
+    EXPECT_EQ (editor->getFinish(), velto::onyx::Finish::black);
+    EXPECT_FALSE (processor.presetManager.isModified());
 }
 
 TEST_F (EditorTest, PresetBrowserOpensWithItsFirstHeaderInView)
