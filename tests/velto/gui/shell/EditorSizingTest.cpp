@@ -70,6 +70,15 @@ juce::Point<int> sizeOf (const juce::Component& c)
     return { c.getWidth(), c.getHeight() };
 }
 
+/** The size requests a host window of this size gets from the editor's resync tick. */
+std::vector<juce::Point<int>> nudgesAt (HostWindow& host, VeltoEditor& e, int w, int h)
+{
+    host.requests.clear();
+    host.setSize (w, h);
+    e.resyncHostSize();
+    return host.requests;
+}
+
 // A resize after the first cached image has been painted is live until the settle tick.
 void resizeLive (ShellEditor& e, int w, int h)
 {
@@ -203,12 +212,7 @@ TEST_F (EditorSizing, AHostScaledEditorIsNudgedOnlyWhenItsWindowDiffers)
     host.hold (e);
     ASSERT_EQ (host.getWidth(), 1230);
 
-    const auto nudges = [&] (int w, int h) {
-        host.requests.clear();
-        host.setSize (w, h);
-        e.resyncHostSize();
-        return host.requests;
-    };
+    const auto nudges = [&] (int w, int h) { return nudgesAt (host, e, w, h); };
 
     EXPECT_TRUE (nudges (1230, 900).empty());
     EXPECT_TRUE (nudges (1232, 902).empty());
@@ -279,12 +283,7 @@ TEST_F (EditorSizing, HostIsNudgedOncePerParentSize)
     ShellEditor e (p);
     host.hold (e);
 
-    const auto nudges = [&] (int w, int h) {
-        host.requests.clear();
-        host.setSize (w, h);
-        e.resyncHostSize();
-        return host.requests;
-    };
+    const auto nudges = [&] (int w, int h) { return nudgesAt (host, e, w, h); };
 
     EXPECT_TRUE (nudges (822, 602).empty());
     const auto first = nudges (823, 600);
