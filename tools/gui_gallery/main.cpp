@@ -6,6 +6,7 @@
 #include "ChoiceSheet.h"
 #include "ControlsGallery.h"
 #include "DisplaySheet.h"
+#include "LimiterGallery.h"
 #include "OnyxGallery.h"
 #include "ShellGallery.h"
 
@@ -277,5 +278,6 @@ int main (int argc, char** argv)
     ok = writeOnyxGallery (folder) && ok;
     ok = writeControlsGallery (folder) && ok;
     ok = writeShellGallery (folder) && ok;
+    ok = writeLimiterGallery (folder) && ok;
     return ok ? 0 : 1;
 }

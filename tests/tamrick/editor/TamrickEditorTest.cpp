@@ -1,9 +1,11 @@
 // The limiter's editor: what createEditor returns, the body's layout at the design size, the
-// plate's controls, bindings, help and hit area, the dither switch's two parameters, and the
-// settings menu's loudness line item.
+// plate's controls, bindings, help and hit area, the dither switch's two parameters, the
+// settings menu's loudness line and finish items, and the preset browser over the factory list.
 
 #include "tamrick/editor/TamrickEditor.h"
+#include "support/MessagePump.h"
 #include "tamrick/TamrickProcessor.h"
+#include "velto/gui/shell/PresetBrowser.h"
 #include "velto/gui/support/ControlFixture.h"
 #include "velto/gui/support/ThemeReset.h"
 
@@ -286,5 +288,67 @@ TEST_F (EditorTest, TheCeilingLabelAndHandleStayClearOfThePlateOverTheWholeRange
         }
     }
     EXPECT_GT (moved, 0);
+}
+
+TEST_F (EditorTest, ChoosingAFinishStoresItWithoutAnUndoStep)
+{
+    auto editor = open();
+    auto& undo = processor.undoManager;
+
+    // One edit in the history, and a gesture's transaction still open when the finish is chosen.
+    velto::test::dragThrough (editor->getPlate().gainKnob, { 32, 50 }, { { 32, 46 }, { 32, 20 } });
+    processor.apvts.copyState();
+    velto::test::pumpMessages (30);
+    const float dragged = real ("gain");
+    ASSERT_TRUE (undo.canUndo());
+    undo.beginNewTransaction();
+    const auto steps = undo.getUndoDescriptions().size();
+
+    for (const auto& [item, finish] :
+         { std::pair ("Black", velto::onyx::Finish::black), std::pair ("Purple", velto::onyx::Finish::purple) })
+    {
+        EXPECT_TRUE (pick (editor->getHeader().buildSettingsMenu(), item));
+        EXPECT_EQ (editor->getFinish(), finish);
+        EXPECT_EQ (undo.getUndoDescriptions().size(), steps) << item;
+        EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), 0) << item;
+    }
+
+    // Undo takes back the edit, never the finish.
+    EXPECT_TRUE (pick (editor->getHeader().buildSettingsMenu(), "Black"));
+    undo.undo();
+    EXPECT_NEAR (real ("gain"), 0.0f, 1e-4f);
+    EXPECT_NE (dragged, 0.0f);
+    EXPECT_EQ (editor->getFinish(), velto::onyx::Finish::black);
+    EXPECT_FALSE (processor.presetManager.isModified());
+}
+
+TEST_F (EditorTest, PresetBrowserOpensWithItsFirstHeaderInView)
+{
+    auto editor = open();
+    auto& presets = processor.presetManager;
+    auto& header = editor->getHeader();
+    const auto rows = presets.browse ({});
+    ASSERT_EQ (rows.size(), 13u);
+
+    // Rows 1, 3 and 6 fit below the "mastering" header; the last row needs the list scrolled.
+    for (const int row : { 1, 3, 6, 12 })
+    {
+        SCOPED_TRACE (row);
+        ASSERT_FALSE (rows[(size_t) row].isHeader);
+        ASSERT_TRUE (presets.load (rows[(size_t) row].entryIndex));
+
+        header.showPresetBrowser ({});
+        auto* browser = header.getBrowser();
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getHighlighted(), rows[(size_t) row].entryIndex);
+
+        auto& list = browser->getList();
+        const auto shown = list.getRowPosition (row, true);
+        EXPECT_TRUE (list.getLocalBounds().contains (shown)) << shown.toString();
+        EXPECT_EQ (list.getRowContainingPosition (10, 1), row < 12 ? 0 : 1);
+
+        header.showPresetBrowser ({}); // a second click closes it
+        ASSERT_EQ (header.getBrowser(), nullptr);
+    }
 }
 } // namespace tamrick::test

@@ -28,6 +28,7 @@ public:
     void setEnabledLook (bool shouldLookEnabled);
 
     bool isToggled() const noexcept { return toggled; }
+    bool hasEnabledLook() const noexcept { return enabledLook; }
     bool isHovered() const noexcept { return hovered; }
 
     void mouseEnter (const juce::MouseEvent& e) override;

@@ -151,9 +151,10 @@ void FooterBar::paint (juce::Graphics& g)
     }
     else
     {
-        // A long help text wraps onto a second line at a smaller size rather than being squeezed.
+        // A long help text wraps between words at a smaller size, smaller still and on more lines
+        // when it needs them, rather than being squeezed or cut.
         g.setFont (Theme::font (11.0f, Regular));
-        text::drawFittedText (g, text, area, juce::Justification::centredLeft, 2, 1.0f);
+        text::drawWrappedText (g, text, area, juce::Justification::centredLeft, smallestWrappedSize);
     }
 }
 } // namespace velto

@@ -21,6 +21,8 @@ public:
         "Knobs: drag, Shift = fine, double-click = type value, Ctrl-click = reset";
     /** The default hint for a narrow footer. */
     static constexpr const char* shortHint = "Shift = fine, double-click = type, Ctrl-click = reset";
+    /** The smallest font height a wrapped help text shrinks to (the longest help needs it). */
+    static constexpr float smallestWrappedSize = 8.0f;
 
     /** Listens to the mouse events of host and all its nested children. */
     explicit FooterBar (juce::Component& host);

@@ -39,6 +39,11 @@ public:
         /** The name as drawn: cut to fit the room with "..." when it is too wide. */
         static juce::String fitName (const juce::String& name, const juce::Font& font, float room);
 
+        /** The width of a text in the field's font. */
+        using TextMeasure = std::function<float (const juce::String&)>;
+        /** The same with any measure; the text it measures does not grow with the name's length. */
+        static juce::String fitName (const juce::String& name, float room, const TextMeasure& measure);
+
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
         void mouseDown (const juce::MouseEvent&) override;

@@ -211,15 +211,49 @@ void HeaderBar::paintInstrument (juce::Graphics& g)
 //==============================================================================
 juce::String HeaderBar::PresetField::fitName (const juce::String& name, const juce::Font& font, float room)
 {
-    if (std::ceil (widthOf (font, name)) <= room)
-        return name;
+    return fitName (name, room, [&font] (const juce::String& text) { return widthOf (font, text); });
+}
 
-    auto cut = name;
+juce::String HeaderBar::PresetField::fitName (const juce::String& name, float room, const TextMeasure& measure)
+{
+    // A host state may hold a name of any length: only a prefix twice as long as the last one is
+    // measured, until it is wider than the room, is the whole name, or reaches the most any room
+    // can show (only characters without width get that far).
+    constexpr int mostShown = 1024;
+    const int length = name.length();
+    int measured = juce::jmin (length, 16);
 
-    while (cut.length() >= 2 && widthOf (font, cut + "...") > room)
-        cut = cut.dropLastCharacters (1);
+    for (;;)
+    {
+        const float width = measure (name.substring (0, measured));
 
-    return cut.trimEnd() + "...";
+        if (measured == length && std::ceil (width) <= room)
+            return name;
+
+        if (measured == length || width > room)
+            break;
+
+        if (measured >= mostShown)
+            return name.substring (0, measured).trimEnd() + "...";
+
+        measured = juce::jmin (length, measured * 2, mostShown);
+    }
+
+    // The longest prefix of at least one character that fits with "..." (what dropping one
+    // character at a time from the end finds), by halving: the prefix of `measured` does not.
+    int fits = 1, tooWide = measured;
+
+    while (tooWide - fits > 1)
+    {
+        const int mid = (fits + tooWide) / 2;
+
+        if (measure (name.substring (0, mid) + "...") <= room)
+            fits = mid;
+        else
+            tooWide = mid;
+    }
+
+    return name.substring (0, fits).trimEnd() + "...";
 }
 
 void HeaderBar::PresetField::paint (juce::Graphics& g)

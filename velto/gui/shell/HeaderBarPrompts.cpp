@@ -165,6 +165,17 @@ void HeaderBar::renameFile (const juce::File& file, const juce::String& newName)
         return;
     }
 
+    // The preset manager never renames over another preset; the user learns why nothing changed.
+    const auto legal = PresetManager::legalName (newName);
+    const auto target = legal.isEmpty() ? juce::File() : PresetFolder::presetFileIn (file.getParentDirectory(), legal);
+
+    if (target.exists() && target != file)
+    {
+        showNotice ("Rename preset",
+                    "A user preset named " + quoted (legal) + " already exists: please choose another name.");
+        return;
+    }
+
     presets.renameUserPreset (index, newName);
 }
 } // namespace velto

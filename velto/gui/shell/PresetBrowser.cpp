@@ -183,8 +183,7 @@ void PresetBrowser::rebuild()
     list.updateContent();
     list.repaint();
 
-    if (highlighted >= 0)
-        list.scrollToEnsureRowIsOnscreen (rowOfEntry (highlighted));
+    showHighlight();
 
     const bool modified = presets.isModified();
 
@@ -194,6 +193,14 @@ void PresetBrowser::rebuild()
         revertKey->setMouseCursor (modified ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
         revertKey->repaint();
     }
+}
+
+void PresetBrowser::showHighlight()
+{
+    // A list without height would scroll the highlight to its top, hiding the rows above it once
+    // the list has its size; resized calls this again when the list first gets room.
+    if (highlighted >= 0 && list.getHeight() > 0)
+        list.scrollToEnsureRowIsOnscreen (rowOfEntry (highlighted));
 }
 
 int PresetBrowser::rowOfEntry (int entry) const

@@ -120,6 +120,8 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     int resolve (const MenuTarget& target) const;
     juce::Colour accentColour() const;
+    /** Scrolls the list so that the highlighted row shows, once the list has room for rows. */
+    void showHighlight();
 
     VeltoProcessor& processor;
     juce::Component& anchor;

@@ -33,7 +33,12 @@ void PresetBrowser::resized()
     rest -= keysHeight;
     const int gapBelow = juce::jmin (rest, 8);
     rest -= gapBelow;
+    const bool listHadNoRoom = list.getHeight() <= 0;
     list.setBounds (10, y, iw, rest);
+
+    // Scrolled to the highlight only once the list can show rows (see showHighlight).
+    if (listHadNoRoom)
+        showHighlight();
 
     const int keysY = y + rest + gapBelow;
     const int kw = (iw - 24) / 5;

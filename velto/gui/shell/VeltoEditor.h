@@ -137,6 +137,8 @@ private:
     OpaqueBackstop backstop { *this }; // the host's fill under a host-scaled editor is wasted work
 
     void layoutContent (juce::Rectangle<int> r);
+    /** The parent's area as bounds for this editor, in its own (unscaled) units. */
+    juce::Rectangle<int> parentAreaInOwnUnits (const juce::Component& parent) const;
     void setScaledSize (float scale);
     void installCornerResizer();
 

@@ -132,8 +132,9 @@ void VeltoEditor::endLiveResize()
         awaitingHost = false;
 
         // The host did not follow the last correction: the editor follows the host.
-        if (auto* parent = getParentComponent(); parent != nullptr && getBounds() != parent->getLocalBounds())
-            setBounds (parent->getLocalBounds());
+        if (auto* parent = getParentComponent(); parent != nullptr)
+            if (const auto area = parentAreaInOwnUnits (*parent); getBounds() != area)
+                setBounds (area);
     }
 
     if (requestDesignProportions())
@@ -181,6 +182,16 @@ bool VeltoEditor::requestDesignProportions()
     return true;
 }
 
+juce::Rectangle<int> VeltoEditor::parentAreaInOwnUnits (const juce::Component& parent) const
+{
+    // A host that scales the editor (JUCE's VST3 wrapper on a scaled screen) gives it a transform
+    // and sizes its parent in scaled pixels. Rounded down, so the editor never outgrows the parent.
+    const auto area = parent.getLocalBounds().toFloat().transformedBy (getTransform().inverted());
+    const auto down = [] (float v) { return (int) std::floor (v + 0.001f); };
+    return { juce::roundToInt (area.getX()), juce::roundToInt (area.getY()), down (area.getWidth()),
+             down (area.getHeight()) };
+}
+
 void VeltoEditor::parentSizeChanged()
 {
     hostResync.start (resyncMs);
@@ -195,9 +206,12 @@ void VeltoEditor::resyncHostSize()
     if (parent == nullptr || liveResizing)
         return;
 
+    // Compared in the parent's pixels: a host-scaled editor's own size is in unscaled units.
     const juce::Point<int> parentSize (parent->getWidth(), parent->getHeight());
+    const auto shown = parent->getLocalArea (this, getLocalBounds().toFloat());
 
-    if (std::abs (parentSize.x - getWidth()) <= 2 && std::abs (parentSize.y - getHeight()) <= 2)
+    if (std::abs ((float) parentSize.x - shown.getWidth()) <= 2.001f
+        && std::abs ((float) parentSize.y - shown.getHeight()) <= 2.001f)
         return;
 
     if (parentSize == lastParentSize)

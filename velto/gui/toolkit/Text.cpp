@@ -54,6 +54,35 @@ namespace
             glyph.moveBy (std::round (scale * x) / scale - x, std::round (scale * y) / scale - y);
         }
     }
+
+    /** The text broken into lines of at most width between words, the first line's top at 0. */
+    struct Wrapped
+    {
+        juce::GlyphArrangement glyphs;
+        std::vector<int> lineStarts; // the first glyph of each line
+        size_t firstSplit = 0;       // the first line that starts inside a word (never line 0), else the count
+    };
+
+    Wrapped wrap (const juce::Font& font, const juce::String& text, float width, juce::Justification justification)
+    {
+        Wrapped w;
+        w.glyphs.addJustifiedText (font, text, 0.0f, font.getAscent(), width, justification.getOnlyHorizontalFlags());
+
+        for (int i = 0; i < w.glyphs.getNumGlyphs(); ++i)
+        {
+            if (i == 0 || w.glyphs.getGlyph (i).getBaselineY() != w.glyphs.getGlyph (i - 1).getBaselineY())
+            {
+                if (i > 0 && ! w.glyphs.getGlyph (i - 1).isWhitespace() && w.firstSplit == 0)
+                    w.firstSplit = w.lineStarts.size();
+                w.lineStarts.push_back (i);
+            }
+        }
+
+        if (w.firstSplit == 0)
+            w.firstSplit = w.lineStarts.size();
+
+        return w;
+    }
 } // namespace
 
 juce::String printCase (const juce::String& text)
@@ -125,6 +154,49 @@ namespace text
                                    minimumHorizontalScale);
         snapToDevicePixels (g, arrangement);
         arrangement.draw (g);
+    }
+
+    void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                          juce::Justification justification, float minimumHeight)
+    {
+        if (text.isEmpty() || area.getWidth() <= 0 || area.getHeight() <= 0 || ! g.clipRegionIntersects (area))
+            return;
+
+        const auto width = (float) area.getWidth(), height = (float) area.getHeight();
+        auto font = g.getCurrentFont();
+        auto w = wrap (font, text, width, justification);
+
+        // Smaller in quarter pixels until every word fits in the lines the height holds.
+        while ((w.firstSplit < w.lineStarts.size() || (float) w.lineStarts.size() * font.getHeight() > height)
+               && font.getHeight() > minimumHeight)
+        {
+            font = font.withHeight (std::max (font.getHeight() - 0.25f, minimumHeight));
+            w = wrap (font, text, width, justification);
+        }
+
+        // Still too long at the smallest size: the last line that fits, or the one before a word
+        // would be split, ends in an ellipsis.
+        const auto lines = std::max (1, std::min ((int) w.firstSplit, (int) (height / font.getHeight())));
+
+        if (lines < (int) w.lineStarts.size())
+        {
+            const auto last = w.lineStarts[(size_t) lines - 1];
+            const auto baseline = w.glyphs.getGlyph (last).getBaselineY();
+            w.glyphs.removeRangeOfGlyphs (last, -1);
+            juce::GlyphArrangement tail;
+            tail.addCurtailedLineOfText (font, text.substring (last).trimStart(), 0.0f, baseline, width, true);
+            tail.justifyGlyphs (0, tail.getNumGlyphs(), 0.0f, baseline - font.getAscent(), width, font.getHeight(),
+                                justification.getOnlyHorizontalFlags() | juce::Justification::top);
+            w.glyphs.addGlyphArrangement (tail);
+        }
+
+        const auto used = (float) lines * font.getHeight();
+        const auto top = justification.testFlags (juce::Justification::top) ? 0.0f
+            : justification.testFlags (juce::Justification::bottom)         ? height - used
+                                                                            : (height - used) / 2.0f;
+        w.glyphs.moveRangeOfGlyphs (0, -1, (float) area.getX(), (float) area.getY() + top);
+        snapToDevicePixels (g, w.glyphs);
+        w.glyphs.draw (g);
     }
 
     void drawSingleLineText (juce::Graphics& g, const juce::String& text, int startX, int baselineY,

@@ -31,6 +31,14 @@ namespace text
     void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                          juce::Justification justification, int maximumLines, float minimumHorizontalScale);
 
+    /**
+        Text broken into lines between words only, as many lines as the area's height holds;
+        when the words need more, the font shrinks in quarter pixels down to minimumHeight, where
+        the last line that fits ends in an ellipsis.
+    */
+    void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                          juce::Justification justification, float minimumHeight);
+
     /** One line from a start point on a baseline; right or centred justification moves it left. */
     void drawSingleLineText (juce::Graphics& g, const juce::String& text, int startX, int baselineY,
                              juce::Justification justification);

@@ -60,13 +60,11 @@ TEST (Finish, MenuTicksTheCurrentFinish)
     }
 }
 
-TEST (Finish, ChoosingAFinishStoresItWithoutAnUndoStep)
+// That a chosen finish never enters the undo history is checked where an undo manager is in
+// reach: on the limiter's editor (EditorTest.ChoosingAFinishStoresItWithoutAnUndoStep).
+TEST (Finish, ChoosingAFinishStoresItAndCallsBack)
 {
-    juce::UndoManager undo;
     juce::ValueTree state ("STATE");
-    state.setProperty ("other", 1, &undo);
-    undo.beginNewTransaction();
-    const auto undoable = undo.getNumActionsInCurrentTransaction();
 
     int calls = 0;
     juce::PopupMenu menu;
@@ -77,8 +75,6 @@ TEST (Finish, ChoosingAFinishStoresItWithoutAnUndoStep)
     EXPECT_TRUE (state.getProperty ("onyxFinish").isInt());
     EXPECT_EQ ((int) state.getProperty ("onyxFinish"), 0);
     EXPECT_EQ (calls, 1);
-    EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), undoable);
-    EXPECT_EQ (undo.getUndoDescriptions().size(), 1);
 
     items[0].action();
     EXPECT_EQ ((int) state.getProperty ("onyxFinish"), 1);

@@ -12,31 +12,71 @@ using namespace velto::test;
 
 using EditorSizing = ShellTest;
 
-/** Stands in for a host window that holds the editor and may keep its own size. */
+/** Stands in for a host window that holds the editor and may keep its own size. Like JUCE's VST3
+    wrapper it works in its own pixels (an editor the host scales shows larger than its bounds) and
+    asks for a new size only when the editor's shown size changes. */
 struct HostWindow : juce::Component
 {
-    void childBoundsChanged (juce::Component* child) override
+    void childBoundsChanged (juce::Component*) override
     {
-        if (follows && child != nullptr)
-            setSize (child->getWidth(), child->getHeight());
-        requests.push_back (child != nullptr ? child->getBounds().getBottomRight() : juce::Point<int>());
+        if (editor == nullptr || placing || shownSize() == lastShown)
+            return;
+
+        lastShown = shownSize();
+        if (follows)
+            setSize (lastShown.x, lastShown.y);
+        requests.push_back (lastShown);
     }
 
     /** Takes the editor at its size, then keeps its own size from now on. */
-    void hold (juce::Component& editor)
+    void hold (juce::Component& editorToHold)
     {
-        setSize (editor.getWidth(), editor.getHeight());
-        addAndMakeVisible (editor);
+        editor = &editorToHold;
+        addAndMakeVisible (editorToHold);
+        lastShown = shownSize();
+        setSize (lastShown.x, lastShown.y);
         follows = false;
+    }
+
+    /** The user resizes the host's window: the editor gets that area in its own units, as the
+        wrapper gives it (the smallest whole-pixel size that covers it). */
+    void resizeByHost (int w, int h)
+    {
+        setSize (w, h);
+        const juce::ScopedValueSetter<bool> guard (placing, true);
+        editor->setBounds (editor->getLocalArea (this, getLocalBounds()).withPosition (0, 0));
+        lastShown = { w, h };
+    }
+
+    /** The area a component covers in the host's window. */
+    juce::Rectangle<float> shownArea (const juce::Component& c) const
+    {
+        return getLocalArea (&c, c.getLocalBounds().toFloat());
     }
 
     bool follows = true;
     std::vector<juce::Point<int>> requests;
+
+private:
+    juce::Point<int> shownSize() const { return getLocalArea (editor, editor->getLocalBounds()).getBottomRight(); }
+
+    juce::Component* editor = nullptr;
+    juce::Point<int> lastShown;
+    bool placing = false;
 };
 
 juce::Point<int> sizeOf (const juce::Component& c)
 {
     return { c.getWidth(), c.getHeight() };
+}
+
+/** The size requests a host window of this size gets from the editor's resync tick. */
+std::vector<juce::Point<int>> nudgesAt (HostWindow& host, VeltoEditor& e, int w, int h)
+{
+    host.requests.clear();
+    host.setSize (w, h);
+    e.resyncHostSize();
+    return host.requests;
 }
 
 // A resize after the first cached image has been painted is live until the settle tick.
@@ -100,6 +140,88 @@ TEST_F (EditorSizing, AHostThatKeepsItsSizeIsCorrectedOnlyOnce)
     EXPECT_EQ (e.getContent().getTransform().mat02, 190.0f);
 }
 
+TEST_F (EditorSizing, AHostScaledEditorEndsWithinTheHostsWindow)
+{
+    // JUCE's VST3 wrapper on a scaled screen scales the editor by a transform and sizes its parent
+    // in scaled pixels; whether the host follows the correction or keeps its own size, the editor
+    // ends inside the host's window, within a pixel of it, with the content at design proportions.
+    struct Case
+    {
+        float scale;
+        juce::Point<int> window; // the size the user gives the host's window
+        bool follows;
+    };
+
+    // Ardour's two resizes at 150 %, and others where the height decides, at each scale.
+    std::vector<Case> cases;
+    for (const bool follows : { false, true })
+        for (const auto& [scale, window] :
+             { std::pair (1.25f, juce::Point<int> (1400, 946)), std::pair (1.25f, juce::Point<int> (1600, 700)),
+               std::pair (1.5f, juce::Point<int> (1400, 946)), std::pair (1.5f, juce::Point<int> (1600, 700)),
+               std::pair (1.5f, juce::Point<int> (1100, 1100)), std::pair (2.0f, juce::Point<int> (1400, 946)),
+               std::pair (2.0f, juce::Point<int> (2000, 800)), std::pair (2.0f, juce::Point<int> (1100, 1100)) })
+            cases.push_back ({ scale, window, follows });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " " + c.window.toString() + (c.follows ? " follows" : " keeps"));
+        ShellProduct p;
+        HostWindow host;
+        ShellEditor e (p);
+        e.setScaleFactor (c.scale);
+        host.hold (e);
+        host.follows = c.follows;
+        e.scaleForCaches (2.0f);
+
+        host.resizeByHost (c.window.x, c.window.y);
+        ASSERT_TRUE (e.isLiveResizing());
+        for (int tick = 0; tick < 8 && e.isLiveResizing(); ++tick)
+            e.endLiveResize();
+        EXPECT_FALSE (e.isLiveResizing());
+
+        const auto shown = host.shownArea (e);
+        EXPECT_LE (shown.getWidth(), (float) host.getWidth() + 0.001f);
+        EXPECT_LE (shown.getHeight(), (float) host.getHeight() + 0.001f);
+        EXPECT_GE (shown.getWidth(), (float) host.getWidth() - 1.0f);
+        EXPECT_GE (shown.getHeight(), (float) host.getHeight() - 1.0f);
+
+        const auto content = host.shownArea (e.getContent());
+        EXPECT_NEAR (content.getWidth() / content.getHeight(), 820.0f / 600.0f, 0.002f);
+        EXPECT_TRUE (host.getLocalBounds().toFloat().expanded (0.01f).contains (content));
+        EXPECT_GE (
+            juce::jmax (content.getWidth() / (float) host.getWidth(), content.getHeight() / (float) host.getHeight()),
+            0.99f);
+
+        if (c.follows)
+        {
+            // The host took the correction: its window is at the design proportions, and the
+            // dimension that decided keeps the size the user gave it.
+            EXPECT_NEAR ((float) host.getWidth() / (float) host.getHeight(), 820.0f / 600.0f, 0.006f);
+            EXPECT_TRUE (std::abs (host.getWidth() - c.window.x) <= 2 || std::abs (host.getHeight() - c.window.y) <= 2)
+                << host.getBounds().toString();
+        }
+    }
+}
+
+TEST_F (EditorSizing, AHostScaledEditorIsNudgedOnlyWhenItsWindowDiffers)
+{
+    ShellProduct p;
+    HostWindow host;
+    ShellEditor e (p);
+    e.setScaleFactor (1.5f);
+    host.hold (e);
+    ASSERT_EQ (host.getWidth(), 1230);
+
+    const auto nudges = [&] (int w, int h) { return nudgesAt (host, e, w, h); };
+
+    EXPECT_TRUE (nudges (1230, 900).empty());
+    EXPECT_TRUE (nudges (1232, 902).empty());
+    const auto first = nudges (1233, 900);
+    ASSERT_EQ (first.size(), 2u);
+    EXPECT_EQ (first[1], juce::Point<int> (1230, 900)); // the last request is for the editor's own size
+    EXPECT_EQ (sizeOf (e), juce::Point<int> (820, 600));
+}
+
 TEST_F (EditorSizing, WithoutCachedImagesNoResizeIsLive)
 {
     ShellProduct p;
@@ -161,12 +283,7 @@ TEST_F (EditorSizing, HostIsNudgedOncePerParentSize)
     ShellEditor e (p);
     host.hold (e);
 
-    const auto nudges = [&] (int w, int h) {
-        host.requests.clear();
-        host.setSize (w, h);
-        e.resyncHostSize();
-        return host.requests;
-    };
+    const auto nudges = [&] (int w, int h) { return nudgesAt (host, e, w, h); };
 
     EXPECT_TRUE (nudges (822, 602).empty());
     const auto first = nudges (823, 600);

@@ -1,8 +1,9 @@
-// The header bar: its layout, undo and redo after a knob drag, the A/B chips, the save and rename
-// prompts with typed names, the settings menu and the preset field's name fitting.
+// The header bar: its layout, undo and redo after a knob drag, the A/B chips, the settings menu
+// and the preset field's name fitting (the prompts are HeaderPromptsTest).
 
 #include "ShellFixture.h"
 
+#include "velto/gui/onyx/PainterHelpers.h"
 #include "velto/gui/shell/PresetBrowser.h"
 
 namespace
@@ -12,23 +13,11 @@ using namespace velto::test;
 
 using Header = ShellTest;
 
-void typeAndConfirm (HeaderBar& header, const juce::String& text, int result = 1)
+/** A preset name of any length, made of words. */
+juce::String nameOfLength (int length)
 {
-    auto* prompt = header.getPrompt();
-    ASSERT_NE (prompt, nullptr);
-    if (auto* field = prompt->getTextEditor ("text"))
-        field->setText (text, false);
-    prompt->exitModalState (result);
-    pumpMessages (30);
-}
-
-juce::StringArray userPresetNames()
-{
-    juce::StringArray names;
-    for (const auto& f : ShellTest::presetFolder().findChildFiles (juce::File::findFiles, false))
-        names.add (f.getFileNameWithoutExtension());
-    names.sort (false);
-    return names;
+    const juce::String words ("Streaming Safe master, bright and wide ");
+    return juce::String::repeatedString (words, length / words.length() + 1).substring (0, length);
 }
 
 TEST_F (Header, LayoutAt820UnderOnyx)
@@ -71,27 +60,49 @@ TEST_F (Header, KnobDragThenUndoAndRedoButtons)
     ShellProduct p;
     ShellEditor e (p);
     auto& h = e.getHeader();
-    EXPECT_FALSE (h.undoButton.isEnabled() && p.undoManager.canUndo());
+
+    // Counts the clicks that reach each button's action.
+    int undos = 0, redos = 0;
+    h.undoButton.onClick = [&undos, undo = h.undoButton.onClick] {
+        ++undos;
+        undo();
+    };
+    h.redoButton.onClick = [&redos, redo = h.redoButton.onClick] {
+        ++redos;
+        redo();
+    };
+    const auto looks = [&h] { return std::pair (h.undoButton.hasEnabledLook(), h.redoButton.hasEnabledLook()); };
+    const auto press = [] (IconButton& button) {
+        click (button, { 14, 17 });
+        pumpMessages (30);
+    };
+
+    // Nothing to undo or redo: both buttons look disabled and ignore clicks.
+    EXPECT_EQ (looks(), std::pair (false, false));
+    press (h.undoButton);
+    press (h.redoButton);
+    EXPECT_EQ (undos + redos, 0);
 
     dragThrough (e.knob, { 35, 50 }, { { 35, 46 }, { 35, 20 }, { 35, -64 } });
     p.apvts.copyState();
     pumpMessages (30);
     const float dragged = p.realValue ("gain");
     ASSERT_GT (dragged, 5.0f);
-    ASSERT_TRUE (p.undoManager.canUndo());
+    EXPECT_EQ (looks(), std::pair (true, false));
 
-    click (h.undoButton, { 14, 17 });
-    pumpMessages (30);
+    press (h.undoButton);
+    EXPECT_EQ (undos, 1);
     EXPECT_NEAR (p.realValue ("gain"), 0.0f, 1e-4);
-    EXPECT_TRUE (p.undoManager.canRedo());
+    EXPECT_EQ (looks(), std::pair (false, true));
 
-    click (h.redoButton, { 14, 17 });
-    pumpMessages (30);
+    press (h.redoButton);
+    EXPECT_EQ (redos, 1);
     EXPECT_NEAR (p.realValue ("gain"), dragged, 1e-4);
+    EXPECT_EQ (looks(), std::pair (true, false));
 
-    // With nothing left to redo the button looks disabled and ignores clicks.
-    click (h.redoButton, { 14, 17 });
-    pumpMessages (30);
+    // With nothing left to redo the click does not reach the action.
+    press (h.redoButton);
+    EXPECT_EQ (redos, 1);
     EXPECT_NEAR (p.realValue ("gain"), dragged, 1e-4);
 }
 
@@ -110,173 +121,6 @@ TEST_F (Header, ABChipsSwitchSlots)
     click (h.bChip, { 15, 14 }); // B again stays on B
     EXPECT_EQ (p.abCompare.active.load(), 1);
     EXPECT_TRUE (h.bChip.isOn());
-}
-
-/** An editor for the prompt tests; JUCE builds its alert windows only where there is a display. */
-struct Prompts : ShellTest
-{
-    void SetUp() override
-    {
-        if (! hasDisplay())
-            GTEST_SKIP() << "the prompts need a display (tools/test.sh runs the tests under xvfb-run)";
-
-        ShellTest::SetUp();
-        product = std::make_unique<ShellProduct>();
-        editor = std::make_unique<ShellEditor> (*product);
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        product.reset();
-        ShellTest::TearDown();
-    }
-
-    std::unique_ptr<ShellProduct> product;
-    std::unique_ptr<ShellEditor> editor;
-};
-
-TEST_F (Header, SavePromptWithTypedNames)
-{
-    if (! hasDisplay())
-        GTEST_SKIP() << "the prompts need a display (tools/test.sh runs the tests under xvfb-run)";
-
-    struct Case
-    {
-        const char* typed;
-        int result;
-        const char* savedAs; // empty: nothing saved
-    };
-
-    const Case cases[] = {
-        { "  Bright Master  ", 1, "Bright Master" },
-        { "Loud/Quiet:Mix?", 1, "LoudQuietMix" },
-        { "   ", 1, "" },
-        { "", 1, "" },
-        { "Cancelled", 0, "" },
-    };
-
-    for (const auto& c : cases)
-    {
-        clean();
-        ShellProduct p;
-        ShellEditor e (p);
-        auto& h = e.getHeader();
-
-        h.showSaveDialog();
-        ASSERT_NE (h.getPrompt(), nullptr);
-        EXPECT_EQ (h.getPrompt()->getName(), "Save preset");
-        EXPECT_EQ (h.getPrompt()->getTextEditor ("text")->getText(), "Default");
-        typeAndConfirm (h, c.typed, c.result);
-
-        EXPECT_EQ (h.getPrompt(), nullptr) << c.typed;
-        EXPECT_EQ (userPresetNames().joinIntoString ("|"), c.savedAs) << c.typed;
-        if (*c.savedAs != 0)
-        {
-            EXPECT_EQ (p.presetManager.getCurrentName(), c.savedAs);
-        }
-    }
-}
-
-TEST_F (Prompts, SavingOverAnotherUserPresetAsksFirst)
-{
-    auto& p = *product;
-    auto& h = editor->getHeader();
-    auto& presets = p.presetManager;
-
-    ASSERT_TRUE (presets.saveUserPreset ("Keeper", {}));
-    const auto keeper = presetFolder().getChildFile ("Keeper.veltopreset");
-    const auto original = keeper.loadFileAsString();
-    presets.loadInit();
-    p.apvts.getParameter ("gain")->setValueNotifyingHost (0.9f);
-
-    // Cancel at the question: the other preset stays as it was.
-    h.showSaveDialog();
-    typeAndConfirm (h, " Keeper ");
-    ASSERT_NE (h.getPrompt(), nullptr);
-    EXPECT_EQ (h.getPrompt()->getName(), "Replace preset");
-    EXPECT_TRUE (h.getPromptMessage().contains ("\"Keeper\""));
-    h.getPrompt()->exitModalState (0);
-    pumpMessages (30);
-    EXPECT_EQ (keeper.loadFileAsString(), original);
-    EXPECT_EQ (presets.getCurrentName(), "Init");
-
-    // Replace at the question: written and current.
-    h.showSaveDialog();
-    typeAndConfirm (h, "Keeper");
-    h.getPrompt()->exitModalState (1);
-    pumpMessages (30);
-    EXPECT_NE (keeper.loadFileAsString(), original);
-    EXPECT_EQ (presets.getCurrentName(), "Keeper");
-
-    // Saving the current user preset again needs no question.
-    p.apvts.getParameter ("gain")->setValueNotifyingHost (0.1f);
-    h.showSaveDialog();
-    typeAndConfirm (h, "Keeper");
-    EXPECT_EQ (h.getPrompt(), nullptr);
-    EXPECT_FALSE (presets.isModified());
-}
-
-TEST_F (Prompts, BrowserNamesAreRefusedWithAMessage)
-{
-    auto& p = *product;
-    auto& h = editor->getHeader();
-
-    for (const char* name : { "Default", "init", " DEFAULT ", "INIT" })
-    {
-        h.showSaveDialog();
-        typeAndConfirm (h, name);
-        ASSERT_NE (h.getPrompt(), nullptr) << name;
-        EXPECT_TRUE (h.getPromptMessage().contains ("\"Default\" and \"Init\"")) << name;
-        h.getPrompt()->exitModalState (1);
-        pumpMessages (30);
-        EXPECT_TRUE (userPresetNames().isEmpty()) << name;
-        EXPECT_FALSE (p.presetManager.saveUserPreset (name, {})) << name;
-    }
-
-    ASSERT_TRUE (p.presetManager.saveUserPreset ("Mine", {}));
-    const auto mine = presetFolder().getChildFile ("Mine.veltopreset");
-    h.renameFile (mine, "default");
-    ASSERT_NE (h.getPrompt(), nullptr);
-    h.getPrompt()->exitModalState (1);
-    pumpMessages (30);
-    EXPECT_EQ (userPresetNames().joinIntoString ("|"), "Mine");
-    EXPECT_FALSE (p.presetManager.renameUserPreset (p.presetManager.indexOfFile (mine), "Init"));
-}
-
-TEST_F (Prompts, RenamePromptRenamesTheFileItWasOpenedFor)
-{
-    auto& p = *product;
-    auto& h = editor->getHeader();
-    auto& presets = p.presetManager;
-
-    ASSERT_TRUE (presets.saveUserPreset ("Alpha", {}));
-    ASSERT_TRUE (presets.saveUserPreset ("Beta", {}));
-    const int alpha = presets.indexOfFile (presetFolder().getChildFile ("Alpha.veltopreset"));
-    ASSERT_TRUE (presets.load (alpha));
-
-    h.showPresetBrowser ({});
-    ASSERT_NE (h.getBrowser(), nullptr);
-    const auto target = h.getBrowser()->captureTarget();
-    h.getBrowser()->runAction (2, target);
-    ASSERT_NE (h.getPrompt(), nullptr);
-    EXPECT_EQ (h.getPrompt()->getName(), "Rename preset");
-    EXPECT_EQ (h.getPrompt()->getTextEditor ("text")->getText(), "Alpha");
-
-    // Meanwhile another instance adds a preset that sorts first: the index moves on.
-    presetFolder().getChildFile ("Aardvark.veltopreset").replaceWithText (presetText ({ { "gain", 1.0 } }));
-    presets.rescan();
-
-    typeAndConfirm (h, "  Gamma ");
-    EXPECT_EQ (userPresetNames().joinIntoString ("|"), "Aardvark|Beta|Gamma");
-
-    // A file that has gone by the time of the confirmation is reported, not replaced by another.
-    h.renameFile (presetFolder().getChildFile ("Gone.veltopreset"), "Delta");
-    ASSERT_NE (h.getPrompt(), nullptr);
-    EXPECT_TRUE (h.getPromptMessage().contains ("no longer"));
-    h.getPrompt()->exitModalState (1);
-    pumpMessages (30);
-    EXPECT_EQ (userPresetNames().joinIntoString ("|"), "Aardvark|Beta|Gamma");
 }
 
 TEST_F (Header, SettingsMenuItemsAndTicks)
@@ -390,5 +234,71 @@ TEST_F (Header, DisplayNameAndNameFitting)
     EXPECT_LT (cut.length(), 40);
     EXPECT_EQ (HeaderBar::PresetField::fitName ("W", font, 2.0f), "W...");
     EXPECT_EQ (HeaderBar::PresetField::fitName ("Warm", font, 200.0f), "Warm");
+}
+
+TEST_F (Header, NameFittingMeasuresOnlyWhatTheRoomCanShow)
+{
+    const auto font = Theme::font (14.0f, Medium);
+    const auto width = [&font] (const juce::String& t) { return onyx::detail::textWidth (font, t); };
+
+    // The field's rule as stated: drop one character at a time from the end while it is too wide.
+    const auto byDropping = [&width] (const juce::String& name, float room) {
+        if (std::ceil (width (name)) <= room)
+            return name;
+        auto cut = name;
+        while (cut.length() >= 2 && width (cut + "...") > room)
+            cut = cut.dropLastCharacters (1);
+        return cut.trimEnd() + "...";
+    };
+
+    for (int length = 0; length <= 120; ++length)
+        for (const float room : { -4.0f, 2.0f, 60.0f, 190.0f })
+            EXPECT_EQ (HeaderBar::PresetField::fitName (nameOfLength (length), font, room),
+                       byDropping (nameOfLength (length), room))
+                << length << " in " << room;
+
+    // What is measured does not grow with the name, even for characters without width.
+    int atHundred = 0;
+    for (const int length : { 100, 1000, 10000, 100000 })
+    {
+        int measured = 0, measuredWithoutWidth = 0;
+        const auto shown = HeaderBar::PresetField::fitName (nameOfLength (length), 190.0f, [&] (const juce::String& t) {
+            measured += t.length();
+            return width (t);
+        });
+        HeaderBar::PresetField::fitName (nameOfLength (length), 190.0f, [&] (const juce::String& t) {
+            measuredWithoutWidth += t.length();
+            return 0.0f;
+        });
+
+        atHundred = length == 100 ? measured : atHundred;
+        EXPECT_LE (measured, atHundred) << length;
+        EXPECT_LE (measuredWithoutWidth, 16 * 1024) << length;
+        EXPECT_LE (width (shown), 190.0f) << length;
+    }
+}
+
+TEST_F (Header, ALongPresetNamePaintsWellUnderAFrame)
+{
+    ShellProduct p;
+    ShellEditor e (p);
+    auto& header = e.getHeader();
+
+    for (const int length : { 1, 100, 5000, 100000 })
+    {
+        // A host state may bring any name.
+        p.apvts.state.setProperty ("presetName", nameOfLength (length), nullptr);
+        header.refresh();
+        ASSERT_EQ (header.presetField->text.length(), length);
+
+        double best = 1.0e9;
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            header.createComponentSnapshot (header.getLocalBounds(), true, 2.0f);
+            best = juce::jmin (best, juce::Time::getMillisecondCounterHiRes() - start);
+        }
+        EXPECT_LT (best, 16.0) << length << " characters";
+    }
 }
 } // namespace

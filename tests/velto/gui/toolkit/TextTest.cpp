@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -187,6 +188,7 @@ TEST_F (TextTest, NothingIsDrawnForEmptyTextOrAreaOrAClippedArea)
         canvas.g.setFont (velto::Theme::font (13, velto::Regular));
         velto::text::drawText (canvas.g, c.text, c.area, juce::Justification::centred, true);
         velto::text::drawFittedText (canvas.g, c.text, c.area.toNearestInt(), juce::Justification::centred, 1, 0.0f);
+        velto::text::drawWrappedText (canvas.g, c.text, c.area.toNearestInt(), juce::Justification::centred, 8.0f);
         EXPECT_TRUE (canvas.context.glyphs.empty());
     }
 
@@ -221,6 +223,10 @@ TEST_F (TextTest, BaselinesLandOnWholeDevicePixels)
             },
             [] (juce::Graphics& g) {
                 velto::text::drawSingleLineText (g, "-14.2 LUFS", 181, 23, juce::Justification::horizontallyCentred);
+            },
+            [] (juce::Graphics& g) {
+                velto::text::drawWrappedText (g, "Release: how fast gain reduction recovers", { 3, 7, 121, 41 },
+                                              juce::Justification::centredLeft, 8.0f);
             },
         };
 
@@ -290,4 +296,85 @@ TEST_F (TextTest, FittedTextStaysInsideItsArea)
     EXPECT_GE (glyphs.front().x, area.getX() - 0.5f);
     for (const auto& g : glyphs)
         EXPECT_LE (g.x, area.getRight() + 0.5f);
+}
+
+TEST_F (TextTest, WrappedTextBreaksBetweenWordsAndShrinksOnlyAsFarAsItMust)
+{
+    const auto font = velto::Theme::font (13, velto::Regular);
+    const float full = font.getHeight();
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        juce::Rectangle<int> area;
+        int lines;
+        bool shrinks, cut;
+    };
+
+    const juce::String sentence ("Gain drives the signal into the limiter and the ceiling holds the output below it");
+    const Case cases[] = {
+        { "one line at full size", "Gain into the limiter", { 10, 5, 300, 40 }, 1, false, false },
+        { "two lines between words", sentence, { 10, 5, 400, 40 }, 2, false, false },
+        { "more lines at a smaller size", sentence, { 10, 5, 150, 40 }, 3, true, false },
+        { "a word wider than the line shrinks whole", "Lookaheadlookahead", { 10, 5, 100, 40 }, 1, true, false },
+        { "a word too wide even then is cut, not split",
+          "Lookaheadlookaheadlookahead",
+          { 10, 5, 100, 40 },
+          1,
+          true,
+          true },
+        { "too long at the smallest size ends in an ellipsis",
+          sentence + " " + sentence,
+          { 10, 5, 120, 40 },
+          3,
+          true,
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingCanvas canvas;
+        canvas.g.setFont (font);
+        velto::text::drawWrappedText (canvas.g, c.text, c.area, juce::Justification::centredLeft, 12.0f);
+
+        const auto& glyphs = canvas.context.glyphs;
+        ASSERT_FALSE (glyphs.empty());
+        const auto height = glyphs.front().font.getHeight();
+        EXPECT_EQ (height < full, c.shrinks) << height;
+        EXPECT_GE (height, 12.0f);
+
+        std::set<float> baselines;
+        for (const auto& g : glyphs)
+        {
+            baselines.insert (g.y);
+            EXPECT_GE (g.y - g.font.getAscent(), (float) c.area.getY() - 0.5f);
+            EXPECT_LE (g.y + g.font.getDescent(), (float) c.area.getBottom() + 0.5f);
+            EXPECT_LE (g.x, (float) c.area.getRight());
+        }
+        EXPECT_EQ ((int) baselines.size(), c.lines);
+
+        // Every line but a cut one ends where the text has a space; nothing is lost.
+        const auto drawn = canvas.context.glyphText();
+        if (c.cut)
+            EXPECT_TRUE (drawn.endsWith ("...")) << drawn;
+        else
+            EXPECT_EQ (drawn, c.text.removeCharacters (" "));
+
+        int index = 0;
+        for (size_t i = 1; i < glyphs.size() && ! c.cut; ++i)
+        {
+            while (c.text[index] == ' ')
+                ++index;
+            ++index;
+            if (glyphs[i].y != glyphs[i - 1].y)
+                EXPECT_EQ (c.text[index], ' ') << "a line starts inside a word at glyph " << i;
+        }
+
+        // The lines sit in the middle of the area's height.
+        const auto top = *baselines.begin() - glyphs.front().font.getAscent();
+        const auto bottom = *baselines.rbegin() + glyphs.front().font.getDescent();
+        EXPECT_NEAR (top - (float) c.area.getY(), (float) c.area.getBottom() - bottom, 1.5f);
+    }
 }
