@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numeric>
 
 namespace
@@ -42,6 +43,142 @@ auto sine (float hz, float amplitude)
         return amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) n / sampleRate);
     };
 }
+
+/** An in-place radix-2 transform of complex doubles (forward, unnormalised). */
+void transformInPlace (std::vector<std::complex<double>>& a)
+{
+    const auto n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        auto bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap (a[i], a[j]);
+    }
+
+    for (size_t length = 2; length <= n; length <<= 1)
+    {
+        const auto angle = -juce::MathConstants<double>::twoPi / (double) length;
+        for (size_t start = 0; start < n; start += length)
+            for (size_t k = 0; k < length / 2; ++k)
+            {
+                const auto u = a[start + k];
+                const auto v = a[start + k + length / 2] * std::polar (1.0, angle * (double) k);
+                a[start + k] = u + v;
+                a[start + k + length / 2] = u - v;
+            }
+    }
+}
+
+/**
+    The engine's analysis written out again in double precision, with every band mean summed
+    bin by bin: the ring, the 4096-point Blackman-Harris transform once per frame, the power
+    average, the band means or interpolations of the display points, the tilt and the
+    ballistics. The engine must show what this shows.
+*/
+struct ReferenceSpectrum
+{
+    static constexpr int size = 4096, bins = size / 2 + 1;
+
+    explicit ReferenceSpectrum (int numPoints) : points ((size_t) numPoints, -140.0)
+    {
+        for (int i = 0; i < size; ++i)
+        {
+            const auto x = juce::MathConstants<double>::twoPi * i / (size - 1);
+            window[(size_t) i] =
+                0.35875 - 0.48829 * std::cos (x) + 0.14128 * std::cos (2 * x) - 0.01168 * std::cos (3 * x);
+        }
+        gain = 2.0 / std::accumulate (window.begin(), window.end(), 0.0);
+    }
+
+    void write (const float* samples, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ring[(size_t) writeIndex] = samples[i];
+            writeIndex = (writeIndex + 1) % size;
+        }
+        pending += count;
+    }
+
+    void frame (double dt, const SpectrumEngine::Feel& feel)
+    {
+        if (pending >= 512)
+        {
+            transform ((double) pending / sampleRate, feel);
+            pending = 0;
+        }
+
+        const auto n = (double) points.size();
+        const auto binHz = sampleRate / size;
+        const auto half = std::pow (2.0, feel.smoothingOct / 2.0);
+        const auto minHz = 20.0, ratio = 1000.0;
+
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const auto fc = minHz * std::pow (ratio, ((double) i + 0.5) / n);
+            const auto upper = std::max (fc * half, minHz * std::pow (ratio, ((double) i + 1.0) / n)) / binHz;
+            const auto lower = std::min (fc / half, minHz * std::pow (ratio, (double) i / n)) / binHz;
+            const auto width = upper - lower;
+
+            double power;
+            if (width < 1.5)
+            {
+                const auto pos = juce::jlimit (0.0, bins - 2.0, fc / binHz);
+                const auto k = (size_t) pos;
+                power = average[k] + (average[k + 1] - average[k]) * (pos - (double) k);
+            }
+            else
+            {
+                power =
+                    bandSum (juce::jlimit (0.0, bins - 1.0, lower + 0.5), juce::jlimit (0.0, bins - 1.0, upper + 0.5))
+                    / width;
+            }
+
+            const auto target = std::max (-140.0, 10.0 * std::log10 (std::max (power, 1.0e-14)))
+                + std::log2 (fc / 1000.0) * feel.slopeDbPerOct;
+            const auto k = std::exp (-1000.0 * dt / (target > points[i] ? feel.attackMs : feel.releaseMs));
+            points[i] += (1.0 - k) * (target - points[i]);
+        }
+    }
+
+    std::vector<double> points;
+
+private:
+    static constexpr double sampleRate = 48000.0;
+
+    void transform (double hopTime, const SpectrumEngine::Feel& feel)
+    {
+        std::vector<std::complex<double>> x ((size_t) size);
+        for (int i = 0; i < size; ++i)
+            x[(size_t) i] = ring[(size_t) ((writeIndex + i) % size)] * window[(size_t) i];
+        transformInPlace (x);
+
+        const auto a = averaged ? std::exp (-1000.0 * hopTime / feel.averageMs) : 0.0;
+        averaged = true;
+        for (size_t k = 0; k < (size_t) bins; ++k)
+            average[k] = std::norm (x[k] * gain) * (1.0 - a) + average[k] * a;
+    }
+
+    /** The power between two positions on the bins, bin k covering k - 0.5 .. k + 0.5, summed directly. */
+    double bandSum (double from, double to) const
+    {
+        const auto k0 = (size_t) from, k1 = (size_t) to;
+        double sum = average[k1] * (to - (double) k1) - average[k0] * (from - (double) k0);
+        for (auto k = k0; k < k1; ++k)
+            sum += average[k];
+        return sum;
+    }
+
+    std::vector<double> ring = std::vector<double> ((size_t) size);
+    std::vector<double> window = std::vector<double> ((size_t) size);
+    std::vector<double> average = std::vector<double> ((size_t) bins);
+    double gain = 1.0;
+    int writeIndex = 0, pending = 0;
+    bool averaged = false;
+};
 } // namespace
 
 TEST (SpectrumEngine, SineRefinesToItsFrequencyAndLevel)
@@ -101,6 +238,46 @@ TEST (SpectrumEngine, PointsCarryTheTiltAroundOneKilohertz)
     {
         const auto i = (size_t) (300.0 * std::log (hz / 20.0) / std::log (1000.0));
         EXPECT_NEAR (tilted.engine.points[i] - flat.engine.points[i], tilt, 0.1f) << hz;
+    }
+}
+
+TEST (SpectrumEngine, QuietFloorBesideALoudToneMatchesADoublePrecisionReference)
+{
+    // A white floor under a loud tone: the band means of the floor are small differences of
+    // running sums that the tone made large. The floor alone is the control.
+    const struct
+    {
+        float toneHz, toneDbfs, floorDbRms;
+    } cases[] = {
+        { 1000.0f, -0.1f, -60.0f },
+        { 60.0f, -6.0f, -60.0f },
+        { 60.0f, -6.0f, -50.0f },
+        { 0.0f, -200.0f, -60.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        Feeder f;
+        ReferenceSpectrum reference ((int) f.engine.points.size());
+        juce::Random random (11);
+        const auto tone = sine (c.toneHz, juce::Decibels::decibelsToGain (c.toneDbfs, -200.0f));
+        const auto noise =
+            juce::Decibels::decibelsToGain (c.floorDbRms) * std::sqrt (3.0f); // uniform: RMS = peak / sqrt 3
+
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            f.frame ([&] (long long n) { return tone (n) + noise * (2.0f * random.nextFloat() - 1.0f); });
+            reference.write (f.block.data(), samplesPerFrame);
+            reference.frame (frameDt, f.feel);
+        }
+
+        int worst = 0;
+        for (size_t i = 0; i < reference.points.size(); ++i)
+            if (std::abs (f.engine.points[i] - reference.points[i])
+                > std::abs (f.engine.points[(size_t) worst] - reference.points[(size_t) worst]))
+                worst = (int) i;
+        EXPECT_NEAR (f.engine.points[(size_t) worst], reference.points[(size_t) worst], 0.01)
+            << c.toneHz << " Hz at " << c.toneDbfs << " dBFS over " << c.floorDbRms << " dB: point " << worst;
     }
 }
 
