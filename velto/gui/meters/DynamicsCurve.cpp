@@ -18,7 +18,7 @@ void DynamicsCurve::onFrame (double timestamp)
 {
     if (level != nullptr)
     {
-        const auto v = level->get();
+        const auto v = level->getFinite (-120.0f);
         dotMs = v > dotDb ? 35.0f : 220.0f; // quick to rise, slow to fall
         dotTarget = v;
     }

@@ -39,7 +39,8 @@ void SpectrumEngine::write (const float* samples, int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        ring[(size_t) writeIndex] = samples[i];
+        // One NaN would spread through the transform into every bin and stay in the averages.
+        ring[(size_t) writeIndex] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
         writeIndex = (writeIndex + 1) % fftSize;
     }
 

@@ -40,7 +40,7 @@ public:
     /** Sets the frequency span and point count; a change empties the points and the hold curve. */
     void setSpan (float newMinHz, float newMaxHz, int numPoints);
 
-    /** Appends samples to the ring (oldest first). */
+    /** Appends samples to the ring (oldest first); a non-finite sample counts as silence. */
     void write (const float* samples, int count);
 
     /** Starts from silence: empty points, ring and powers, stale and faded. */

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -144,4 +145,36 @@ TEST (GainReductionMeter, InstrumentHidesAHoldMarkNearZero)
 
     EXPECT_EQ (markFills (velto::Skin::instrument), 0);
     EXPECT_EQ (markFills (velto::Skin::onyx), 1) << "dark and onyx always draw the mark";
+}
+
+TEST (DynamicsDisplays, ANonFiniteLevelCountsAsSilence)
+{
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity() })
+    {
+        velto::AtomicLevel level;
+        velto::GainReductionMeter meter (level, 12.0f);
+        velto::DynamicsCurve curve (compressor, &level);
+        double t = 1.0;
+        const auto frames = [&] (int count) {
+            for (int i = 0; i < count; ++i)
+            {
+                t += 1.0 / 60.0;
+                FrameDriver::frame (meter, t);
+                FrameDriver::frame (curve, t);
+            }
+        };
+
+        level.set (-6.0f);
+        frames (30);
+        level.set (bad);
+        frames (1);
+        EXPECT_EQ (FrameDriver::holdDb (meter), -6.0f) << "silence is no deeper than the hold";
+
+        level.set (-8.0f);
+        frames (180); // past the 1.5 s hold
+        EXPECT_EQ (FrameDriver::shownDb (meter), -8.0f) << bad;
+        EXPECT_EQ (FrameDriver::holdDb (meter), -8.0f) << bad;
+        EXPECT_EQ (FrameDriver::dotDb (curve), -8.0f) << bad;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -167,4 +168,22 @@ TEST_F (GoniometerTest, LayoutAndFramesBeforeTheFirstResize)
     big.push (many.data(), many.data(), 20000);
     FrameDriver::frame (g, 1.0);
     EXPECT_EQ (big.fifo.getNumReady(), 20000 - 16384);
+}
+
+TEST_F (GoniometerTest, ANonFinitePairIsSkipped)
+{
+    const auto identical = [] (long long i) { return std::pair { sine (i), sine (i) }; };
+    for (int i = 0; i < 60; ++i)
+        frame (identical);
+
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        frame ([&] (long long i) { return i % 800 == 5 ? std::pair { bad, bad } : identical (i); });
+    frame ([&] (long long i) {
+        return i % 800 == 7 ? std::pair { 0.5f, -std::numeric_limits<float>::infinity() } : identical (i);
+    });
+
+    for (int i = 0; i < 120; ++i)
+        frame ([] (long long i) { return std::pair { sine (i), -sine (i) }; });
+    EXPECT_NEAR (FrameDriver::correlation (scope), -1.0f, 0.01f);
+    EXPECT_NEAR (FrameDriver::gain (scope), 1.0f, 0.01f);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -145,6 +146,33 @@ TEST_F (LevelMeterTest, ReadoutReadsInfUntilAPeakAbove99)
     FrameDriver::frame (meter, clock.next());
     EXPECT_NEAR (FrameDriver::maxPeakDb (meter), -98.5f, 0.01f);
     EXPECT_EQ (readout().length(), juce::String ("-98.5").length() + 3);
+}
+
+TEST_F (LevelMeterTest, ANonFiniteSampleSpoilsOnlyItsFrame)
+{
+    frames (60, 0.5f);
+
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        juce::AudioBuffer<float> block (2, samplesPerFrame);
+        for (int i = 0; i < samplesPerFrame; ++i)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, i, 0.5f * (float) std::sin (0.1 * i));
+        block.setSample (0, 10, bad);
+        block.setSample (1, 20, -bad);
+        source.push (block);
+        FrameDriver::frame (meter, clock.next());
+    }
+
+    frames (180, 0.5f);
+    for (const auto& ch : FrameDriver::channels (meter))
+    {
+        EXPECT_NEAR (ch.peakDb, -6.02f, 0.01f);
+        EXPECT_NEAR (ch.rmsDb, -9.03f, 0.02f);
+        EXPECT_NEAR (ch.holdDb, -6.02f, 0.01f);
+        EXPECT_FALSE (ch.clipped);
+    }
+    EXPECT_NEAR (FrameDriver::maxPeakDb (meter), -6.02f, 0.01f);
 }
 
 TEST_F (LevelMeterTest, PaintsInEverySkinAndSurvivesADegenerateScale)

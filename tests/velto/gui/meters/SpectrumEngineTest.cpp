@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numeric>
 
 namespace
@@ -278,6 +279,27 @@ TEST (SpectrumEngine, QuietFloorBesideALoudToneMatchesADoublePrecisionReference)
                 worst = (int) i;
         EXPECT_NEAR (f.engine.points[(size_t) worst], reference.points[(size_t) worst], 0.01)
             << c.toneHz << " Hz at " << c.toneDbfs << " dBFS over " << c.floorDbRms << " dB: point " << worst;
+    }
+}
+
+TEST (SpectrumEngine, ANonFiniteSampleCountsAsSilence)
+{
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        Feeder f;
+        const auto tone = sine (1000.0f, 0.5f);
+        for (int i = 0; i < 30; ++i)
+            f.frame (tone);
+        f.frame ([&] (long long n) { return n % samplesPerFrame == 100 ? bad : tone (n); });
+
+        for (int i = 0; i < 120; ++i) // 2 s
+            f.frame (tone);
+
+        const auto [hz, db] = f.engine.refinePeak (900.0f, 1100.0f, sampleRate, false);
+        EXPECT_NEAR (hz, 1000.0f, 0.5f) << bad;
+        EXPECT_NEAR (db, -6.02f, 0.1f) << bad;
+        for (size_t i = 0; i < f.engine.points.size(); ++i)
+            ASSERT_TRUE (std::isfinite (f.engine.points[i]) && std::isfinite (f.engine.holdPoints[i])) << i;
     }
 }
 
