@@ -192,3 +192,27 @@ TEST_F (ScrollingGraphTest, GridStrongOnlyAtMultiplesOfTwelve)
     for (const auto& fill : canvas.context.fills)
         EXPECT_TRUE (std::isfinite (fill.bounds.getY())) << "a degenerate scale draws no NaN";
 }
+
+TEST_F (ScrollingGraphTest, ClearingTheParameterDuringADragEndsItsGesture)
+{
+    ThresholdProcessor other;
+
+    for (auto* next : { (juce::AudioParameterFloat*) nullptr, other.threshold })
+    {
+        attach();
+        const auto y = lineY();
+        graph.mouseDown (mouseEvent (graph, { 300, y }));
+        graph.mouseDrag (mouseEvent (graph, { 300, y + 8.0f }));
+
+        graph.setThresholdParameter (next, &undo);
+        graph.mouseDrag (mouseEvent (graph, { 300, y + 16.0f }));
+        graph.mouseUp (mouseEvent (graph, { 300, y + 16.0f }));
+
+        EXPECT_EQ (processor.gestureStarts, processor.gestureEnds) << "the gesture ends with its parameter";
+        EXPECT_NEAR (processor.threshold->get(), -20.0f, 0.01f) << "only the drag before the change counts";
+        EXPECT_EQ (other.gestureStarts, 0) << "the drag does not carry over to another parameter";
+        EXPECT_FLOAT_EQ (other.threshold->get(), -18.0f);
+        processor.threshold->setValueNotifyingHost (processor.threshold->convertTo0to1 (-18.0f));
+    }
+    EXPECT_EQ (processor.gestureStarts, 2);
+}
