@@ -1,6 +1,7 @@
 #include "../support/FrameDriver.h"
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
+#include "support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -176,5 +177,32 @@ TEST (DynamicsDisplays, ANonFiniteLevelCountsAsSilence)
         EXPECT_EQ (FrameDriver::shownDb (meter), -8.0f) << bad;
         EXPECT_EQ (FrameDriver::holdDb (meter), -8.0f) << bad;
         EXPECT_EQ (FrameDriver::dotDb (curve), -8.0f) << bad;
+    }
+}
+
+TEST (DynamicsCurve, HugeOrInfiniteSpansDrawABoundedGrid)
+{
+    velto::test::ScopedThemeReset reset;
+    const auto inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float minDb, maxDb;
+        bool draws;
+    } cases[] = { { -1.0e9f, 1.0e9f, true }, { -inf, 0.0f, false }, { -3.0e38f, 3.0e38f, false } };
+
+    for (const auto& c : cases)
+    {
+        const velto::test::ScopedDeadline deadline (20.0, "the dynamics curve's grid loop");
+        velto::DynamicsCurve curve (compressor, nullptr);
+        curve.setSize (128, 128);
+        curve.minDb = c.minDb;
+        curve.maxDb = c.maxDb;
+        velto::test::RecordingCanvas canvas (128, 128);
+        curve.paint (canvas.g);
+
+        EXPECT_EQ (! canvas.context.fills.empty(), c.draws) << c.minDb;
+        EXPECT_LT (canvas.context.fills.size(), 5000u) << c.minDb;
+        for (const auto& fill : canvas.context.fills)
+            ASSERT_TRUE (std::isfinite (fill.bounds.getY()) && std::isfinite (fill.bounds.getX()));
     }
 }

@@ -3,8 +3,11 @@
 #include "../support/FrameDriver.h"
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
+#include "support/Deadline.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -215,4 +218,32 @@ TEST_F (ScrollingGraphTest, ClearingTheParameterDuringADragEndsItsGesture)
         processor.threshold->setValueNotifyingHost (processor.threshold->convertTo0to1 (-18.0f));
     }
     EXPECT_EQ (processor.gestureStarts, 2);
+}
+
+TEST_F (ScrollingGraphTest, ExtremeOrInfiniteRangesDrawABoundedGrid)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float minDb, maxDb;
+        bool drawsGrid;
+    } cases[] = {
+        { -1.0e9f, 1.0e9f, true },
+        { -inf, 0.0f, false },
+        { -60.0f, inf, false },
+        { -3.0e38f, 3.0e38f, false }, // a span past the float's range
+    };
+
+    for (const auto& c : cases)
+    {
+        const velto::test::ScopedDeadline deadline (20.0, "the scrolling graph's grid loop");
+        graph.setRange (c.minDb, c.maxDb);
+        velto::test::RecordingCanvas canvas (724, 248);
+        graph.paint (canvas.g);
+
+        EXPECT_LT (canvas.context.fills.size(), 5000u) << c.minDb << " " << c.maxDb;
+        EXPECT_EQ (! canvas.context.fills.empty(), c.drawsGrid) << c.minDb << " " << c.maxDb;
+        for (const auto& fill : canvas.context.fills)
+            ASSERT_TRUE (std::isfinite (fill.bounds.getY()) && std::isfinite (fill.bounds.getHeight()));
+    }
 }

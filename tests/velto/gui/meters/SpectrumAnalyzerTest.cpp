@@ -3,12 +3,14 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
 #include "support/AllocationCounter.h"
+#include "support/Deadline.h"
 #include "velto/gui/meters/AnalyzerSettings.h"
 #include "velto/gui/toolkit/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -345,4 +347,30 @@ TEST (FrequencyAxis, LabelsKeepClearOfTheEdges)
                 right,
                 glyph.x + velto::text::width (glyph.font, juce::String::charToString ((juce::juce_wchar) glyph.glyph)));
     EXPECT_LE (right, 297.5f);
+}
+
+TEST (FrequencyAxis, NonFiniteOrHugeScalesDrawABoundedGrid)
+{
+    velto::test::ScopedThemeReset reset;
+    const auto inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        velto::FrequencyAxis axis;
+        float dbStep;
+        bool draws;
+    } cases[] = {
+        { { 20.0f, 20000.0f, -inf, 6.0f }, 12.0f, false },   { { 20.0f, 20000.0f, -84.0f, inf }, 12.0f, false },
+        { { 20.0f, inf, -84.0f, 6.0f }, 12.0f, false },      { { 20.0f, 20000.0f, -84.0f, 6.0f }, inf, false },
+        { { 20.0f, 20000.0f, -1.0e9f, 6.0f }, 12.0f, true }, { { 20.0f, 20000.0f, -84.0f, 6.0f }, 1.0e-6f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const velto::test::ScopedDeadline deadline (20.0, "the frequency axis's level loop");
+        velto::test::RecordingCanvas canvas (600, 200);
+        c.axis.paintGrid (canvas.g, { 0, 0, 600, 200 }, true, c.dbStep);
+
+        EXPECT_EQ (! canvas.context.fills.empty(), c.draws) << c.axis.minDb << " " << c.axis.maxHz << " " << c.dbStep;
+        EXPECT_LT (canvas.context.fills.size() + canvas.context.glyphs.size(), 10000u);
+    }
 }

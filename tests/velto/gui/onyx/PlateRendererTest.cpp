@@ -2,7 +2,11 @@
 #include "velto/gui/onyx/Palette.h"
 #include "velto/gui/onyx/PlateGrain.h"
 
+#include "support/Deadline.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -117,6 +121,37 @@ TEST (PlateRenderer, DegeneratePlatesStillMakeAnImage)
     const auto grain = detail::renderGrain (paletteFor (Finish::black), 0, 0.8f, 0.0f, 0.0f);
     EXPECT_EQ (grain.getWidth(), 1);
     EXPECT_EQ (grain.getHeight(), 1);
+}
+
+TEST (PlateRenderer, ScalesOfNoSizeOrOverAHugeAreaEndAtOnce)
+{
+    const struct
+    {
+        juce::Rectangle<float> area;
+        float size;
+        bool draws;
+    } cases[] = {
+        { { 10, 10, 200, 100 }, 0.0f, false },
+        { { 10, 10, 200, 100 }, -14.0f, false },
+        { { 10, 10, 200, 100 }, std::numeric_limits<float>::quiet_NaN(), false },
+        { { 10, 10, 200, 100 }, 14.0f, true },
+        { { -1.0e9f, -1.0e9f, 2.0e9f, 2.0e9f }, 14.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const velto::test::ScopedDeadline deadline (20.0, "the scale rows");
+        juce::Image image (juce::Image::ARGB, 240, 140, true);
+        {
+            juce::Graphics g (image);
+            paintScales (g, c.area, juce::Colours::white, c.size);
+        }
+        int lit = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                lit += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        EXPECT_EQ (lit > 1000, c.draws) << c.size << " " << lit;
+    }
 }
 
 TEST (PlateRenderer, ChamferedOutlineCutsEachCorner)
