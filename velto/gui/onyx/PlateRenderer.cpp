@@ -152,6 +152,11 @@ Path chamfered (juce::Rectangle<float> r, float c)
 
 juce::Image renderPlate (Point<int> size, float scale, Finish finish, int variant, Point<float> light, float chamfer)
 {
+    // At no scale there is nothing to draw at: the plate is its one clear pixel (the grain's
+    // cells would be 0 pixels wide).
+    if (! (scale > 0.0f) || ! std::isfinite (scale))
+        return juce::Image (juce::Image::ARGB, 1, 1, true);
+
     const auto& palette = paletteFor (finish);
     const auto u = designUnit * scale;
     const auto c = chamfer;

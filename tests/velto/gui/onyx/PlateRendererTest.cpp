@@ -121,6 +121,13 @@ TEST (PlateRenderer, DegeneratePlatesStillMakeAnImage)
     const auto grain = detail::renderGrain (paletteFor (Finish::black), 0, 0.8f, 0.0f, 0.0f);
     EXPECT_EQ (grain.getWidth(), 1);
     EXPECT_EQ (grain.getHeight(), 1);
+
+    // A render scale with nothing to draw at still gives an image of at least one pixel.
+    for (auto scale : { 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        const auto plate = render ({ 200, 100 }, Finish::black, 3, scale);
+        EXPECT_EQ (plate.getBounds(), juce::Rectangle<int> (0, 0, 1, 1)) << scale;
+    }
 }
 
 TEST (PlateRenderer, ScalesOfNoSizeOrOverAHugeAreaEndAtOnce)
