@@ -39,7 +39,9 @@ void Goniometer::resized()
     scopeArea = { x + (w - size) / 2.0f, y + (h - s - size) / 2.0f, size, size };
 
     const auto n = std::max (1, (int) size);
+    phosphorGraphics.reset();
     phosphor = juce::Image (juce::Image::ARGB, n, n, true, juce::SoftwareImageType());
+    phosphorGraphics = std::make_unique<juce::Graphics> (phosphor);
 }
 
 void Goniometer::onFrame (double timestamp)
@@ -76,7 +78,7 @@ void Goniometer::onFrame (double timestamp)
         }
     }
 
-    juce::Graphics g (phosphor);
+    auto& g = *phosphorGraphics;
     g.setColour (Theme::screen().accent.primary.withAlpha (0.32f));
     const auto half = (float) phosphor.getWidth() * 0.5f;
     double sumLR = 0.0, sumLL = 0.0, sumRR = 0.0;

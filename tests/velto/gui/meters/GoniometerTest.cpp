@@ -1,5 +1,6 @@
 #include "../support/FrameDriver.h"
 #include "../support/ThemeReset.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,24 @@ TEST_F (GoniometerTest, ANonFinitePairIsSkipped)
         frame ([] (long long i) { return std::pair { sine (i), -sine (i) }; });
     EXPECT_NEAR (FrameDriver::correlation (scope), -1.0f, 0.01f);
     EXPECT_NEAR (FrameDriver::gain (scope), 1.0f, 0.01f);
+}
+
+TEST_F (GoniometerTest, FramesAllocateNothing)
+{
+    float left[800], right[800];
+    for (int i = 0; i < 800; ++i)
+        left[i] = right[i] = sine (i);
+
+    fifo.push (left, right, 800);
+    FrameDriver::frame (scope, clock.next());
+
+    int allocations = 0;
+    for (int f = 0; f < 10; ++f)
+    {
+        fifo.push (left, right, 800);
+        velto::test::ScopedAllocationCounter counter;
+        FrameDriver::frame (scope, clock.next());
+        allocations += counter.count();
+    }
+    EXPECT_EQ (allocations, 0);
 }
