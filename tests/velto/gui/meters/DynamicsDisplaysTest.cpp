@@ -148,6 +148,32 @@ TEST (GainReductionMeter, InstrumentHidesAHoldMarkNearZero)
     EXPECT_EQ (markFills (velto::Skin::onyx), 1) << "dark and onyx always draw the mark";
 }
 
+TEST (GainReductionMeter, MoreReductionShowsIn20MsLessIn180Ms)
+{
+    const struct
+    {
+        float from, to;
+        int ms;
+    } cases[] = { { 0.0f, -10.0f, 20 }, { -10.0f, 0.0f, 180 }, { -3.0f, -9.0f, 20 }, { -9.0f, -6.0f, 180 } };
+
+    for (const auto& c : cases)
+    {
+        velto::AtomicLevel level;
+        level.set (c.from);
+        velto::GainReductionMeter meter (level, 24.0f);
+        double t = 1.0;
+        for (int i = 0; i < 200; ++i)
+            FrameDriver::frame (meter, t += 0.01);
+        ASSERT_EQ (FrameDriver::shownDb (meter), c.from);
+
+        level.set (c.to);
+        EXPECT_NEAR (msTo63Percent (
+                         meter, [&] { return FrameDriver::shownDb (meter); }, c.from, c.to),
+                     c.ms, 1)
+            << c.from << " to " << c.to;
+    }
+}
+
 TEST (DynamicsDisplays, ANonFiniteLevelCountsAsSilence)
 {
     for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),

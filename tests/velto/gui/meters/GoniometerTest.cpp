@@ -171,6 +171,39 @@ TEST_F (GoniometerTest, LayoutAndFramesBeforeTheFirstResize)
     EXPECT_EQ (big.fifo.getNumReady(), 20000 - 16384);
 }
 
+TEST_F (GoniometerTest, EveryStrideThPairIsDrawnAndCorrelated)
+{
+    // Pairs at multiples of the expected stride are mono, the others inverted: the correlation
+    // stays at +1 only when exactly the strided pairs are taken.
+    const struct
+    {
+        int pairs, period;
+        bool staysAtOne;
+    } cases[] = {
+        { 10000, 3, true }, // stride 3 above 9000 pairs
+        { 8999, 2, true },  // stride 2
+        { 5999, 2, false }, // stride 1: below 6000 dots every pair counts
+        { 2999, 2, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        velto::StereoScopeFifo feed (16384);
+        velto::Goniometer g (feed);
+        g.setSize (226, 226);
+        std::vector<float> left ((size_t) c.pairs, 0.5f), right ((size_t) c.pairs);
+        for (int i = 0; i < c.pairs; ++i)
+            right[(size_t) i] = i % c.period == 0 ? 0.5f : -0.5f;
+        feed.push (left.data(), right.data(), c.pairs);
+        FrameDriver::frame (g, 1.0);
+
+        if (c.staysAtOne)
+            EXPECT_FLOAT_EQ (FrameDriver::correlation (g), 1.0f) << c.pairs;
+        else
+            EXPECT_LT (FrameDriver::correlation (g), 0.99f) << c.pairs;
+    }
+}
+
 TEST_F (GoniometerTest, ANonFinitePairIsSkipped)
 {
     const auto identical = [] (long long i) { return std::pair { sine (i), sine (i) }; };

@@ -210,6 +210,41 @@ TEST_F (SpectrumAnalyzerTest, HoverFindsAndRefinesThePeakUnderThePointer)
     EXPECT_EQ (analyzer.holdFade, 0.0f) << "snapped once within 0.0001";
 }
 
+TEST_F (SpectrumAnalyzerTest, HoverPeakKeepsSmallMovesOfFrequencyAndLevel)
+{
+    SpectrumAnalyzer analyzer (nullptr, &postFifo);
+    analyzer.setSize (600, 200);
+    runPost (analyzer, 40);
+    const auto x1k = 600.0f * std::log (1000.0f / 20.0f) / std::log (1000.0f);
+    analyzer.setHoverX (x1k);
+    ASSERT_TRUE (analyzer.hoverPeak.has_value());
+    const auto found = *analyzer.hoverPeak;
+
+    // The stored peak differs from what the search finds by an octave fraction and some dB.
+    const struct
+    {
+        float octaves, db;
+        bool keepsHz, keepsDb;
+    } cases[] = {
+        { 1.0f / 30.0f, 0.9f, true, true },    { -1.0f / 30.0f, -0.9f, true, true },
+        { 1.0f / 30.0f, 1.1f, true, false },   { 1.0f / 20.0f, 0.5f, false, false },
+        { -1.0f / 20.0f, 0.0f, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto stored = found;
+        stored.hz = found.hz * std::pow (2.0f, c.octaves);
+        stored.db = found.db + c.db;
+        analyzer.hoverPeak = stored;
+        analyzer.refreshHover();
+
+        ASSERT_TRUE (analyzer.hoverPeak.has_value());
+        EXPECT_FLOAT_EQ (analyzer.hoverPeak->hz, c.keepsHz ? stored.hz : found.hz) << c.octaves << " " << c.db;
+        EXPECT_FLOAT_EQ (analyzer.hoverPeak->db, c.keepsDb ? stored.db : found.db) << c.octaves << " " << c.db;
+    }
+}
+
 TEST_F (SpectrumAnalyzerTest, PeakSearchRulesOverDisplayPoints)
 {
     SpectrumAnalyzer analyzer (nullptr, &postFifo);
@@ -282,6 +317,15 @@ TEST_F (SpectrumAnalyzerTest, PaintsTracesAndGridInEverySkin)
         for (const auto& fill : canvas.context.fills)
             gradients += fill.isGradient ? 1 : 0;
         EXPECT_GE (gradients, 2) << "the post trace's fill and stroke";
+
+        // The pre trace lies under it as a faint ghost.
+        const auto ghost = [&] (float alpha) {
+            const auto colour = velto::Theme::screen().highlight.withAlpha (alpha);
+            return std::count_if (canvas.context.fills.begin(), canvas.context.fills.end(),
+                                  [&] (const auto& f) { return ! f.isGradient && f.colour == colour; });
+        };
+        EXPECT_EQ (ghost (0.045f), 1) << "fill";
+        EXPECT_EQ (ghost (0.16f), 1) << "stroke";
     }
 
     // Range 60 dB: lines and labels follow, the step stays 12 dB.

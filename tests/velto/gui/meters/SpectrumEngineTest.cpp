@@ -303,6 +303,31 @@ TEST (SpectrumEngine, ANonFiniteSampleCountsAsSilence)
     }
 }
 
+TEST (SpectrumEngine, HoldPointsAndPeakPowerFallNineDbPerSecond)
+{
+    Feeder f;
+    for (int i = 0; i < 30; ++i)
+        f.frame (sine (1000.0f, 1.0f));
+
+    // Silent samples keep the trace live while the average drops away under the held peaks;
+    // after ten frames the tone has left the transform's window.
+    const auto silence = [] (long long) { return 0.0f; };
+    for (int i = 0; i < 10; ++i)
+        f.frame (silence);
+
+    const auto point = (size_t) (300.0 * std::log (1000.0 / 20.0) / std::log (1000.0));
+    const auto bin = (size_t) std::lround (1000.0 * SpectrumEngine::fftSize / sampleRate);
+    const auto hold = f.engine.holdPoints[point];
+    const auto peak = f.engine.peakPower[bin];
+
+    for (int i = 0; i < 60; ++i) // 1 s: 60 hops of 800 samples
+        f.frame (silence);
+
+    EXPECT_NEAR (f.engine.holdPoints[point], hold - 9.0f, 0.01f);
+    EXPECT_NEAR (10.0f * std::log10 (f.engine.peakPower[bin] / peak), -9.0f, 0.01f);
+    EXPECT_LT (f.engine.points[point], hold - 40.0f) << "the points themselves fell far faster";
+}
+
 TEST (SpectrumEngine, NoTransformBeforeTheFirstHop)
 {
     Feeder f;
@@ -415,10 +440,23 @@ TEST (AnalyzerSettings, SettersClampAndResetRestores)
     EXPECT_EQ (S::rangeDb(), 0.0f);
     EXPECT_EQ (S::tiltDb(), 4.5f);
 
-    const auto slow = S::feel (S::Speed::slow);
-    EXPECT_EQ (slow.averageMs, 110.0f);
-    EXPECT_EQ (slow.releaseMs, 650.0f);
-    EXPECT_EQ (slow.smoothingOct, 0.125f);
-    EXPECT_EQ (slow.slopeDbPerOct, 4.5f);
+    const struct
+    {
+        S::Speed speed;
+        float averageMs, attackMs, releaseMs, smoothingOct;
+    } speeds[] = {
+        { S::Speed::slow, 110.0f, 35.0f, 650.0f, 1.0f / 8.0f },
+        { S::Speed::medium, 50.0f, 20.0f, 300.0f, 1.0f / 12.0f },
+        { S::Speed::fast, 20.0f, 8.0f, 130.0f, 1.0f / 12.0f },
+    };
+    for (const auto& c : speeds)
+    {
+        const auto feel = S::feel (c.speed);
+        EXPECT_EQ (feel.averageMs, c.averageMs) << (int) c.speed;
+        EXPECT_EQ (feel.attackMs, c.attackMs) << (int) c.speed;
+        EXPECT_EQ (feel.releaseMs, c.releaseMs) << (int) c.speed;
+        EXPECT_FLOAT_EQ (feel.smoothingOct, c.smoothingOct) << (int) c.speed;
+        EXPECT_EQ (feel.slopeDbPerOct, 4.5f) << (int) c.speed;
+    }
     EXPECT_EQ (S::feel (static_cast<S::Speed> (7)).averageMs, 50.0f) << "unknown speeds are medium";
 }
