@@ -51,21 +51,26 @@ protected:
     }
 
     const auto& left() const { return FrameDriver::channels (meter)[0]; }
+
+    /** Both bars, their holds and the readout where a settled half-scale sine leaves them. */
+    void expectHalfScaleSine() const
+    {
+        for (const auto& ch : FrameDriver::channels (meter))
+        {
+            EXPECT_NEAR (ch.peakDb, -6.02f, 0.01f);
+            EXPECT_NEAR (ch.rmsDb, -9.03f, 0.02f);
+            EXPECT_NEAR (ch.holdDb, -6.02f, 0.01f);
+            EXPECT_FALSE (ch.clipped);
+        }
+        EXPECT_NEAR (FrameDriver::maxPeakDb (meter), -6.02f, 0.01f);
+    }
 };
 } // namespace
 
 TEST_F (LevelMeterTest, HalfScaleSineSettlesAtItsPeakAndRms)
 {
     frames (180, 0.5f);
-
-    for (const auto& ch : FrameDriver::channels (meter))
-    {
-        EXPECT_NEAR (ch.peakDb, -6.02f, 0.01f);
-        EXPECT_NEAR (ch.rmsDb, -9.03f, 0.02f);
-        EXPECT_NEAR (ch.holdDb, -6.02f, 0.01f);
-        EXPECT_FALSE (ch.clipped);
-    }
-    EXPECT_NEAR (FrameDriver::maxPeakDb (meter), -6.02f, 0.01f);
+    expectHalfScaleSine();
 }
 
 TEST_F (LevelMeterTest, PeakFallsAndHoldWaitsThenSteps)
@@ -201,14 +206,7 @@ TEST_F (LevelMeterTest, ANonFiniteSampleSpoilsOnlyItsFrame)
     }
 
     frames (180, 0.5f);
-    for (const auto& ch : FrameDriver::channels (meter))
-    {
-        EXPECT_NEAR (ch.peakDb, -6.02f, 0.01f);
-        EXPECT_NEAR (ch.rmsDb, -9.03f, 0.02f);
-        EXPECT_NEAR (ch.holdDb, -6.02f, 0.01f);
-        EXPECT_FALSE (ch.clipped);
-    }
-    EXPECT_NEAR (FrameDriver::maxPeakDb (meter), -6.02f, 0.01f);
+    expectHalfScaleSine();
 }
 
 TEST_F (LevelMeterTest, PaintsInEverySkinAndSurvivesADegenerateScale)

@@ -1,11 +1,11 @@
 #include "velto/gui/meters/SpectrumEngine.h"
 #include "support/AllocationCounter.h"
+#include "support/ComplexTransform.h"
 #include "velto/gui/meters/AnalyzerSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <limits>
 #include <numeric>
 
@@ -43,34 +43,6 @@ auto sine (float hz, float amplitude)
     return [=] (long long n) {
         return amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) n / sampleRate);
     };
-}
-
-/** An in-place radix-2 transform of complex doubles (forward, unnormalised). */
-void transformInPlace (std::vector<std::complex<double>>& a)
-{
-    const auto n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        auto bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (a[i], a[j]);
-    }
-
-    for (size_t length = 2; length <= n; length <<= 1)
-    {
-        const auto angle = -juce::MathConstants<double>::twoPi / (double) length;
-        for (size_t start = 0; start < n; start += length)
-            for (size_t k = 0; k < length / 2; ++k)
-            {
-                const auto u = a[start + k];
-                const auto v = a[start + k + length / 2] * std::polar (1.0, angle * (double) k);
-                a[start + k] = u + v;
-                a[start + k + length / 2] = u - v;
-            }
-    }
 }
 
 /**
@@ -152,10 +124,10 @@ private:
 
     void transform (double hopTime, const SpectrumEngine::Feel& feel)
     {
-        std::vector<std::complex<double>> x ((size_t) size);
+        velto::test::Spectrum x ((size_t) size);
         for (int i = 0; i < size; ++i)
             x[(size_t) i] = ring[(size_t) ((writeIndex + i) % size)] * window[(size_t) i];
-        transformInPlace (x);
+        velto::test::transform (x, false);
 
         const auto a = averaged ? std::exp (-1000.0 * hopTime / feel.averageMs) : 0.0;
         averaged = true;
