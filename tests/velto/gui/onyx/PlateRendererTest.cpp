@@ -122,12 +122,34 @@ TEST (PlateRenderer, DegeneratePlatesStillMakeAnImage)
     EXPECT_EQ (grain.getWidth(), 1);
     EXPECT_EQ (grain.getHeight(), 1);
 
-    // A render scale with nothing to draw at still gives an image of at least one pixel.
-    for (auto scale : { 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    // A render scale with nothing to draw at still gives an image of at least one pixel; so does
+    // one so small that the grain's noise cells are a millionth of a pixel.
+    const velto::test::ScopedDeadline deadline (20.0, "plates at tiny scales");
+    for (auto scale : { 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        1.0e-6f, 2.0e-19f, 1.0e-20f, 1.0e-40f })
     {
         const auto plate = render ({ 200, 100 }, Finish::black, 3, scale);
         EXPECT_EQ (plate.getBounds(), juce::Rectangle<int> (0, 0, 1, 1)) << scale;
     }
+}
+
+TEST (PlateRenderer, GeneratorSkipsAsManyDrawsAsItWouldTake)
+{
+    for (juce::uint32 n : { 0u, 1u, 2u, 7u, 1000u, 123457u })
+    {
+        detail::PlateRandom skipped (5), stepped (5);
+        skipped.skip (n);
+        for (juce::uint32 i = 0; i < n; ++i)
+            stepped.next();
+        EXPECT_EQ (skipped.state, stepped.state) << n;
+    }
+
+    // The stream repeats every 2^32 draws: one draw short of that, then one more, is the start.
+    detail::PlateRandom random (9);
+    const auto start = random.state;
+    random.skip (0xFFFFFFFFu);
+    random.next();
+    EXPECT_EQ (random.state, start);
 }
 
 TEST (PlateRenderer, ScalesOfNoSizeOrOverAHugeAreaEndAtOnce)
