@@ -352,7 +352,8 @@ TEST (AudioPath, NonFiniteAndHugeInputReachEffectAndMetersCleaned)
 
 TEST (AudioPath, NonFiniteAndHugeOutputReachMetersCleaned)
 {
-    // The effect's output feeds the output meter and analyzer cleaned as the input is.
+    // The effect's output feeds the output meter and analyzer cleaned as the input is, on the
+    // audio thread without allocating.
     StandInEffect processor (Kind::constant, 0);
     BlockRunner runner (processor, rate, 1024);
     processor.outputAnalyzer.enabled = true;
@@ -360,7 +361,13 @@ TEST (AudioPath, NonFiniteAndHugeOutputReachMetersCleaned)
     for (const auto& c : cleaningCases)
     {
         processor.level = c.in;
-        runner.run (velto::test::constant (2, 600, 0.1f), 600);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (runner.buffer.getWritePointer (ch), 0.1f, 600);
+        {
+            velto::test::ScopedAllocationCounter counter;
+            runner.processBlock (600);
+            EXPECT_EQ (counter.count(), 0) << c.in;
+        }
 
         for (const auto& r : processor.outputMeter.take())
         {
