@@ -7,6 +7,7 @@
 #include "velto/dsp/DenormalsOff.h"
 #include "velto/dsp/TakeRequest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,6 +47,53 @@ namespace
                 else if (x < -inputLimit)
                     data[i] = -inputLimit;
             }
+        }
+    }
+
+    /** Whether the first two channels, all the feeds read, hold only what cleaning would keep. */
+    bool isClean (const juce::AudioBuffer<float>& block) noexcept
+    {
+        for (int c = 0; c < juce::jmin (2, block.getNumChannels()); ++c)
+        {
+            const float* data = block.getReadPointer (c);
+
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                if (! (std::abs (data[i]) <= inputLimit)) // false for NaN too
+                    return false;
+        }
+
+        return true;
+    }
+
+    /**
+        Feeds a meter and an analyzer with a block cleaned as the input is. The block itself stays
+        as it is: a clean one (nearly always) goes to the feeds directly, any other through a
+        cleaned copy on the stack, piece by piece.
+    */
+    void feedCleaned (const juce::AudioBuffer<float>& block, LevelMeterSource& meter, AnalyzerFifo& analyzer) noexcept
+    {
+        if (isClean (block))
+        {
+            meter.push (block);
+            analyzer.push (block);
+            return;
+        }
+
+        constexpr int pieceLength = 256;
+        float left[pieceLength], right[pieceLength];
+        float* piece[] = { left, right };
+        const int channels = juce::jmin (2, block.getNumChannels());
+
+        for (int start = 0; start < block.getNumSamples(); start += pieceLength)
+        {
+            const int n = juce::jmin (pieceLength, block.getNumSamples() - start);
+            for (int c = 0; c < channels; ++c)
+                std::copy_n (block.getReadPointer (c, start), n, piece[c]);
+
+            juce::AudioBuffer<float> cleaned (piece, channels, n);
+            sanitise (cleaned, n);
+            meter.push (cleaned);
+            analyzer.push (cleaned);
         }
     }
 
@@ -344,8 +392,8 @@ void VeltoProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::int64
     resumeDeclick.process (output, k, n);
     stallDetector.blockEnded (samplePos, n);
 
-    outputMeter.push (main);
-    outputAnalyzer.push (main);
+    // The effect may leave non-finite or huge samples; the displays read them cleaned.
+    feedCleaned (main, outputMeter, outputAnalyzer);
 }
 
 void VeltoProcessor::runEffect (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain,

@@ -303,20 +303,23 @@ TEST (AudioPath, ResetDeclicksOnlyWhenTheLastBlockIsRecent)
 }
 
 //==============================================================================
+/** What cleaning makes of a sample: non-finite ones become 0, magnitudes above 1000000 are clipped to it. */
+const struct
+{
+    float in, cleaned;
+} cleaningCases[] = {
+    { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+    { std::numeric_limits<float>::infinity(), 0.0f },
+    { -std::numeric_limits<float>::infinity(), 0.0f },
+    { 2.0e6f, 1.0e6f },
+    { -2.0e6f, -1.0e6f },
+    { 1.0e6f, 1.0e6f },
+    { -0.25f, -0.25f },
+};
+
 TEST (AudioPath, NonFiniteAndHugeInputReachEffectAndMetersCleaned)
 {
-    const struct
-    {
-        float in, cleaned;
-    } cases[] = {
-        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
-        { std::numeric_limits<float>::infinity(), 0.0f },
-        { -std::numeric_limits<float>::infinity(), 0.0f },
-        { 2.0e6f, 1.0e6f },
-        { -2.0e6f, -1.0e6f },
-        { 1.0e6f, 1.0e6f },
-        { -0.25f, -0.25f },
-    };
+    const auto& cases = cleaningCases;
     const int n = (int) std::size (cases);
 
     StandInEffect processor (Kind::gain, 0);
@@ -344,6 +347,45 @@ TEST (AudioPath, NonFiniteAndHugeInputReachEffectAndMetersCleaned)
             EXPECT_EQ (r.peak, 1.0e6f);
             EXPECT_FLOAT_EQ (r.sumSquares, 3.0e12f + 0.0625f);
         }
+    }
+}
+
+TEST (AudioPath, NonFiniteAndHugeOutputReachMetersCleaned)
+{
+    // The effect's output feeds the output meter and analyzer cleaned as the input is, on the
+    // audio thread without allocating.
+    StandInEffect processor (Kind::constant, 0);
+    BlockRunner runner (processor, rate, 1024);
+    processor.outputAnalyzer.enabled = true;
+
+    for (const auto& c : cleaningCases)
+    {
+        processor.level = c.in;
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (runner.buffer.getWritePointer (ch), 0.1f, 600);
+        {
+            velto::test::ScopedAllocationCounter counter;
+            runner.processBlock (600);
+            EXPECT_EQ (counter.count(), 0) << c.in;
+        }
+
+        for (const auto& r : processor.outputMeter.take())
+        {
+            EXPECT_EQ (r.count, 600) << c.in;
+            EXPECT_EQ (r.peak, std::abs (c.cleaned)) << c.in;
+            EXPECT_NEAR (r.sumSquares, 600.0f * c.cleaned * c.cleaned, 1.0e-5f * 600.0f * c.cleaned * c.cleaned)
+                << c.in;
+        }
+
+        auto& fifo = processor.outputAnalyzer.fifo;
+        int start1, size1, start2, size2;
+        fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
+        EXPECT_EQ (size1 + size2, 600) << c.in;
+        for (int i = 0; i < size1; ++i)
+            ASSERT_EQ (processor.outputAnalyzer.buffer[start1 + i], c.cleaned) << c.in;
+        for (int i = 0; i < size2; ++i)
+            ASSERT_EQ (processor.outputAnalyzer.buffer[start2 + i], c.cleaned) << c.in;
+        fifo.finishedRead (size1 + size2);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 
 namespace velto
 {
@@ -11,6 +12,13 @@ struct AtomicLevel
     void set (float db) noexcept { value.store (db, std::memory_order_relaxed); }
     /** The latest level (any thread). */
     float get() const noexcept { return value.load (std::memory_order_relaxed); }
+
+    /** The latest level, or silence when it is not a finite number, so a display never keeps one. */
+    float getFinite (float silence) const noexcept
+    {
+        const auto v = get();
+        return std::isfinite (v) ? v : silence;
+    }
 
     std::atomic<float> value { 0.0f };
 };

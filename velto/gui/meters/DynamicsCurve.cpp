@@ -1,5 +1,6 @@
 #include "DynamicsCurve.h"
 
+#include "GridLevels.h"
 #include "velto/gui/toolkit/Theme.h"
 
 #include <cmath>
@@ -18,7 +19,7 @@ void DynamicsCurve::onFrame (double timestamp)
 {
     if (level != nullptr)
     {
-        const auto v = level->get();
+        const auto v = level->getFinite (-120.0f);
         dotMs = v > dotDb ? 35.0f : 220.0f; // quick to rise, slow to fall
         dotTarget = v;
     }
@@ -39,8 +40,8 @@ void DynamicsCurve::paint (juce::Graphics& g)
     const juce::Rectangle<float> plot (b.getX() + 4.0f, b.getY() + 4.0f, std::max (0.0f, b.getWidth() - 8.0f),
                                        std::max (0.0f, b.getHeight() - 8.0f));
 
-    // Without a span or an area there is no scale to place the curve on.
-    if (! (maxDb > minDb) || plot.isEmpty())
+    // Without a finite span or an area there is no scale to place the curve on.
+    if (! (maxDb > minDb) || ! std::isfinite (maxDb - minDb) || plot.isEmpty())
         return;
 
     const auto span = maxDb - minDb;
@@ -49,11 +50,10 @@ void DynamicsCurve::paint (juce::Graphics& g)
     const auto output = [&] (float in) { return juce::jlimit (minDb, maxDb, curve (in)); };
 
     g.setColour (screen.grid);
-    for (auto d = minDb; d <= maxDb; d += 12.0f)
-    {
+    forEachGridLevel (minDb, maxDb, 12.0f, [&] (float d) {
         g.drawVerticalLine (juce::roundToInt (xOf (d)), plot.getY(), plot.getBottom());
         g.drawHorizontalLine (juce::roundToInt (yOf (d)), plot.getX(), plot.getRight());
-    }
+    });
 
     juce::Path unity, dashed;
     unity.startNewSubPath (xOf (minDb), yOf (minDb));

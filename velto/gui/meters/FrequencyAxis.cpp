@@ -1,5 +1,6 @@
 #include "FrequencyAxis.h"
 
+#include "GridLevels.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
 
@@ -29,8 +30,9 @@ namespace
 
 void FrequencyAxis::paintGrid (juce::Graphics& g, juce::Rectangle<float> area, bool withLabels, float dbStep) const
 {
-    // A scale without width or a step that never advances has nothing to draw.
-    if (! (maxHz > minHz) || minHz <= 0.0f || ! (maxDb > minDb) || dbStep <= 0.0f)
+    // A scale without a finite width, or a step that never advances, has nothing to draw.
+    if (! (maxHz > minHz) || minHz <= 0.0f || ! std::isfinite (maxHz) || ! (maxDb > minDb)
+        || ! std::isfinite (maxDb - minDb) || ! (dbStep > 0.0f) || ! std::isfinite (dbStep))
         return;
 
     const auto& screen = Theme::screen();
@@ -49,12 +51,11 @@ void FrequencyAxis::paintGrid (juce::Graphics& g, juce::Rectangle<float> area, b
     }
 
     const auto firstDb = dbStep * std::ceil (minDb / dbStep);
-    for (auto d = firstDb; d <= maxDb; d += dbStep)
-    {
+    forEachGridLevel (firstDb, maxDb, dbStep, [&] (float d) {
         g.setColour (d == 0.0f ? screen.gridStrong.withMultipliedAlpha (0.85f)
                                : screen.grid.withMultipliedAlpha (0.9f));
         g.drawHorizontalLine (juce::roundToInt (yOf (d)), area.getX(), area.getRight());
-    }
+    });
 
     if (! withLabels)
         return;
@@ -80,15 +81,14 @@ void FrequencyAxis::paintGrid (juce::Graphics& g, juce::Rectangle<float> area, b
                         juce::Justification::centred, false);
     }
 
-    for (auto d = firstDb; d <= maxDb; d += dbStep)
-    {
+    forEachGridLevel (firstDb, maxDb, dbStep, [&] (float d) {
         const auto y = yOf (d);
         if (y < area.getY() + lh * 0.5f + 1.0f || y > area.getBottom() - 1.5f * lh - 3.0f)
-            continue;
+            return;
 
-        text::drawText (g, juce::String ((int) d),
+        text::drawText (g, juce::String (integerPart (d)),
                         juce::Rectangle<float> (area.getRight() - 38.0f, y - lh * 0.5f, 34.0f, lh),
                         juce::Justification::centredRight, false);
-    }
+    });
 }
 } // namespace velto

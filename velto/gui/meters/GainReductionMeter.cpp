@@ -20,7 +20,7 @@ void GainReductionMeter::onFrame (double timestamp)
     const auto dt = frameStep (lastTimestamp, timestamp);
     clock += dt;
 
-    const auto v = level.get();
+    const auto v = level.getFinite (0.0f);
     smoothingMs = v < shownDb ? 20.0f : 180.0f; // more reduction shows at once, less slowly
     targetDb = v;
     if (shownDb != v)

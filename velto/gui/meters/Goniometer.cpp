@@ -11,6 +11,12 @@ namespace velto
 namespace
 {
     constexpr float rotation = 0.70710677f; // 45 degrees: mid and side of a pair
+
+    /** A pair with a non-finite side is skipped: it would take over the gain and the correlation for good. */
+    bool isFinite (const std::pair<float, float>& pair)
+    {
+        return std::isfinite (pair.first) && std::isfinite (pair.second);
+    }
 } // namespace
 
 Goniometer::Goniometer (StereoScopeFifo& feed) : fifo (feed), vblank (this, [this] { onFrame (vblankNow()); })
@@ -33,7 +39,9 @@ void Goniometer::resized()
     scopeArea = { x + (w - size) / 2.0f, y + (h - s - size) / 2.0f, size, size };
 
     const auto n = std::max (1, (int) size);
+    phosphorGraphics.reset();
     phosphor = juce::Image (juce::Image::ARGB, n, n, true, juce::SoftwareImageType());
+    phosphorGraphics = std::make_unique<juce::Graphics> (phosphor);
 }
 
 void Goniometer::onFrame (double timestamp)
@@ -58,8 +66,9 @@ void Goniometer::onFrame (double timestamp)
     if (! points.empty())
     {
         float peak = 0.0f;
-        for (const auto& [l, r] : points)
-            peak = std::max ({ peak, std::abs (l), std::abs (r) });
+        for (const auto& pair : points)
+            if (isFinite (pair))
+                peak = std::max ({ peak, std::abs (pair.first), std::abs (pair.second) });
 
         if (peak > 0.00001f)
         {
@@ -69,13 +78,16 @@ void Goniometer::onFrame (double timestamp)
         }
     }
 
-    juce::Graphics g (phosphor);
+    auto& g = *phosphorGraphics;
     g.setColour (Theme::screen().accent.primary.withAlpha (0.32f));
     const auto half = (float) phosphor.getWidth() * 0.5f;
     double sumLR = 0.0, sumLL = 0.0, sumRR = 0.0;
 
     for (size_t i = 0; i < points.size(); i += stride)
     {
+        if (! isFinite (points[i]))
+            continue;
+
         const auto [l, r] = points[i];
         const auto side = juce::jlimit (-1.0f, 1.0f, (r - l) * rotation * gain);
         const auto mid = juce::jlimit (-1.0f, 1.0f, (l + r) * rotation * gain);

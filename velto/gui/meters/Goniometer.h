@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,7 @@ private:
 
     StereoScopeFifo& fifo;
     juce::Image phosphor;
+    std::unique_ptr<juce::Graphics> phosphorGraphics; // kept with the image: a context per frame allocates
     juce::Rectangle<float> scopeArea;
     juce::Rectangle<float> correlationArea;
     std::vector<std::pair<float, float>> points;

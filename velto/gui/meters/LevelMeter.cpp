@@ -67,9 +67,12 @@ void LevelMeter::onFrame (double timestamp)
     {
         const auto& r = readings[c];
         auto& ch = channels[c];
-        const bool hasSamples = r.count > 0;
+        // A reading spoiled by a non-finite sample counts as an empty frame: the bars fall, and
+        // the next frame reads true again.
+        const bool finite = std::isfinite (r.peak) && std::isfinite (r.sumSquares);
+        const bool hasSamples = r.count > 0 && finite;
         const auto rms = hasSamples ? std::sqrt (r.sumSquares / (float) r.count) : 0.0f;
-        const auto peakNow = toDb (r.peak);
+        const auto peakNow = toDb (finite ? r.peak : 0.0f);
         const auto rmsNow = toDb (rms);
 
         if (hasSamples)

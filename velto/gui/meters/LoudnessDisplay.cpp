@@ -17,13 +17,10 @@ namespace
         return v <= silentBelow ? juce::String ("--.-") : juce::String (v, 1);
     }
 
-    /** One decimal with a sign; a difference that rounds to zero reads +0.0, never -0.0. */
+    /** One decimal with a plus sign from 0 up; a small difference below 0 keeps its minus (-0.0). */
     juce::String signedTenths (float d)
     {
-        auto rounded = std::round (d * 10.0f) / 10.0f;
-        if (rounded == 0.0f)
-            rounded = 0.0f;
-        return (rounded >= 0.0f ? "+" : "") + juce::String (rounded, 1);
+        return (d >= 0.0f ? "+" : "") + juce::String (d, 1);
     }
 } // namespace
 

@@ -44,6 +44,15 @@ void ScrollingGraph::setDetector (bool show, float offsetDb, const juce::String&
 
 void ScrollingGraph::setThresholdParameter (juce::RangedAudioParameter* parameter, juce::UndoManager* undoManager)
 {
+    // A drag of the line ends with the parameter it was dragging, gesture and all.
+    if (dragging)
+    {
+        dragging = false;
+        thresholdAttachment->endGesture();
+    }
+    if (parameter == nullptr)
+        lineHovered = false;
+
     thresholdParam = parameter;
     thresholdAttachment.reset();
 

@@ -3,6 +3,7 @@
 
 #include "ScrollingGraph.h"
 
+#include "GridLevels.h"
 #include "velto/gui/toolkit/Panel.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
@@ -41,8 +42,8 @@ void ScrollingGraph::paint (juce::Graphics& g)
 {
     const auto& screen = Theme::screen();
 
-    // A plot without height or a scale without span has nothing to place levels on.
-    const bool drawable = plot.getHeight() > 0.0f && maxDb > minDb;
+    // A plot without height or a scale without a finite span has nothing to place levels on.
+    const bool drawable = plot.getHeight() > 0.0f && maxDb > minDb && std::isfinite (maxDb - minDb);
 
     if (drawable)
     {
@@ -111,10 +112,9 @@ void ScrollingGraph::paintGrid (juce::Graphics& g) const
     const auto bounds = getLocalBounds().toFloat();
     g.setFont (font);
 
-    for (auto d = maxDb; d >= minDb; d -= 6.0f)
-    {
+    forEachGridLevel (maxDb, minDb, -6.0f, [&] (float d) {
         const auto y = (float) juce::roundToInt (yForDb (d));
-        const bool strong = (int) d % 12 == 0;
+        const bool strong = integerPart (d) % 12 == 0;
         g.setColour (strong ? screen.gridStrong.withMultipliedAlpha (0.85f) : screen.grid.withMultipliedAlpha (0.8f));
         g.drawHorizontalLine ((int) y, plot.getX(), plot.getRight());
 
@@ -123,11 +123,11 @@ void ScrollingGraph::paintGrid (juce::Graphics& g) const
             const auto ly = juce::jlimit (bounds.getY(), bounds.getBottom() - lh, y - lh * 0.5f);
             g.setColour (screen.textDim);
             text::drawText (
-                g, juce::String ((int) d),
+                g, juce::String (integerPart (d)),
                 juce::Rectangle<float> (plot.getRight() + 2.0f, ly, bounds.getRight() - plot.getRight() - 4.0f, lh),
                 juce::Justification::centredRight, false);
         }
-    }
+    });
 }
 
 void ScrollingGraph::paintGain (juce::Graphics& g) const

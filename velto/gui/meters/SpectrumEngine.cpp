@@ -16,8 +16,7 @@ namespace
 
 SpectrumEngine::SpectrumEngine()
     : ring ((size_t) fftSize, 0.0f), window ((size_t) fftSize, 0.0f), fftBuffer ((size_t) fftSize * 2, 0.0f),
-      averagePower ((size_t) numBins, 0.0f), peakPower ((size_t) numBins, 0.0f),
-      powerPrefix ((size_t) numBins + 1, 0.0f)
+      averagePower ((size_t) numBins, 0.0f), peakPower ((size_t) numBins, 0.0f), powerPrefix ((size_t) numBins + 1, 0.0)
 {
     juce::dsp::WindowingFunction<float>::fillWindowingTables (
         window.data(), (size_t) fftSize, juce::dsp::WindowingFunction<float>::blackmanHarris, false);
@@ -40,7 +39,8 @@ void SpectrumEngine::write (const float* samples, int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        ring[(size_t) writeIndex] = samples[i];
+        // One NaN would spread through the transform into every bin and stay in the averages.
+        ring[(size_t) writeIndex] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
         writeIndex = (writeIndex + 1) % fftSize;
     }
 
@@ -56,7 +56,7 @@ void SpectrumEngine::restart()
     samplesSinceTransform = 0;
     std::fill (averagePower.begin(), averagePower.end(), 0.0f);
     std::fill (peakPower.begin(), peakPower.end(), 0.0f);
-    std::fill (powerPrefix.begin(), powerPrefix.end(), 0.0f);
+    std::fill (powerPrefix.begin(), powerPrefix.end(), 0.0);
     hasSpectrum = false;
     stale = true;
     presence = 0.0f;
@@ -74,7 +74,7 @@ void SpectrumEngine::restartFromNewest (int newest)
     samplesSinceTransform = m;
     std::fill (averagePower.begin(), averagePower.end(), 0.0f);
     std::fill (peakPower.begin(), peakPower.end(), 0.0f);
-    std::fill (powerPrefix.begin(), powerPrefix.end(), 0.0f);
+    std::fill (powerPrefix.begin(), powerPrefix.end(), 0.0);
     hasSpectrum = false;
     stale = false;
 }
@@ -149,7 +149,7 @@ void SpectrumEngine::transform (float sr, const Feel& feel)
     const auto a = hasSpectrum ? std::exp (-1000.0f * hopTime / std::max (feel.averageMs, 1.0f)) : 0.0f;
     const auto d = std::pow (10.0f, -0.9f * hopTime); // the peaks fall 9 dB per second
     hasSpectrum = true;
-    powerPrefix[0] = 0.0f;
+    powerPrefix[0] = 0.0;
 
     for (size_t k = 0; k < (size_t) numBins; ++k)
     {
@@ -157,7 +157,7 @@ void SpectrumEngine::transform (float sr, const Feel& feel)
         const auto p = magnitude * magnitude * (1.0f - a) + averagePower[k] * a;
         averagePower[k] = p;
         peakPower[k] = std::max (peakPower[k] * d, p);
-        powerPrefix[k + 1] = powerPrefix[k] + p;
+        powerPrefix[k + 1] = powerPrefix[k] + (double) p;
     }
 }
 
@@ -171,10 +171,11 @@ void SpectrumEngine::updatePoints (float dt, float sr, const Feel& feel)
     const auto kR = std::exp (-1000.0f * dt / std::max (feel.releaseMs, 0.1f));
     const auto lastBin = (float) (numBins - 1);
 
-    // Running sum up to position t, where bin k covers k - 0.5 .. k + 0.5.
+    // Running sum up to position t, where bin k covers k - 0.5 .. k + 0.5. A band's mean is a small
+    // difference of two sums that a loud bin below it made large: in float the quiet band is lost.
     const auto sumTo = [this] (float t) {
         const auto k = (size_t) std::floor (t);
-        return powerPrefix[k] + averagePower[k] * (t - std::floor (t));
+        return powerPrefix[k] + (double) averagePower[k] * (double) (t - std::floor (t));
     };
 
     for (size_t i = 0; i < points.size(); ++i)
@@ -199,7 +200,7 @@ void SpectrumEngine::updatePoints (float dt, float sr, const Feel& feel)
         {
             const auto lo = juce::jlimit (0.0f, lastBin, lower + 0.5f);
             const auto hi = juce::jlimit (0.0f, lastBin, upper + 0.5f);
-            power = (sumTo (hi) - sumTo (lo)) / width;
+            power = (float) ((sumTo (hi) - sumTo (lo)) / (double) width);
         }
 
         const auto target = std::max (floorDb, powerToDb (power)) + std::log2 (fc / 1000.0f) * feel.slopeDbPerOct;

@@ -12,8 +12,9 @@ namespace velto
     points with a peak-hold curve, and fades itself out when the stream stops. A 4096-point
     Blackman-Harris transform every 512 samples at most once per frame; per-bin powers are
     averaged between transforms and summed into running sums, so a display point costs the same
-    whatever the width of its band. Message thread; nothing allocates per frame unless the span
-    or point count changes.
+    whatever the width of its band; the sums are kept in double, so a quiet band beside a loud
+    tone keeps its own level. Message thread; nothing allocates per frame unless the span or point
+    count changes.
 */
 class SpectrumEngine
 {
@@ -39,7 +40,7 @@ public:
     /** Sets the frequency span and point count; a change empties the points and the hold curve. */
     void setSpan (float newMinHz, float newMaxHz, int numPoints);
 
-    /** Appends samples to the ring (oldest first). */
+    /** Appends samples to the ring (oldest first); a non-finite sample counts as silence. */
     void write (const float* samples, int count);
 
     /** Starts from silence: empty points, ring and powers, stale and faded. */
@@ -57,7 +58,7 @@ public:
     std::vector<float> fftBuffer;
     std::vector<float> averagePower;
     std::vector<float> peakPower;
-    std::vector<float> powerPrefix;
+    std::vector<double> powerPrefix;
     std::vector<float> points;
     std::vector<float> holdPoints;
     float minHz = 20.0f, maxHz = 20000.0f;

@@ -124,8 +124,10 @@ int GrRangeSwitch::currentIndex() const
 
 void GrRangeSwitch::step (int delta)
 {
+    // A true modulo: steps of any size and sign wrap around the table.
+    const auto count = (int) ranges.size();
     if (setRange)
-        setRange (ranges[(size_t) ((currentIndex() + delta + 4) % 4)]);
+        setRange (ranges[(size_t) (((currentIndex() + delta % count) % count + count) % count)]);
     repaint();
 }
 

@@ -43,6 +43,10 @@ void PearlKey::setIcon (juce::Path newIcon)
 
 void PearlKey::press()
 {
+    // Mouse, Return and the accessibility press all come here; a disabled key ignores them.
+    if (! isEnabled())
+        return;
+
     const juce::Component::SafePointer<PearlKey> safe (this);
     if (onClick)
         onClick();
@@ -64,15 +68,13 @@ void PearlKey::mouseExit (const juce::MouseEvent&)
 
 void PearlKey::mouseDown (const juce::MouseEvent&)
 {
-    // JUCE delivers mouse events to disabled components too.
-    if (! isEnabled())
-        return;
+    // JUCE delivers mouse events to disabled components too; press() ignores them.
     press();
 }
 
 bool PearlKey::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() != juce::KeyPress::returnKey || key.getModifiers().isAnyModifierKeyDown())
+    if (! isEnabled() || key.getKeyCode() != juce::KeyPress::returnKey || key.getModifiers().isAnyModifierKeyDown())
         return false;
 
     press();

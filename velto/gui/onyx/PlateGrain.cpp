@@ -16,16 +16,36 @@ namespace
     using juce::PathStrokeType;
     using juce::Point;
 
-    /** A lattice of draws for value noise, one cell per `cell` pixels, with each pixel's cell and weight per axis. */
+    /**
+        A lattice of draws for value noise, one cell per `cell` pixels, with each pixel's cell and
+        weight per axis. The stream gives it ceil (size / cell) + 2 draws a side, row by row; only
+        the cells the pixels reach are kept and the stream moves past the rest, so a grain held
+        at one pixel by a tiny render scale needs no lattice of millions of cells.
+    */
     struct Lattice
     {
         Lattice (PlateRandom& random, int width, int height, float cellSize)
-            : columns ((int) std::ceil ((float) width / cellSize) + 2),
-              values ((size_t) (((int) std::ceil ((float) height / cellSize) + 2) * columns)), xs (width, cellSize),
-              ys (height, cellSize)
+            : xs (width, cellSize), ys (height, cellSize), columns (xs.cell.back() + 2),
+              values ((size_t) ((ys.cell.back() + 2) * columns))
         {
-            for (auto& v : values)
-                v = random.next();
+            const auto rows = ys.cell.back() + 2;
+            const auto drawnColumns = drawsPerSide (width, cellSize), drawnRows = drawsPerSide (height, cellSize);
+
+            for (int r = 0; r < rows; ++r)
+            {
+                for (int c = 0; c < columns; ++c)
+                    values[(size_t) (r * columns + c)] = random.next();
+                random.skip (drawnColumns - (juce::uint32) columns);
+            }
+
+            random.skip ((drawnRows - (juce::uint32) rows) * drawnColumns);
+        }
+
+        /** The draws of one side of the lattice, counted as the stream counts them (modulo 2^32). */
+        static juce::uint32 drawsPerSide (int pixels, float cellSize)
+        {
+            const auto draws = std::ceil ((float) pixels / cellSize) + 2.0f;
+            return std::isfinite (draws) ? (juce::uint32) std::fmod ((double) draws, 4294967296.0) : 0u;
         }
 
         float at (int x, int y) const noexcept
@@ -55,9 +75,9 @@ namespace
             std::vector<float> weight;
         };
 
+        Axis xs, ys;
         int columns;
         std::vector<float> values;
-        Axis xs, ys;
     };
 
     /** The grain's base colour along its diagonal: JUCE's interpolatedWith, looked up instead of recomputed. */

@@ -5,6 +5,7 @@
 #include "SoftShadow.h"
 
 #include <cmath>
+#include <limits>
 
 namespace velto::onyx
 {
@@ -152,6 +153,12 @@ Path chamfered (juce::Rectangle<float> r, float c)
 
 juce::Image renderPlate (Point<int> size, float scale, Finish finish, int variant, Point<float> light, float chamfer)
 {
+    // At no scale there is nothing to draw at: the plate is its one clear pixel (the grain's
+    // cells would be 0 pixels wide). Nor below a scale whose square is no longer a normal float,
+    // where JUCE's strokes lose their accuracy factor; such a plate is below a pixel anyway.
+    if (! std::isfinite (scale) || ! (scale * scale >= std::numeric_limits<float>::min()))
+        return juce::Image (juce::Image::ARGB, 1, 1, true);
+
     const auto& palette = paletteFor (finish);
     const auto u = designUnit * scale;
     const auto c = chamfer;

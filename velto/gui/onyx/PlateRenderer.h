@@ -44,6 +44,28 @@ namespace detail
             return (float) (state >> 8) / 16777216.0f;
         }
 
+        /**
+            Moves past n draws at once, as n calls of next() would: the step x -> a x + c composed
+            with itself by squaring. The stream repeats every 2^32 draws, so counts wrap.
+        */
+        void skip (juce::uint32 n) noexcept
+        {
+            juce::uint32 a = 1664525u, c = 1013904223u, totalA = 1u, totalC = 0u;
+
+            for (; n > 0; n >>= 1)
+            {
+                if ((n & 1u) != 0)
+                {
+                    totalA *= a;
+                    totalC = totalC * a + c;
+                }
+                c *= a + 1u;
+                a *= a;
+            }
+
+            state = state * totalA + totalC;
+        }
+
         juce::uint32 state;
     };
 } // namespace detail

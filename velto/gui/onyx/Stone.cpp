@@ -36,17 +36,38 @@ void paintStone (juce::Graphics& g, juce::Rectangle<float> r)
 
 void paintScales (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, float size)
 {
+    // Scales need a size to repeat by and an area with edges.
+    if (! (size > 0.0f) || ! std::isfinite (size) || ! std::isfinite (r.getX()) || ! std::isfinite (r.getY())
+        || ! std::isfinite (r.getRight()) || ! std::isfinite (r.getBottom()))
+        return;
+
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (r.toNearestInt());
     g.setColour (colour);
 
-    float previous = r.getY();
-    for (int n = 0; previous < r.getBottom() + 2.0f * size / 3.0f; ++n)
-    {
-        const auto y = r.getY() + (float) (n + 1) * size / 3.0f;
+    // Rows and arcs are counted from r's corner, but only those that can touch the clip are
+    // drawn, so an area of any extent costs what shows of it. An arc spans size across and half
+    // of it upwards from its row, plus its line.
+    const auto clip = g.getClipBounds().toFloat().expanded (1.0f);
+    const auto s = (double) size;
+    const auto firstRow = std::max (0.0, std::floor (3.0 * (clip.getY() - r.getY()) / s) - 2.0);
+    const auto firstArc = std::max (0.0, std::floor ((clip.getX() - r.getX()) / s) - 2.0);
+    const auto rowY = [&] (double n) { return (float) (r.getY() + (n + 1.0) * s / 3.0); };
 
-        for (auto x = r.getX() - (n % 2 == 1 ? size / 2.0f : 0.0f); x < r.getRight() + size; x += size)
+    float previous = firstRow == 0.0 ? r.getY() : rowY (firstRow - 1.0);
+    for (auto n = firstRow; previous < r.getBottom() + 2.0f * size / 3.0f; ++n)
+    {
+        const auto y = rowY (n);
+        if (y - size / 2.0f > clip.getBottom())
+            break;
+
+        const auto start = r.getX() - (std::fmod (n, 2.0) == 1.0 ? s / 2.0 : 0.0);
+        for (auto j = firstArc;; ++j)
         {
+            const auto x = (float) (start + j * s);
+            if (! (x < r.getRight() + size) || x > clip.getRight())
+                break;
+
             juce::Path arc;
             arc.addCentredArc (x + size / 2.0f, y, size / 2.0f, size / 2.0f, 0.0f, -juce::MathConstants<float>::halfPi,
                                juce::MathConstants<float>::halfPi, true);

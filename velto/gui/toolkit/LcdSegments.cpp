@@ -2,6 +2,7 @@
 
 #include "Theme.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto::lcd
@@ -49,11 +50,25 @@ void paintSegments (juce::Graphics& g, const SegmentGrid& grid, juce::Rectangle<
     const bool track = from > 1.0f;
     if (! track && r.getHeight() <= 0.0f)
         return; // no height to take fractions of
+    if (! std::isfinite (top) || ! std::isfinite (bottom) || ! std::isfinite (left) || ! std::isfinite (right))
+        return; // an endless bar has no bottom to count segments from
+
+    // Only the segments that meet the clip are painted, counted from the bottom in whole steps:
+    // a bar of any height or position costs what shows of it, and a row far beyond the float's
+    // whole numbers cannot stall the walk.
+    const auto clip = g.getClipBounds().toFloat();
+    const auto clipTop = (double) ((clip.getY() + o.y) * s), clipBottom = (double) ((clip.getBottom() + o.y) * s);
+    const auto lowest = (double) bottom - k;
+    const auto skipped = std::max (0.0, std::floor ((lowest - clipBottom) / pitch));
+    const auto count = std::min (
+        { (lowest - top) / pitch, (lowest + k - clipTop) / pitch, skipped + (clipBottom - clipTop) / pitch + 2.0 });
 
     g.setColour (track ? Theme::screen().text.withAlpha (0.15f) : colour);
 
-    for (auto yd = bottom - k; yd >= top; yd -= pitch)
+    for (auto step = skipped; step <= count; ++step)
     {
+        const auto yd = (float) (lowest - step * pitch);
+
         if (! track)
         {
             const auto f = (r.getBottom() - ((yd + k * 0.5f) / s - o.y)) / r.getHeight();

@@ -1,10 +1,12 @@
 #include "../support/FrameDriver.h"
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
+#include "support/Deadline.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -144,4 +146,89 @@ TEST (GainReductionMeter, InstrumentHidesAHoldMarkNearZero)
 
     EXPECT_EQ (markFills (velto::Skin::instrument), 0);
     EXPECT_EQ (markFills (velto::Skin::onyx), 1) << "dark and onyx always draw the mark";
+}
+
+TEST (GainReductionMeter, MoreReductionShowsIn20MsLessIn180Ms)
+{
+    const struct
+    {
+        float from, to;
+        int ms;
+    } cases[] = { { 0.0f, -10.0f, 20 }, { -10.0f, 0.0f, 180 }, { -3.0f, -9.0f, 20 }, { -9.0f, -6.0f, 180 } };
+
+    for (const auto& c : cases)
+    {
+        velto::AtomicLevel level;
+        level.set (c.from);
+        velto::GainReductionMeter meter (level, 24.0f);
+        double t = 1.0;
+        for (int i = 0; i < 200; ++i)
+            FrameDriver::frame (meter, t += 0.01);
+        ASSERT_EQ (FrameDriver::shownDb (meter), c.from);
+
+        level.set (c.to);
+        EXPECT_NEAR (msTo63Percent (
+                         meter, [&] { return FrameDriver::shownDb (meter); }, c.from, c.to),
+                     c.ms, 1)
+            << c.from << " to " << c.to;
+    }
+}
+
+TEST (DynamicsDisplays, ANonFiniteLevelCountsAsSilence)
+{
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity() })
+    {
+        velto::AtomicLevel level;
+        velto::GainReductionMeter meter (level, 12.0f);
+        velto::DynamicsCurve curve (compressor, &level);
+        double t = 1.0;
+        const auto frames = [&] (int count) {
+            for (int i = 0; i < count; ++i)
+            {
+                t += 1.0 / 60.0;
+                FrameDriver::frame (meter, t);
+                FrameDriver::frame (curve, t);
+            }
+        };
+
+        level.set (-6.0f);
+        frames (30);
+        level.set (bad);
+        frames (1);
+        EXPECT_EQ (FrameDriver::holdDb (meter), -6.0f) << "silence is no deeper than the hold";
+
+        level.set (-8.0f);
+        frames (180); // past the 1.5 s hold
+        EXPECT_EQ (FrameDriver::shownDb (meter), -8.0f) << bad;
+        EXPECT_EQ (FrameDriver::holdDb (meter), -8.0f) << bad;
+        EXPECT_EQ (FrameDriver::dotDb (curve), -8.0f) << bad;
+    }
+}
+
+TEST (DynamicsCurve, HugeOrInfiniteSpansDrawABoundedGrid)
+{
+    velto::test::ScopedThemeReset reset;
+    const auto inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float minDb, maxDb;
+        bool draws;
+    } cases[] = { { -1.0e9f, 1.0e9f, true }, { -inf, 0.0f, false }, { -3.0e38f, 3.0e38f, false } };
+
+    for (const auto& c : cases)
+    {
+        const velto::test::ScopedDeadline deadline (20.0, "the dynamics curve's grid loop");
+        velto::DynamicsCurve curve (compressor, nullptr);
+        curve.setSize (128, 128);
+        curve.minDb = c.minDb;
+        curve.maxDb = c.maxDb;
+        velto::test::RecordingCanvas canvas (128, 128);
+        curve.paint (canvas.g);
+
+        EXPECT_EQ (! canvas.context.fills.empty(), c.draws) << c.minDb;
+        EXPECT_LT (canvas.context.fills.size(), 5000u) << c.minDb;
+        for (const auto& fill : canvas.context.fills)
+            ASSERT_TRUE (std::isfinite (fill.bounds.getY()) && std::isfinite (fill.bounds.getX()));
+    }
 }

@@ -1,10 +1,12 @@
 #include "../support/FrameDriver.h"
 #include "../support/ThemeReset.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -167,4 +169,75 @@ TEST_F (GoniometerTest, LayoutAndFramesBeforeTheFirstResize)
     big.push (many.data(), many.data(), 20000);
     FrameDriver::frame (g, 1.0);
     EXPECT_EQ (big.fifo.getNumReady(), 20000 - 16384);
+}
+
+TEST_F (GoniometerTest, EveryStrideThPairIsDrawnAndCorrelated)
+{
+    // Pairs at multiples of the expected stride are mono, the others inverted: the correlation
+    // stays at +1 only when exactly the strided pairs are taken.
+    const struct
+    {
+        int pairs, period;
+        bool staysAtOne;
+    } cases[] = {
+        { 10000, 3, true }, // stride 3 above 9000 pairs
+        { 8999, 2, true },  // stride 2
+        { 5999, 2, false }, // stride 1: below 6000 dots every pair counts
+        { 2999, 2, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        velto::StereoScopeFifo feed (16384);
+        velto::Goniometer g (feed);
+        g.setSize (226, 226);
+        std::vector<float> left ((size_t) c.pairs, 0.5f), right ((size_t) c.pairs);
+        for (int i = 0; i < c.pairs; ++i)
+            right[(size_t) i] = i % c.period == 0 ? 0.5f : -0.5f;
+        feed.push (left.data(), right.data(), c.pairs);
+        FrameDriver::frame (g, 1.0);
+
+        if (c.staysAtOne)
+            EXPECT_FLOAT_EQ (FrameDriver::correlation (g), 1.0f) << c.pairs;
+        else
+            EXPECT_LT (FrameDriver::correlation (g), 0.99f) << c.pairs;
+    }
+}
+
+TEST_F (GoniometerTest, ANonFinitePairIsSkipped)
+{
+    const auto identical = [] (long long i) { return std::pair { sine (i), sine (i) }; };
+    for (int i = 0; i < 60; ++i)
+        frame (identical);
+
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        frame ([&] (long long i) { return i % 800 == 5 ? std::pair { bad, bad } : identical (i); });
+    frame ([&] (long long i) {
+        return i % 800 == 7 ? std::pair { 0.5f, -std::numeric_limits<float>::infinity() } : identical (i);
+    });
+
+    for (int i = 0; i < 120; ++i)
+        frame ([] (long long i) { return std::pair { sine (i), -sine (i) }; });
+    EXPECT_NEAR (FrameDriver::correlation (scope), -1.0f, 0.01f);
+    EXPECT_NEAR (FrameDriver::gain (scope), 1.0f, 0.01f);
+}
+
+TEST_F (GoniometerTest, FramesAllocateNothing)
+{
+    float left[800], right[800];
+    for (int i = 0; i < 800; ++i)
+        left[i] = right[i] = sine (i);
+
+    fifo.push (left, right, 800);
+    FrameDriver::frame (scope, clock.next());
+
+    int allocations = 0;
+    for (int f = 0; f < 10; ++f)
+    {
+        fifo.push (left, right, 800);
+        velto::test::ScopedAllocationCounter counter;
+        FrameDriver::frame (scope, clock.next());
+        allocations += counter.count();
+    }
+    EXPECT_EQ (allocations, 0);
 }

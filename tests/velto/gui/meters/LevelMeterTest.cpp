@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -50,21 +51,26 @@ protected:
     }
 
     const auto& left() const { return FrameDriver::channels (meter)[0]; }
+
+    /** Both bars, their holds and the readout where a settled half-scale sine leaves them. */
+    void expectHalfScaleSine() const
+    {
+        for (const auto& ch : FrameDriver::channels (meter))
+        {
+            EXPECT_NEAR (ch.peakDb, -6.02f, 0.01f);
+            EXPECT_NEAR (ch.rmsDb, -9.03f, 0.02f);
+            EXPECT_NEAR (ch.holdDb, -6.02f, 0.01f);
+            EXPECT_FALSE (ch.clipped);
+        }
+        EXPECT_NEAR (FrameDriver::maxPeakDb (meter), -6.02f, 0.01f);
+    }
 };
 } // namespace
 
 TEST_F (LevelMeterTest, HalfScaleSineSettlesAtItsPeakAndRms)
 {
     frames (180, 0.5f);
-
-    for (const auto& ch : FrameDriver::channels (meter))
-    {
-        EXPECT_NEAR (ch.peakDb, -6.02f, 0.01f);
-        EXPECT_NEAR (ch.rmsDb, -9.03f, 0.02f);
-        EXPECT_NEAR (ch.holdDb, -6.02f, 0.01f);
-        EXPECT_FALSE (ch.clipped);
-    }
-    EXPECT_NEAR (FrameDriver::maxPeakDb (meter), -6.02f, 0.01f);
+    expectHalfScaleSine();
 }
 
 TEST_F (LevelMeterTest, PeakFallsAndHoldWaitsThenSteps)
@@ -145,6 +151,62 @@ TEST_F (LevelMeterTest, ReadoutReadsInfUntilAPeakAbove99)
     FrameDriver::frame (meter, clock.next());
     EXPECT_NEAR (FrameDriver::maxPeakDb (meter), -98.5f, 0.01f);
     EXPECT_EQ (readout().length(), juce::String ("-98.5").length() + 3);
+
+    for (auto [peakDb, text] : { std::pair { -120.0f, "-inf" }, std::pair { -99.0f, "-inf" },
+                                 std::pair { -98.99f, "-99.0" }, std::pair { 0.0f, "0.0" } })
+    {
+        FrameDriver::setMaxPeakDb (meter, peakDb);
+        EXPECT_EQ (readout().length(), juce::String (text).length() + 3) << peakDb;
+    }
+}
+
+TEST_F (LevelMeterTest, RmsFollowsAStepWith300MsTimeConstant)
+{
+    // 1 ms frames of one whole 1 kHz cycle each, so every frame reads the same RMS.
+    double t = 1.0;
+    const auto millisecond = [&] (float amplitude) {
+        juce::AudioBuffer<float> block (2, 48);
+        for (int i = 0; i < 48; ++i)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * i / 48.0));
+        source.push (block);
+        FrameDriver::frame (meter, t += 0.001);
+    };
+
+    for (auto [from, to] : { std::pair { 0.05f, 0.5f }, std::pair { 0.5f, 0.05f } })
+    {
+        for (int i = 0; i < 5000; ++i)
+            millisecond (from);
+        const auto start = left().rmsDb, end = start + 20.0f * std::log10 (to / from);
+
+        int ms = 0;
+        while (ms < 2000 && std::abs (left().rmsDb - start) < 0.632f * std::abs (end - start))
+        {
+            millisecond (to);
+            ++ms;
+        }
+        EXPECT_NEAR (ms, 300, 1) << from << " to " << to;
+    }
+}
+
+TEST_F (LevelMeterTest, ANonFiniteSampleSpoilsOnlyItsFrame)
+{
+    frames (60, 0.5f);
+
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        juce::AudioBuffer<float> block (2, samplesPerFrame);
+        for (int i = 0; i < samplesPerFrame; ++i)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, i, 0.5f * (float) std::sin (0.1 * i));
+        block.setSample (0, 10, bad);
+        block.setSample (1, 20, -bad);
+        source.push (block);
+        FrameDriver::frame (meter, clock.next());
+    }
+
+    frames (180, 0.5f);
+    expectHalfScaleSine();
 }
 
 TEST_F (LevelMeterTest, PaintsInEverySkinAndSurvivesADegenerateScale)
@@ -165,10 +227,15 @@ TEST_F (LevelMeterTest, PaintsInEverySkinAndSurvivesADegenerateScale)
         const auto line = canvas.context.fills.back().bounds;
         EXPECT_FLOAT_EQ (line.getY(), 16.0f + 2.0f + 4.0f + 3.0f) << (int) skin;
 
-        meter.setRange (-20.0f, -20.0f);
-        velto::test::RecordingCanvas degenerate (30, 160);
-        meter.paint (degenerate.g);
-        for (const auto& fill : degenerate.context.fills)
-            EXPECT_TRUE (std::isfinite (fill.bounds.getY()) && std::isfinite (fill.bounds.getHeight()));
+        // An empty scale has no place for any level; 0 dB on a scale of 0..0 would sit at 0 / 0.
+        for (auto level : { -20.0f, 0.0f })
+        {
+            meter.setRange (level, level);
+            velto::test::RecordingCanvas degenerate (30, 160);
+            meter.paint (degenerate.g);
+            for (const auto& fill : degenerate.context.fills)
+                EXPECT_TRUE (std::isfinite (fill.bounds.getY()) && std::isfinite (fill.bounds.getHeight()))
+                    << (int) skin << " " << level;
+        }
     }
 }

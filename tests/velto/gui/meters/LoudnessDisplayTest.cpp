@@ -112,7 +112,9 @@ TEST_F (LoudnessDisplayTest, TargetDifferenceAndColours)
 
     for (const auto& c : { Case { -13.5f, "+0.5LU", screen.good }, Case { -16.2f, "-2.2LU", screen.accent.primary },
                            Case { -9.0f, "+5.0LU", screen.warning }, Case { -14.0f, "+0.0LU", screen.good },
-                           Case { -14.02f, "+0.0LU", screen.good } })
+                           Case { -14.02f, "-0.0LU", screen.good }, // the sign of the difference shows
+                           Case { -13.75f, "+0.2LU", screen.good }, // exact halves go to the even digit
+                           Case { -14.25f, "-0.2LU", screen.good } })
     {
         velto::LoudnessDisplay d (meter);
         d.setSize (240, 300);

@@ -1,10 +1,13 @@
 #include "velto/gui/toolkit/Panel.h"
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
+#include "support/Deadline.h"
 #include "velto/gui/toolkit/LcdSegments.h"
 #include "velto/gui/toolkit/Theme.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -87,6 +90,47 @@ TEST (Panel, SegmentsLightTheirRangeByCentre)
     RecordingCanvas flat (100, 100);
     velto::lcd::paintSegments (flat.g, grid, { 5, 10, 4, 0 }, 0.0f, 1.0f, juce::Colours::red);
     EXPECT_TRUE (flat.context.fills.empty()) << "a bar without height lights nothing";
+}
+
+TEST (Panel, SegmentsOfEndlessOrFarAwayBarsPaintOnlyWhatShows)
+{
+    velto::test::ScopedThemeReset reset;
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<float> bar;
+        float scale;
+        size_t segments;
+    };
+
+    // The canvas is 100 px high: a bar across all of it shows 33 or 34 segments of pitch 3.
+    for (const auto& c :
+         { Case { "endless", { 0, 0, 4, inf }, 1.0f, 0 }, Case { "from minus infinity", { 0, -inf, 4, inf }, 1.0f, 0 },
+           Case { "below 2^26 device pixels", { 0, 7.0e7f, 4, 30 }, 1.0f, 0 },
+           Case { "far above at scale 2", { 0, -4.0e7f, 4, 30 }, 2.0f, 0 },
+           Case { "a hundred million pixels through the canvas", { 0, -5.0e7f, 4, 1.0e8f }, 1.0f, 33 } })
+    {
+        const velto::test::ScopedDeadline deadline (20.0, c.name);
+        for (auto from : { 2.0f, 0.0f })
+        {
+            RecordingCanvas canvas (100, 100);
+            velto::lcd::paintSegments (canvas.g, { c.scale, {} }, c.bar, from, 1.0f, juce::Colours::red);
+
+            auto shown = canvas.context.fills;
+            shown.erase (std::remove_if (shown.begin(), shown.end(),
+                                         [] (const auto& f) {
+                                             return ! f.bounds.intersects (juce::Rectangle<float> (0, 0, 100, 100));
+                                         }),
+                         shown.end());
+            EXPECT_NEAR ((double) shown.size(), (double) c.segments, 1.0) << c.name << " from " << from;
+            EXPECT_LE (canvas.context.fills.size(), shown.size() + 4)
+                << c.name << ": segments out of sight are skipped";
+            for (size_t i = 1; i < shown.size(); ++i)
+                EXPECT_FLOAT_EQ (shown[i - 1].bounds.getY() - shown[i].bounds.getY(), 3.0f) << c.name;
+        }
+    }
 }
 
 TEST (Panel, ReadoutTagEmphasisScalesOutlineAndText)

@@ -3,8 +3,11 @@
 #include "../support/FrameDriver.h"
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
+#include "support/Deadline.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -191,4 +194,56 @@ TEST_F (ScrollingGraphTest, GridStrongOnlyAtMultiplesOfTwelve)
     graph.paint (canvas.g);
     for (const auto& fill : canvas.context.fills)
         EXPECT_TRUE (std::isfinite (fill.bounds.getY())) << "a degenerate scale draws no NaN";
+}
+
+TEST_F (ScrollingGraphTest, ClearingTheParameterDuringADragEndsItsGesture)
+{
+    ThresholdProcessor other;
+
+    for (auto* next : { (juce::AudioParameterFloat*) nullptr, other.threshold })
+    {
+        attach();
+        const auto y = lineY();
+        graph.mouseDown (mouseEvent (graph, { 300, y }));
+        graph.mouseDrag (mouseEvent (graph, { 300, y + 8.0f }));
+
+        graph.setThresholdParameter (next, &undo);
+        graph.mouseDrag (mouseEvent (graph, { 300, y + 16.0f }));
+        graph.mouseUp (mouseEvent (graph, { 300, y + 16.0f }));
+
+        EXPECT_EQ (processor.gestureStarts, processor.gestureEnds) << "the gesture ends with its parameter";
+        EXPECT_NEAR (processor.threshold->get(), -20.0f, 0.01f) << "only the drag before the change counts";
+        EXPECT_EQ (other.gestureStarts, 0) << "the drag does not carry over to another parameter";
+        EXPECT_FLOAT_EQ (other.threshold->get(), -18.0f);
+        processor.threshold->setValueNotifyingHost (processor.threshold->convertTo0to1 (-18.0f));
+    }
+    EXPECT_EQ (processor.gestureStarts, 2);
+}
+
+TEST_F (ScrollingGraphTest, ExtremeOrInfiniteRangesDrawABoundedGrid)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float minDb, maxDb;
+        bool drawsGrid;
+    } cases[] = {
+        { -1.0e9f, 1.0e9f, true },
+        { -inf, 0.0f, false },
+        { -60.0f, inf, false },
+        { -3.0e38f, 3.0e38f, false }, // a span past the float's range
+    };
+
+    for (const auto& c : cases)
+    {
+        const velto::test::ScopedDeadline deadline (20.0, "the scrolling graph's grid loop");
+        graph.setRange (c.minDb, c.maxDb);
+        velto::test::RecordingCanvas canvas (724, 248);
+        graph.paint (canvas.g);
+
+        EXPECT_LT (canvas.context.fills.size(), 5000u) << c.minDb << " " << c.maxDb;
+        EXPECT_EQ (! canvas.context.fills.empty(), c.drawsGrid) << c.minDb << " " << c.maxDb;
+        for (const auto& fill : canvas.context.fills)
+            ASSERT_TRUE (std::isfinite (fill.bounds.getY()) && std::isfinite (fill.bounds.getHeight()));
+    }
 }

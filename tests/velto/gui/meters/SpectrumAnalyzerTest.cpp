@@ -3,12 +3,14 @@
 #include "../support/RecordingContext.h"
 #include "../support/ThemeReset.h"
 #include "support/AllocationCounter.h"
+#include "support/Deadline.h"
 #include "velto/gui/meters/AnalyzerSettings.h"
 #include "velto/gui/toolkit/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -208,6 +210,41 @@ TEST_F (SpectrumAnalyzerTest, HoverFindsAndRefinesThePeakUnderThePointer)
     EXPECT_EQ (analyzer.holdFade, 0.0f) << "snapped once within 0.0001";
 }
 
+TEST_F (SpectrumAnalyzerTest, HoverPeakKeepsSmallMovesOfFrequencyAndLevel)
+{
+    SpectrumAnalyzer analyzer (nullptr, &postFifo);
+    analyzer.setSize (600, 200);
+    runPost (analyzer, 40);
+    const auto x1k = 600.0f * std::log (1000.0f / 20.0f) / std::log (1000.0f);
+    analyzer.setHoverX (x1k);
+    ASSERT_TRUE (analyzer.hoverPeak.has_value());
+    const auto found = *analyzer.hoverPeak;
+
+    // The stored peak differs from what the search finds by an octave fraction and some dB.
+    const struct
+    {
+        float octaves, db;
+        bool keepsHz, keepsDb;
+    } cases[] = {
+        { 1.0f / 30.0f, 0.9f, true, true },    { -1.0f / 30.0f, -0.9f, true, true },
+        { 1.0f / 30.0f, 1.1f, true, false },   { 1.0f / 20.0f, 0.5f, false, false },
+        { -1.0f / 20.0f, 0.0f, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto stored = found;
+        stored.hz = found.hz * std::pow (2.0f, c.octaves);
+        stored.db = found.db + c.db;
+        analyzer.hoverPeak = stored;
+        analyzer.refreshHover();
+
+        ASSERT_TRUE (analyzer.hoverPeak.has_value());
+        EXPECT_FLOAT_EQ (analyzer.hoverPeak->hz, c.keepsHz ? stored.hz : found.hz) << c.octaves << " " << c.db;
+        EXPECT_FLOAT_EQ (analyzer.hoverPeak->db, c.keepsDb ? stored.db : found.db) << c.octaves << " " << c.db;
+    }
+}
+
 TEST_F (SpectrumAnalyzerTest, PeakSearchRulesOverDisplayPoints)
 {
     SpectrumAnalyzer analyzer (nullptr, &postFifo);
@@ -280,6 +317,15 @@ TEST_F (SpectrumAnalyzerTest, PaintsTracesAndGridInEverySkin)
         for (const auto& fill : canvas.context.fills)
             gradients += fill.isGradient ? 1 : 0;
         EXPECT_GE (gradients, 2) << "the post trace's fill and stroke";
+
+        // The pre trace lies under it as a faint ghost.
+        const auto ghost = [&] (float alpha) {
+            const auto colour = velto::Theme::screen().highlight.withAlpha (alpha);
+            return std::count_if (canvas.context.fills.begin(), canvas.context.fills.end(),
+                                  [&] (const auto& f) { return ! f.isGradient && f.colour == colour; });
+        };
+        EXPECT_EQ (ghost (0.045f), 1) << "fill";
+        EXPECT_EQ (ghost (0.16f), 1) << "stroke";
     }
 
     // Range 60 dB: lines and labels follow, the step stays 12 dB.
@@ -345,4 +391,30 @@ TEST (FrequencyAxis, LabelsKeepClearOfTheEdges)
                 right,
                 glyph.x + velto::text::width (glyph.font, juce::String::charToString ((juce::juce_wchar) glyph.glyph)));
     EXPECT_LE (right, 297.5f);
+}
+
+TEST (FrequencyAxis, NonFiniteOrHugeScalesDrawABoundedGrid)
+{
+    velto::test::ScopedThemeReset reset;
+    const auto inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        velto::FrequencyAxis axis;
+        float dbStep;
+        bool draws;
+    } cases[] = {
+        { { 20.0f, 20000.0f, -inf, 6.0f }, 12.0f, false },   { { 20.0f, 20000.0f, -84.0f, inf }, 12.0f, false },
+        { { 20.0f, inf, -84.0f, 6.0f }, 12.0f, false },      { { 20.0f, 20000.0f, -84.0f, 6.0f }, inf, false },
+        { { 20.0f, 20000.0f, -1.0e9f, 6.0f }, 12.0f, true }, { { 20.0f, 20000.0f, -84.0f, 6.0f }, 1.0e-6f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const velto::test::ScopedDeadline deadline (20.0, "the frequency axis's level loop");
+        velto::test::RecordingCanvas canvas (600, 200);
+        c.axis.paintGrid (canvas.g, { 0, 0, 600, 200 }, true, c.dbStep);
+
+        EXPECT_EQ (! canvas.context.fills.empty(), c.draws) << c.axis.minDb << " " << c.axis.maxHz << " " << c.dbStep;
+        EXPECT_LT (canvas.context.fills.size() + canvas.context.glyphs.size(), 10000u);
+    }
 }

@@ -1,10 +1,12 @@
 #include "velto/gui/meters/SpectrumEngine.h"
 #include "support/AllocationCounter.h"
+#include "support/ComplexTransform.h"
 #include "velto/gui/meters/AnalyzerSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace
@@ -42,6 +44,114 @@ auto sine (float hz, float amplitude)
         return amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) n / sampleRate);
     };
 }
+
+/**
+    The engine's analysis written out again in double precision, with every band mean summed
+    bin by bin: the ring, the 4096-point Blackman-Harris transform once per frame, the power
+    average, the band means or interpolations of the display points, the tilt and the
+    ballistics. The engine must show what this shows.
+*/
+struct ReferenceSpectrum
+{
+    static constexpr int size = 4096, bins = size / 2 + 1;
+
+    explicit ReferenceSpectrum (int numPoints) : points ((size_t) numPoints, -140.0)
+    {
+        for (int i = 0; i < size; ++i)
+        {
+            const auto x = juce::MathConstants<double>::twoPi * i / (size - 1);
+            window[(size_t) i] =
+                0.35875 - 0.48829 * std::cos (x) + 0.14128 * std::cos (2 * x) - 0.01168 * std::cos (3 * x);
+        }
+        gain = 2.0 / std::accumulate (window.begin(), window.end(), 0.0);
+    }
+
+    void write (const float* samples, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ring[(size_t) writeIndex] = samples[i];
+            writeIndex = (writeIndex + 1) % size;
+        }
+        pending += count;
+    }
+
+    void frame (double dt, const SpectrumEngine::Feel& feel)
+    {
+        if (pending >= 512)
+        {
+            transform ((double) pending / sampleRate, feel);
+            pending = 0;
+        }
+
+        const auto n = (double) points.size();
+        const auto binHz = sampleRate / size;
+        const auto half = std::pow (2.0, feel.smoothingOct / 2.0);
+        const auto minHz = 20.0, ratio = 1000.0;
+
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const auto fc = minHz * std::pow (ratio, ((double) i + 0.5) / n);
+            const auto upper = std::max (fc * half, minHz * std::pow (ratio, ((double) i + 1.0) / n)) / binHz;
+            const auto lower = std::min (fc / half, minHz * std::pow (ratio, (double) i / n)) / binHz;
+            const auto width = upper - lower;
+
+            double power;
+            if (width < 1.5)
+            {
+                const auto pos = juce::jlimit (0.0, bins - 2.0, fc / binHz);
+                const auto k = (size_t) pos;
+                power = average[k] + (average[k + 1] - average[k]) * (pos - (double) k);
+            }
+            else
+            {
+                power =
+                    bandSum (juce::jlimit (0.0, bins - 1.0, lower + 0.5), juce::jlimit (0.0, bins - 1.0, upper + 0.5))
+                    / width;
+            }
+
+            const auto target = std::max (-140.0, 10.0 * std::log10 (std::max (power, 1.0e-14)))
+                + std::log2 (fc / 1000.0) * feel.slopeDbPerOct;
+            const auto k = std::exp (-1000.0 * dt / (target > points[i] ? feel.attackMs : feel.releaseMs));
+            points[i] += (1.0 - k) * (target - points[i]);
+        }
+    }
+
+    std::vector<double> points;
+
+private:
+    static constexpr double sampleRate = 48000.0;
+
+    void transform (double hopTime, const SpectrumEngine::Feel& feel)
+    {
+        velto::test::Spectrum x ((size_t) size);
+        for (int i = 0; i < size; ++i)
+            x[(size_t) i] = ring[(size_t) ((writeIndex + i) % size)] * window[(size_t) i];
+        velto::test::transform (x, false);
+
+        const auto a = averaged ? std::exp (-1000.0 * hopTime / feel.averageMs) : 0.0;
+        averaged = true;
+        for (size_t k = 0; k < (size_t) bins; ++k)
+            average[k] = std::norm (x[k] * gain) * (1.0 - a) + average[k] * a;
+    }
+
+    /** The power between two positions on the bins, bin k covering k - 0.5 .. k + 0.5, summed directly. */
+    double bandSum (double from, double to) const
+    {
+        const auto k0 = (size_t) from, k1 = (size_t) to;
+        double sum = average[k1] * (to - (double) k1) - average[k0] * (from - (double) k0);
+        for (auto k = k0; k < k1; ++k)
+            sum += average[k];
+        return sum;
+    }
+
+    std::vector<double> ring = std::vector<double> ((size_t) size);
+    std::vector<double> window = std::vector<double> ((size_t) size);
+    std::vector<double> average = std::vector<double> ((size_t) bins);
+    double gain = 1.0;
+    int writeIndex = 0, pending = 0;
+    bool averaged = false;
+};
 } // namespace
 
 TEST (SpectrumEngine, SineRefinesToItsFrequencyAndLevel)
@@ -102,6 +212,92 @@ TEST (SpectrumEngine, PointsCarryTheTiltAroundOneKilohertz)
         const auto i = (size_t) (300.0 * std::log (hz / 20.0) / std::log (1000.0));
         EXPECT_NEAR (tilted.engine.points[i] - flat.engine.points[i], tilt, 0.1f) << hz;
     }
+}
+
+TEST (SpectrumEngine, QuietFloorBesideALoudToneMatchesADoublePrecisionReference)
+{
+    // A white floor under a loud tone: the band means of the floor are small differences of
+    // running sums that the tone made large. The floor alone is the control.
+    const struct
+    {
+        float toneHz, toneDbfs, floorDbRms;
+    } cases[] = {
+        { 1000.0f, -0.1f, -60.0f },
+        { 60.0f, -6.0f, -60.0f },
+        { 60.0f, -6.0f, -50.0f },
+        { 0.0f, -200.0f, -60.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        Feeder f;
+        ReferenceSpectrum reference ((int) f.engine.points.size());
+        juce::Random random (11);
+        const auto tone = sine (c.toneHz, juce::Decibels::decibelsToGain (c.toneDbfs, -200.0f));
+        const auto noise =
+            juce::Decibels::decibelsToGain (c.floorDbRms) * std::sqrt (3.0f); // uniform: RMS = peak / sqrt 3
+
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            f.frame ([&] (long long n) { return tone (n) + noise * (2.0f * random.nextFloat() - 1.0f); });
+            reference.write (f.block.data(), samplesPerFrame);
+            reference.frame (frameDt, f.feel);
+        }
+
+        int worst = 0;
+        for (size_t i = 0; i < reference.points.size(); ++i)
+            if (std::abs (f.engine.points[i] - reference.points[i])
+                > std::abs (f.engine.points[(size_t) worst] - reference.points[(size_t) worst]))
+                worst = (int) i;
+        EXPECT_NEAR (f.engine.points[(size_t) worst], reference.points[(size_t) worst], 0.01)
+            << c.toneHz << " Hz at " << c.toneDbfs << " dBFS over " << c.floorDbRms << " dB: point " << worst;
+    }
+}
+
+TEST (SpectrumEngine, ANonFiniteSampleCountsAsSilence)
+{
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        Feeder f;
+        const auto tone = sine (1000.0f, 0.5f);
+        for (int i = 0; i < 30; ++i)
+            f.frame (tone);
+        f.frame ([&] (long long n) { return n % samplesPerFrame == 100 ? bad : tone (n); });
+
+        for (int i = 0; i < 120; ++i) // 2 s
+            f.frame (tone);
+
+        const auto [hz, db] = f.engine.refinePeak (900.0f, 1100.0f, sampleRate, false);
+        EXPECT_NEAR (hz, 1000.0f, 0.5f) << bad;
+        EXPECT_NEAR (db, -6.02f, 0.1f) << bad;
+        for (size_t i = 0; i < f.engine.points.size(); ++i)
+            ASSERT_TRUE (std::isfinite (f.engine.points[i]) && std::isfinite (f.engine.holdPoints[i])) << i;
+    }
+}
+
+TEST (SpectrumEngine, HoldPointsAndPeakPowerFallNineDbPerSecond)
+{
+    Feeder f;
+    for (int i = 0; i < 30; ++i)
+        f.frame (sine (1000.0f, 1.0f));
+
+    // Silent samples keep the trace live while the average drops away under the held peaks;
+    // after ten frames the tone has left the transform's window.
+    const auto silence = [] (long long) { return 0.0f; };
+    for (int i = 0; i < 10; ++i)
+        f.frame (silence);
+
+    const auto point = (size_t) (300.0 * std::log (1000.0 / 20.0) / std::log (1000.0));
+    const auto bin = (size_t) std::lround (1000.0 * SpectrumEngine::fftSize / sampleRate);
+    const auto hold = f.engine.holdPoints[point];
+    const auto peak = f.engine.peakPower[bin];
+
+    for (int i = 0; i < 60; ++i) // 1 s: 60 hops of 800 samples
+        f.frame (silence);
+
+    EXPECT_NEAR (f.engine.holdPoints[point], hold - 9.0f, 0.01f);
+    EXPECT_NEAR (10.0f * std::log10 (f.engine.peakPower[bin] / peak), -9.0f, 0.01f);
+    EXPECT_LT (f.engine.points[point], hold - 40.0f) << "the points themselves fell far faster";
 }
 
 TEST (SpectrumEngine, NoTransformBeforeTheFirstHop)
@@ -216,10 +412,23 @@ TEST (AnalyzerSettings, SettersClampAndResetRestores)
     EXPECT_EQ (S::rangeDb(), 0.0f);
     EXPECT_EQ (S::tiltDb(), 4.5f);
 
-    const auto slow = S::feel (S::Speed::slow);
-    EXPECT_EQ (slow.averageMs, 110.0f);
-    EXPECT_EQ (slow.releaseMs, 650.0f);
-    EXPECT_EQ (slow.smoothingOct, 0.125f);
-    EXPECT_EQ (slow.slopeDbPerOct, 4.5f);
+    const struct
+    {
+        S::Speed speed;
+        float averageMs, attackMs, releaseMs, smoothingOct;
+    } speeds[] = {
+        { S::Speed::slow, 110.0f, 35.0f, 650.0f, 1.0f / 8.0f },
+        { S::Speed::medium, 50.0f, 20.0f, 300.0f, 1.0f / 12.0f },
+        { S::Speed::fast, 20.0f, 8.0f, 130.0f, 1.0f / 12.0f },
+    };
+    for (const auto& c : speeds)
+    {
+        const auto feel = S::feel (c.speed);
+        EXPECT_EQ (feel.averageMs, c.averageMs) << (int) c.speed;
+        EXPECT_EQ (feel.attackMs, c.attackMs) << (int) c.speed;
+        EXPECT_EQ (feel.releaseMs, c.releaseMs) << (int) c.speed;
+        EXPECT_FLOAT_EQ (feel.smoothingOct, c.smoothingOct) << (int) c.speed;
+        EXPECT_EQ (feel.slopeDbPerOct, 4.5f) << (int) c.speed;
+    }
     EXPECT_EQ (S::feel (static_cast<S::Speed> (7)).averageMs, 50.0f) << "unknown speeds are medium";
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using velto::onyx::GrRangeSwitch;
@@ -50,6 +52,37 @@ TEST (GrRangeSwitch, ArrowKeysStepThroughTheTableAndWrap)
     EXPECT_FALSE (wired.control.keyPressed (juce::KeyPress ('a')));
     EXPECT_FALSE (wired.control.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (wired.sets, 0);
+}
+
+TEST (GrRangeSwitch, StepsOfAnySizeWrapAroundTheTable)
+{
+    const struct
+    {
+        float range;
+        int delta;
+        float expected;
+    } cases[] = {
+        { 6, -1, 48 },
+        { 6, -5, 48 },
+        { 12, -5, 6 },
+        { 6, -6, 24 },
+        { 48, -9, 24 },
+        { 24, -4, 24 },
+        { 48, 5, 6 },
+        { 6, 11, 48 },
+        { 12, 0, 12 },
+        { 24, -1000001, 12 },
+        { 12, std::numeric_limits<int>::min(), 12 },
+        { 12, std::numeric_limits<int>::max(), 6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Wired wired (c.range);
+        wired.control.step (c.delta);
+        EXPECT_FLOAT_EQ (wired.range, c.expected) << c.range << " " << c.delta;
+        EXPECT_EQ (wired.sets, 1);
+    }
 }
 
 TEST (GrRangeSwitch, WithoutHooksShowsTwelveAndKeysChangeNothing)

@@ -22,6 +22,15 @@ TEST (PearlKey, ActsOnPressButNotWhileDisabled)
     key.setEnabled (false);
     key.mouseDown (mouseEvent (key, { 10, 10 }));
     EXPECT_EQ (clicks, 1) << "a disabled key ignores the mouse";
+    EXPECT_FALSE (key.keyPressed (juce::KeyPress (juce::KeyPress::returnKey))) << "and leaves Return to others";
+    EXPECT_EQ (clicks, 1);
+    key.createAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press);
+    EXPECT_EQ (clicks, 1) << "and the accessibility press";
+
+    key.setEnabled (true);
+    EXPECT_TRUE (key.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    key.createAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press);
+    EXPECT_EQ (clicks, 3);
 }
 
 TEST (PearlKey, ClickHookMayDeleteTheKey)

@@ -3,7 +3,11 @@
 #include "velto/gui/onyx/PlateGrain.h"
 #include "velto/gui/toolkit/Theme.h"
 
+#include "support/Deadline.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -118,6 +122,66 @@ TEST (PlateRenderer, DegeneratePlatesStillMakeAnImage)
     const auto grain = detail::renderGrain (paletteFor (Finish::black), 0, 0.8f, 0.0f, 0.0f);
     EXPECT_EQ (grain.getWidth(), 1);
     EXPECT_EQ (grain.getHeight(), 1);
+
+    // A render scale with nothing to draw at still gives an image of at least one pixel; so does
+    // one so small that the grain's noise cells are a millionth of a pixel.
+    const velto::test::ScopedDeadline deadline (20.0, "plates at tiny scales");
+    for (auto scale : { 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        1.0e-6f, 2.0e-19f, 1.0e-20f, 1.0e-40f })
+    {
+        const auto plate = render ({ 200, 100 }, Finish::black, 3, scale);
+        EXPECT_EQ (plate.getBounds(), juce::Rectangle<int> (0, 0, 1, 1)) << scale;
+    }
+}
+
+TEST (PlateRenderer, GeneratorSkipsAsManyDrawsAsItWouldTake)
+{
+    for (juce::uint32 n : { 0u, 1u, 2u, 7u, 1000u, 123457u })
+    {
+        detail::PlateRandom skipped (5), stepped (5);
+        skipped.skip (n);
+        for (juce::uint32 i = 0; i < n; ++i)
+            stepped.next();
+        EXPECT_EQ (skipped.state, stepped.state) << n;
+    }
+
+    // The stream repeats every 2^32 draws: one draw short of that, then one more, is the start.
+    detail::PlateRandom random (9);
+    const auto start = random.state;
+    random.skip (0xFFFFFFFFu);
+    random.next();
+    EXPECT_EQ (random.state, start);
+}
+
+TEST (PlateRenderer, ScalesOfNoSizeOrOverAHugeAreaEndAtOnce)
+{
+    const struct
+    {
+        juce::Rectangle<float> area;
+        float size;
+        bool draws;
+    } cases[] = {
+        { { 10, 10, 200, 100 }, 0.0f, false },
+        { { 10, 10, 200, 100 }, -14.0f, false },
+        { { 10, 10, 200, 100 }, std::numeric_limits<float>::quiet_NaN(), false },
+        { { 10, 10, 200, 100 }, 14.0f, true },
+        { { -1.0e9f, -1.0e9f, 2.0e9f, 2.0e9f }, 14.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const velto::test::ScopedDeadline deadline (20.0, "the scale rows");
+        juce::Image image (juce::Image::ARGB, 240, 140, true);
+        {
+            juce::Graphics g (image);
+            paintScales (g, c.area, juce::Colours::white, c.size);
+        }
+        int lit = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                lit += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        EXPECT_EQ (lit > 1000, c.draws) << c.size << " " << lit;
+    }
 }
 
 TEST (PlateRenderer, ChamferedOutlineCutsEachCorner)

@@ -17,6 +17,7 @@ struct FrameDriver
     static void frame (LevelMeter& m, double t) { m.onFrame (t); }
     static const auto& channels (const LevelMeter& m) { return m.channels; }
     static float maxPeakDb (const LevelMeter& m) { return m.maxPeakDb; }
+    static void setMaxPeakDb (LevelMeter& m, float db) { m.maxPeakDb = db; }
 
     static void step (SpectrumAnalyzer& a, float dt) { a.step (dt); }
 
