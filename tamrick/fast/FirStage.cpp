@@ -115,8 +115,10 @@ namespace
     }
 #endif
 
-    void symmetricTaps (float* acc, const float* newest, const float* oldest, const float* taps, int half, int count,
-                        const float* centre, float centreTap) noexcept
+    // Out of line, so that the callers' paths for short blocks stay small.
+    __attribute__ ((noinline)) void symmetricTaps (float* acc, const float* newest, const float* oldest,
+                                                   const float* taps, int half, int count, const float* centre,
+                                                   float centreTap) noexcept
     {
 #if VELTO_X86
         if (velto::isa::chosen() >= velto::isa::Level::avx2)
@@ -207,7 +209,8 @@ namespace
     }
 #endif
 
-    void swapPairLanes (float* a, float* b, const float* p, const float* q, float s, int count) noexcept
+    __attribute__ ((noinline)) void swapPairLanes (float* a, float* b, const float* p, const float* q, float s,
+                                                   int count) noexcept
     {
 #if VELTO_X86
         if (velto::isa::chosen() >= velto::isa::Level::avx2)

@@ -162,7 +162,8 @@ namespace
     }
 #endif
 
-    float largestMagnitude (const float* h, int count) noexcept
+    // Out of line, as the builds of the estimates below: process() stays small for short blocks.
+    __attribute__ ((noinline)) float largestMagnitude (const float* h, int count) noexcept
     {
 #if VELTO_X86
         if (velto::isa::chosen() >= velto::isa::Level::avx2)
@@ -229,7 +230,8 @@ namespace
     }
 #endif
 
-    int estimateEights (const GuardDetectors& d, const float* h, float* out, int n, double threshold) noexcept
+    __attribute__ ((noinline)) int estimateEights (const GuardDetectors& d, const float* h, float* out, int n,
+                                                   double threshold) noexcept
     {
 #if VELTO_X86
         if (velto::isa::chosen() >= velto::isa::Level::avx2)
