@@ -7,6 +7,7 @@
 #include "ReferenceLibrary.h"
 
 #include "tamrick/TamrickProcessor.h"
+#include "velto/dsp/InstructionSet.h"
 
 #include <cstdio>
 #include <functional>
@@ -21,12 +22,14 @@ namespace
     constexpr float driveDb = 12.0f;
     constexpr float ceilingDb = -1.0f;
 
-    /** One configuration: a name, a block size and what processes one block of two channels. */
+    /** One configuration: a name, a block size, what processes one block of two channels, and its instruction-set
+     * level. */
     struct Contender
     {
         std::string name;
         int blockSize = 512;
         std::function<void (float* const*, int)> process;
+        velto::isa::Level level = velto::isa::chosen();
         double best = 0.0; // CPU seconds of the best round
     };
 
@@ -85,6 +88,7 @@ namespace
         const int length = material.getNumSamples();
         const int n = contender.blockSize;
         float* channels[2] = { block.getWritePointer (0), block.getWritePointer (1) };
+        const velto::isa::ScopedLevel level (contender.level);
         const double start = threadCpuSeconds();
 
         for (int pos = 0; pos + n <= length; pos += n)
@@ -153,6 +157,19 @@ void runReferenceBenchmark (const Options& options)
         contenders.push_back ({ name, s.blockSize, [chain] (float* const* ch, int n) { chain->process (ch, n); } });
     }
 
+    // The first setting again on the processors most users have: AVX2 without AVX-512.
+    const bool alsoAtAvx2 = velto::isa::chosen() > velto::isa::Level::avx2;
+
+    if (alsoAtAvx2)
+    {
+        const auto& s = settings[0];
+        chains.push_back (std::make_unique<Chain> (s.stage, s.link, s.blockSize, options.style));
+        auto* chain = chains.back().get();
+        contenders.push_back ({ contenders[contenders.size() - std::size (settings)].name + ", AVX2", s.blockSize,
+                                [chain] (float* const* ch, int n) { chain->process (ch, n); },
+                                velto::isa::Level::avx2 });
+    }
+
     juce::AudioBuffer<float> block (2, 512);
 
     for (auto& c : contenders)
@@ -175,14 +192,14 @@ void runReferenceBenchmark (const Options& options)
     const size_t ours = withReference ? 1 : 0;
     auto at = [&] (size_t index) { return factor (contenders[ours + index]); };
 
-    std::printf ("  %-44s %9s   %s\n", "", "real time", "compared");
+    std::printf ("  %-48s %9s   %s\n", "", "real time", "compared");
 
     if (withReference)
-        std::printf ("  %-44s %8.1fx\n", contenders[0].name.c_str(), reference);
+        std::printf ("  %-48s %8.1fx\n", contenders[0].name.c_str(), reference);
 
     for (size_t i = 0; i < std::size (settings); ++i)
     {
-        std::printf ("  %-44s %8.1fx   ", contenders[ours + i].name.c_str(), at (i));
+        std::printf ("  %-48s %8.1fx   ", contenders[ours + i].name.c_str(), at (i));
 
         if (i == 0 && withReference)
             std::printf ("%.2f x x42-dpl (target 1.5 or more)", at (0) / reference);
@@ -194,6 +211,17 @@ void runReferenceBenchmark (const Options& options)
             std::printf ("%.2f of 512-sample blocks (target 0.80 or more)", at (i) / at (0));
         else if (i == 5)
             std::printf ("%.2f of 512-sample blocks (target 0.25 or more)", at (i) / at (0));
+
+        std::printf ("\n");
+    }
+
+    if (alsoAtAvx2)
+    {
+        const size_t i = std::size (settings);
+        std::printf ("  %-48s %8.1fx   ", contenders[ours + i].name.c_str(), at (i));
+
+        if (withReference)
+            std::printf ("%.2f x x42-dpl at the AVX2 level", at (i) / reference);
 
         std::printf ("\n");
     }

@@ -8,6 +8,9 @@
 // processor in one interleaved run and prints their ratio. --rate, --true-peak (0 Off .. 4 16x) and --link pick one row
 // or column of the chain table, for profiling. Figures are CPU time of the measuring thread; on a shared machine run it
 // while the machine is quiet and take the best of several runs.
+//
+// BENCH_LEVEL=portable|ssse3|avx2|avx512 runs every kernel at that instruction-set level instead of the best one the
+// processor has (a level the processor lacks is refused).
 
 #include "ChainBenchmark.h"
 #include "DisplayBenchmark.h"
@@ -16,10 +19,13 @@
 #include "ReferenceBenchmark.h"
 #include "StageBenchmark.h"
 
+#include "velto/dsp/InstructionSet.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -66,6 +72,23 @@ int main (int argc, char** argv)
 
     if (! chain && ! stages && ! gui && ! displays && ! reference)
         chain = stages = gui = displays = reference = true;
+
+    if (const char* wanted = std::getenv ("BENCH_LEVEL"))
+    {
+        auto level = velto::isa::Level::portable;
+
+        if (! velto::isa::fromName (wanted, level) || level > velto::isa::best())
+        {
+            std::fprintf (stderr, "BENCH_LEVEL: \"%s\" is not a level of this processor (best: %s)\n", wanted,
+                          velto::isa::name (velto::isa::best()));
+            return 2;
+        }
+
+        velto::isa::choose (level);
+    }
+
+    std::printf ("Instruction-set level: %s (best of this processor: %s)\n\n", velto::isa::name (velto::isa::chosen()),
+                 velto::isa::name (velto::isa::best()));
 
     juce::ScopedJuceInitialiser_GUI juce;
 

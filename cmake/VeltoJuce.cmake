@@ -7,9 +7,12 @@ function(velto_add_juce_library target)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_link_libraries(${target}
         PRIVATE ${ARG_MODULES}
-        PUBLIC juce::juce_recommended_config_flags
-               # Debian's JUCE decodes PNG and JPEG with the system libraries.
-               juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        PUBLIC juce::juce_recommended_config_flags)
+
+    # Debian's JUCE decodes PNG and JPEG with the system libraries.
+    if(juce::juce_graphics IN_LIST ARG_MODULES)
+        target_link_libraries(${target} PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif()
     target_compile_definitions(${target} PUBLIC ${ARG_DEFINITIONS})
 
     # The genexes below are transitive: they carry the modules' include paths and

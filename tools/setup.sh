@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmark's reference limiter
-# (x42-dpl, from x42-plugins) need and the pinned font packages (npm), then configures and
-# builds everything into ./build (Release).
+# Installs every Debian package the build, the tests, the benchmark's reference limiter
+# (x42-dpl, from x42-plugins) and the clang and 64-bit ARM builds of the DSP code
+# (tools/portable_builds.sh) need and the pinned font packages (npm), then configures and builds
+# everything into ./build (Release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,7 @@ packages=(
     libgtest-dev clang-format
     xvfb xauth fonts-dejavu-core
     x42-plugins
+    clang g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user zlib1g-dev:arm64
 )
 
 # npm installs the embedded fonts; a machine may already have Node.js with npm from elsewhere.
@@ -22,6 +24,11 @@ fi
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+# Debian's JUCE links the system's zlib, so the ARM build needs ARM's (the package above).
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    $sudo dpkg --add-architecture arm64
+fi
 
 missing=()
 for p in "${packages[@]}"; do

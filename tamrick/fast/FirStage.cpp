@@ -1,5 +1,7 @@
 #include "FirStage.h"
 
+#include "velto/dsp/InstructionSet.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -44,12 +46,11 @@ namespace
     // value whatever the block length: acc[f] = c centre[f] + sum tap[t] (a[f - 2t] + b[f + 2t]),
     // starting from 0 without a centre. The values go eight at a time, rounded up: acc and the
     // histories have room for the lanes past the end, whose sums nobody reads.
-    // This and the helpers below are built for AVX2 as well, chosen at load time where the
-    // processor has it; the arithmetic is the same in both.
-    __attribute__ ((target_clones ("avx2", "default"))) void symmetricTaps (float* acc, const float* newest,
-                                                                            const float* oldest, const float* taps,
-                                                                            int half, int count, const float* centre,
-                                                                            float centreTap) noexcept
+    // This and the helpers below are built for AVX2 as well, chosen by the instruction-set level;
+    // the arithmetic is the same in both.
+    inline __attribute__ ((always_inline)) void symmetricTapsIn (float* acc, const float* newest, const float* oldest,
+                                                                 const float* taps, int half, int count,
+                                                                 const float* centre, float centreTap) noexcept
     {
         // Four groups at a time while they fit: four independent sums keep the adder busy, where
         // one group alone would wait on its own previous sum at every tap.
@@ -103,6 +104,27 @@ namespace
 
             std::memcpy (acc + f, &sum, sizeof (sum));
         }
+    }
+
+#if VELTO_X86
+    __attribute__ ((target ("avx2"))) void symmetricTapsAvx2 (float* acc, const float* newest, const float* oldest,
+                                                              const float* taps, int half, int count,
+                                                              const float* centre, float centreTap) noexcept
+    {
+        symmetricTapsIn (acc, newest, oldest, taps, half, count, centre, centreTap);
+    }
+#endif
+
+    // Out of line, so that the callers' paths for short blocks stay small.
+    __attribute__ ((noinline)) void symmetricTaps (float* acc, const float* newest, const float* oldest,
+                                                   const float* taps, int half, int count, const float* centre,
+                                                   float centreTap) noexcept
+    {
+#if VELTO_X86
+        if (velto::isa::chosen() >= velto::isa::Level::avx2)
+            return symmetricTapsAvx2 (acc, newest, oldest, taps, half, count, centre, centreTap);
+#endif
+        symmetricTapsIn (acc, newest, oldest, taps, half, count, centre, centreTap);
     }
 
     // The same sums for at most four values (two frames), four lanes wide and inline: a block
@@ -159,10 +181,9 @@ namespace
         }
     }
 
-    __attribute__ ((target_clones ("avx2", "default"))) void swapPairLanes (float* a, float* b, const float* p,
-                                                                            const float* q, float s, int count) noexcept
+    inline __attribute__ ((always_inline)) void swapPairLanesIn (float* a, float* b, const float* p, const float* q,
+                                                                 float s, int count) noexcept
     {
-        using Indices = std::int32_t __attribute__ ((vector_size (32)));
         int f = 0;
 
         for (; f + lanes <= count; f += lanes)
@@ -171,13 +192,31 @@ namespace
             std::memcpy (&x, p + f, sizeof (x));
             std::memcpy (&y, q + f, sizeof (y));
             y = s * y;
-            const Lanes first = __builtin_shuffle (x, y, Indices { 0, 8, 2, 10, 4, 12, 6, 14 });
-            const Lanes second = __builtin_shuffle (x, y, Indices { 1, 9, 3, 11, 5, 13, 7, 15 });
+            const Lanes first = __builtin_shufflevector (x, y, 0, 8, 2, 10, 4, 12, 6, 14);
+            const Lanes second = __builtin_shufflevector (x, y, 1, 9, 3, 11, 5, 13, 7, 15);
             std::memcpy (a + f, &first, sizeof (first));
             std::memcpy (b + f, &second, sizeof (second));
         }
 
         swapPairsFrom (f, a, b, p, q, s, count);
+    }
+
+#if VELTO_X86
+    __attribute__ ((target ("avx2"))) void swapPairLanesAvx2 (float* a, float* b, const float* p, const float* q,
+                                                              float s, int count) noexcept
+    {
+        swapPairLanesIn (a, b, p, q, s, count);
+    }
+#endif
+
+    __attribute__ ((noinline)) void swapPairLanes (float* a, float* b, const float* p, const float* q, float s,
+                                                   int count) noexcept
+    {
+#if VELTO_X86
+        if (velto::isa::chosen() >= velto::isa::Level::avx2)
+            return swapPairLanesAvx2 (a, b, p, q, s, count);
+#endif
+        swapPairLanesIn (a, b, p, q, s, count);
     }
 
     // The same for any count; a short block stays here rather than paying for the call.

@@ -4,6 +4,7 @@
 #include "GuardSixteenLanes.h"
 #include "LeastSquaresPhase.h"
 
+#include "velto/dsp/InstructionSet.h"
 #include "velto/dsp/KaiserPhases.h"
 
 #include <juce_core/juce_core.h>
@@ -154,21 +155,32 @@ namespace
     }
 
     // The block's window peak, built for AVX2 as well.
-    __attribute__ ((target_clones ("avx2", "default"))) float largestMagnitude (const float* h, int count) noexcept
+#if VELTO_X86
+    __attribute__ ((target ("avx2"))) float largestMagnitudeAvx2 (const float* h, int count) noexcept
     {
+        return largestMagnitudeOf (h, count);
+    }
+#endif
+
+    // Out of line, as the builds of the estimates below: process() stays small for short blocks.
+    __attribute__ ((noinline)) float largestMagnitude (const float* h, int count) noexcept
+    {
+#if VELTO_X86
+        if (velto::isa::chosen() >= velto::isa::Level::avx2)
+            return largestMagnitudeAvx2 (h, count);
+#endif
         return largestMagnitudeOf (h, count);
     }
 
     // The estimates of the groups of eight among n samples (out[2i]) over the history h; returns
     // how many samples they cover, the rest go one at a time. Built for AVX2 with FMA as well,
-    // chosen at load time where the processor has them; there each product fuses with its sum,
-    // in the lanes and in the one-sample path alike, so the two builds differ in the last bits
-    // but each gives every sample the same arithmetic wherever it falls in a block.
+    // chosen by the instruction-set level; there each product fuses with its sum, in the lanes
+    // and in the one-sample path alike, so the two builds differ in the last bits but each gives
+    // every sample the same arithmetic wherever it falls in a block.
     // A group of eight whose windows cannot reach the threshold gets zeros: its estimates would
     // ask the limiters for no reduction either.
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default"))) int estimate (const GuardDetectors& d, const float* h,
-                                                                                float* out, int n,
-                                                                                double threshold) noexcept
+    inline __attribute__ ((always_inline)) int estimate (const GuardDetectors& d, const float* h, float* out, int n,
+                                                         double threshold) noexcept
     {
         const auto& taps = d.getLaneTaps();
         int i = 0;
@@ -208,6 +220,24 @@ namespace
         }
 
         return i;
+    }
+
+#if VELTO_X86
+    __attribute__ ((target ("arch=x86-64-v3"))) int estimateAvx2 (const GuardDetectors& d, const float* h, float* out,
+                                                                  int n, double threshold) noexcept
+    {
+        return estimate (d, h, out, n, threshold);
+    }
+#endif
+
+    __attribute__ ((noinline)) int estimateEights (const GuardDetectors& d, const float* h, float* out, int n,
+                                                   double threshold) noexcept
+    {
+#if VELTO_X86
+        if (velto::isa::chosen() >= velto::isa::Level::avx2)
+            return estimateAvx2 (d, h, out, n, threshold);
+#endif
+        return estimate (d, h, out, n, threshold);
     }
 } // namespace
 
@@ -354,7 +384,7 @@ void GuardDetectors::process (int channel, const float* input, int n, float thre
     int done = estimateSixteenLanes (*this, h + pastLength, out, n, (double) threshold);
 
     if (n - done >= lanes)
-        done += estimate (*this, h + pastLength + done, out + 2 * done, n - done, (double) threshold);
+        done += estimateEights (*this, h + pastLength + done, out + 2 * done, n - done, (double) threshold);
 
     if (done < n)
         estimateSingles (*this, h + pastLength + done, out + 2 * done, n - done);

@@ -2,6 +2,8 @@
 
 #include "GuardSixteenLanes.h"
 
+#include "velto/dsp/InstructionSet.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -284,6 +286,7 @@ namespace
 
     // Each entry point is built for AVX-512, and for AVX2 and without either, chosen as
     // GuardDetectors' builds are: each product fuses with its sum exactly where theirs do.
+#if VELTO_X86
     __attribute__ ((target ("arch=x86-64-v4"))) void sumsSixteen (const GuardDetectors& d, PartialSums& sums,
                                                                   const float* h, float* out, int n,
                                                                   float threshold) noexcept
@@ -291,10 +294,9 @@ namespace
         estimateFromSums<Sixteen> (d, sums, h, out, n, threshold);
     }
 
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default"))) void sumsEight (const GuardDetectors& d,
-                                                                                  PartialSums& sums, const float* h,
-                                                                                  float* out, int n,
-                                                                                  float threshold) noexcept
+    __attribute__ ((target ("arch=x86-64-v3"))) void sumsEightAvx2 (const GuardDetectors& d, PartialSums& sums,
+                                                                    const float* h, float* out, int n,
+                                                                    float threshold) noexcept
     {
         estimateFromSums<EightPair> (d, sums, h, out, n, threshold);
     }
@@ -305,9 +307,20 @@ namespace
         estimateEach<Sixteen> (d, h, out, n);
     }
 
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default"))) void eachEight (const GuardDetectors& d,
-                                                                                  const float* h, float* out,
-                                                                                  int n) noexcept
+    __attribute__ ((target ("arch=x86-64-v3"))) void eachEightAvx2 (const GuardDetectors& d, const float* h, float* out,
+                                                                    int n) noexcept
+    {
+        estimateEach<EightPair> (d, h, out, n);
+    }
+#endif
+
+    void sumsEight (const GuardDetectors& d, PartialSums& sums, const float* h, float* out, int n,
+                    float threshold) noexcept
+    {
+        estimateFromSums<EightPair> (d, sums, h, out, n, threshold);
+    }
+
+    void eachEight (const GuardDetectors& d, const float* h, float* out, int n) noexcept
     {
         estimateEach<EightPair> (d, h, out, n);
     }
@@ -315,18 +328,26 @@ namespace
 
 void estimateSingles (const GuardDetectors& d, const float* h, float* out, int n) noexcept
 {
+#if VELTO_X86
     if (hasSixteenLanes())
-        eachSixteen (d, h, out, n);
-    else
-        eachEight (d, h, out, n);
+        return eachSixteen (d, h, out, n);
+
+    if (velto::isa::chosen() >= velto::isa::Level::avx2)
+        return eachEightAvx2 (d, h, out, n);
+#endif
+    eachEight (d, h, out, n);
 }
 
 void estimateFromPartialSums (GuardDetectors& d, int channel, const float* h, float* out, int n,
                               float threshold) noexcept
 {
+#if VELTO_X86
     if (hasSixteenLanes())
-        sumsSixteen (d, d.partialSums[channel], h, out, n, threshold);
-    else
-        sumsEight (d, d.partialSums[channel], h, out, n, threshold);
+        return sumsSixteen (d, d.partialSums[channel], h, out, n, threshold);
+
+    if (velto::isa::chosen() >= velto::isa::Level::avx2)
+        return sumsEightAvx2 (d, d.partialSums[channel], h, out, n, threshold);
+#endif
+    sumsEight (d, d.partialSums[channel], h, out, n, threshold);
 }
 } // namespace tamrick::fast

@@ -1,11 +1,14 @@
 #include "GuardSixteenLanes.h"
 
+#include "velto/dsp/InstructionSet.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace tamrick::fast
 {
+#if VELTO_X86
 namespace
 {
 // The 64-byte vectors pass between the helpers below only inside inlined code, so GCC's note
@@ -47,13 +50,15 @@ namespace
                 standard[p] += x * d.bs1770[37 - w][p];
     }
 
-    inline __attribute__ ((always_inline)) Sixteen largerSixteen (Sixteen a, Sixteen b) noexcept
+    // Built for AVX-512 as their caller is: clang takes 64-byte vectors as arguments only there.
+    inline __attribute__ ((always_inline, target ("arch=x86-64-v4"))) Sixteen largerSixteen (Sixteen a,
+                                                                                             Sixteen b) noexcept
     {
         const SixteenBits aIsLarger = a > b;
         return (Sixteen) (((SixteenBits) a & aIsLarger) | ((SixteenBits) b & ~aIsLarger));
     }
 
-    inline __attribute__ ((always_inline)) Sixteen magnitudeSixteen (Sixteen v) noexcept
+    inline __attribute__ ((always_inline, target ("arch=x86-64-v4"))) Sixteen magnitudeSixteen (Sixteen v) noexcept
     {
         return (Sixteen) ((SixteenBits) v & 0x7fffffff);
     }
@@ -132,22 +137,20 @@ namespace
 
         return i;
     }
-
-    // Read once when the library loads, so that the audio thread never waits on a first use.
-    const bool sixteenLanes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
-            && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512dq");
-    }();
 } // namespace
+#endif
 
 bool hasSixteenLanes() noexcept
 {
-    return sixteenLanes;
+    return velto::isa::chosen() >= velto::isa::Level::avx512;
 }
 
 int estimateSixteenLanes (const GuardDetectors& d, const float* h, float* out, int n, double threshold) noexcept
 {
-    return sixteenLanes ? estimateSixteen (d, h, out, n, threshold) : 0;
+#if VELTO_X86
+    if (hasSixteenLanes())
+        return estimateSixteen (d, h, out, n, threshold);
+#endif
+    return 0;
 }
 } // namespace tamrick::fast

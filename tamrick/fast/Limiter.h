@@ -1,7 +1,7 @@
 #pragma once
 
+#include "velto/dsp/LookaheadDelay.h"
 #include "velto/dsp/MovingMinimum.h"
-#include "velto/plugin/LookaheadDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -314,8 +314,12 @@ private:
     */
     static void smoothInLanes (Limiter* const* limiters, int count, float* const* gains, int n) noexcept;
 
-    /** smoothInLanes' loop, from the differences of the first average's values in `frames`. */
+    /**
+        smoothInLanes' loop, from the differences of the first average's values in `frames`; built
+        for AVX2 as well (x86 only), and run for two or three limiters by the instruction-set level.
+    */
     template <int count> static void runLanes (Limiter* const* limiters, float* const* gains, int n) noexcept;
+    template <int count> static void runLanesAvx2 (Limiter* const* limiters, float* const* gains, int n) noexcept;
     static void runTwoLanes (Limiter* const* limiters, float* const* gains, int n) noexcept;
     static void runThreeLanes (Limiter* const* limiters, float* const* gains, int n) noexcept;
 

@@ -6,6 +6,8 @@
 
 #include "Limiter.h"
 
+#include "velto/dsp/InstructionSet.h"
+
 #include <cstring>
 
 namespace tamrick::fast
@@ -77,15 +79,14 @@ void Limiter::smoothInLanes (Limiter* const* limiters, int count, float* const* 
         for (int k = 0; k < count; ++k)
             r[k] = load<Floats> (a[k] + lengthA + j) - load<Floats> (a[k] + j);
 
-        using Order = std::int32_t __attribute__ ((vector_size (16)));
-        const Floats low01 = __builtin_shuffle (r[0], r[1], Order { 0, 4, 1, 5 });
-        const Floats high01 = __builtin_shuffle (r[0], r[1], Order { 2, 6, 3, 7 });
-        const Floats low23 = __builtin_shuffle (r[2], r[3], Order { 0, 4, 1, 5 });
-        const Floats high23 = __builtin_shuffle (r[2], r[3], Order { 2, 6, 3, 7 });
-        store (differences + lanes * j, __builtin_shuffle (low01, low23, Order { 0, 1, 4, 5 }));
-        store (differences + lanes * (j + 1), __builtin_shuffle (low01, low23, Order { 2, 3, 6, 7 }));
-        store (differences + lanes * (j + 2), __builtin_shuffle (high01, high23, Order { 0, 1, 4, 5 }));
-        store (differences + lanes * (j + 3), __builtin_shuffle (high01, high23, Order { 2, 3, 6, 7 }));
+        const Floats low01 = __builtin_shufflevector (r[0], r[1], 0, 4, 1, 5);
+        const Floats high01 = __builtin_shufflevector (r[0], r[1], 2, 6, 3, 7);
+        const Floats low23 = __builtin_shufflevector (r[2], r[3], 0, 4, 1, 5);
+        const Floats high23 = __builtin_shufflevector (r[2], r[3], 2, 6, 3, 7);
+        store (differences + lanes * j, __builtin_shufflevector (low01, low23, 0, 1, 4, 5));
+        store (differences + lanes * (j + 1), __builtin_shufflevector (low01, low23, 2, 3, 6, 7));
+        store (differences + lanes * (j + 2), __builtin_shufflevector (high01, high23, 0, 1, 4, 5));
+        store (differences + lanes * (j + 3), __builtin_shufflevector (high01, high23, 2, 3, 6, 7));
     }
 
     for (; j < n; ++j)
@@ -220,17 +221,32 @@ inline __attribute__ ((always_inline)) void Limiter::runLanes (Limiter* const* l
     }
 }
 
-// Built for AVX2 as well, chosen at load time where the processor has it; the arithmetic is
-// the same in both (no fused multiply-add).
-__attribute__ ((target_clones ("avx2", "default"))) void Limiter::runTwoLanes (Limiter* const* limiters,
-                                                                               float* const* gains, int n) noexcept
+// Built for AVX2 as well, chosen by the instruction-set level; the arithmetic is the same in both
+// (no fused multiply-add).
+#if VELTO_X86
+template <int count>
+__attribute__ ((target ("avx2"))) void Limiter::runLanesAvx2 (Limiter* const* limiters, float* const* gains,
+                                                              int n) noexcept
 {
+    runLanes<count> (limiters, gains, n);
+}
+#endif
+
+void Limiter::runTwoLanes (Limiter* const* limiters, float* const* gains, int n) noexcept
+{
+#if VELTO_X86
+    if (velto::isa::chosen() >= velto::isa::Level::avx2)
+        return runLanesAvx2<2> (limiters, gains, n);
+#endif
     runLanes<2> (limiters, gains, n);
 }
 
-__attribute__ ((target_clones ("avx2", "default"))) void Limiter::runThreeLanes (Limiter* const* limiters,
-                                                                                 float* const* gains, int n) noexcept
+void Limiter::runThreeLanes (Limiter* const* limiters, float* const* gains, int n) noexcept
 {
+#if VELTO_X86
+    if (velto::isa::chosen() >= velto::isa::Level::avx2)
+        return runLanesAvx2<3> (limiters, gains, n);
+#endif
     runLanes<3> (limiters, gains, n);
 }
 

@@ -1,5 +1,7 @@
 #include "LinkBlend.h"
 
+#include "velto/dsp/InstructionSet.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -70,10 +72,10 @@ namespace
         return v;
     }
 
-    // Built for AVX2 as well, chosen at load time where the processor has it; the arithmetic
-    // is the same in both.
-    __attribute__ ((target_clones ("avx2", "default"))) void blendFrames (const float* linked, const float* own,
-                                                                          const float* link, float* out, int n) noexcept
+    // Built for AVX2 as well, chosen by the instruction-set level; the arithmetic is the same in
+    // both.
+    inline __attribute__ ((always_inline)) void blendFrames (const float* linked, const float* own, const float* link,
+                                                             float* out, int n) noexcept
     {
         for (int j = 0; j < n; j += lanes)
         {
@@ -130,10 +132,22 @@ namespace
                 out[j + lane] = byLibrary[lane] == 0 ? result[lane] : blendLinkedGain (l[lane], o[lane], k[lane]);
         }
     }
+
+#if VELTO_X86
+    __attribute__ ((target ("avx2"))) void blendFramesAvx2 (const float* linked, const float* own, const float* link,
+                                                            float* out, int n) noexcept
+    {
+        blendFrames (linked, own, link, out, n);
+    }
+#endif
 } // namespace
 
 void blendLinkedGains (const float* linked, const float* own, const float* link, float* out, int n) noexcept
 {
+#if VELTO_X86
+    if (velto::isa::chosen() >= velto::isa::Level::avx2)
+        return blendFramesAvx2 (linked, own, link, out, n);
+#endif
     blendFrames (linked, own, link, out, n);
 }
 } // namespace tamrick::fast

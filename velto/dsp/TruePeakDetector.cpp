@@ -1,19 +1,21 @@
 #include "TruePeakDetector.h"
 
+#include "InstructionSet.h"
+
 namespace velto::detail
 {
 // The 32-byte vectors stay inside the kernel, so GCC's note that their calling convention
 // depends on AVX does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// Built for AVX2 as well and chosen at load time where the processor has it; without fused
-// multiply-adds the arithmetic is the same in both builds and in process().
+// Built for AVX2 as well and chosen by the instruction-set level; without fused multiply-adds
+// the arithmetic is the same in both builds and in process().
 namespace
 {
     constexpr int P = 4, T = 16;
 
-    __attribute__ ((target_clones ("avx2", "default"))) float peakOf (const float (&coefficients)[P][T],
-                                                                      const float* window, int count) noexcept
+    inline __attribute__ ((always_inline)) float peakOf (const float (&coefficients)[P][T], const float* window,
+                                                         int count) noexcept
     {
         using Lanes = float __attribute__ ((vector_size (4 * peakLanes)));
         using LaneBits = std::int32_t __attribute__ ((vector_size (4 * peakLanes)));
@@ -50,10 +52,21 @@ namespace
         return peak;
     }
 
+#if VELTO_X86
+    __attribute__ ((target ("avx2"))) float peakOfAvx2 (const float (&coefficients)[P][T], const float* window,
+                                                        int count) noexcept
+    {
+        return peakOf (coefficients, window, count);
+    }
+#endif
 } // namespace
 
 template <> float interpolatedPeak<4, 16> (const float (&coefficients)[4][16], const float* window, int count) noexcept
 {
+#if VELTO_X86
+    if (isa::chosen() >= isa::Level::avx2)
+        return peakOfAvx2 (coefficients, window, count);
+#endif
     return peakOf (coefficients, window, count);
 }
 } // namespace velto::detail

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LookaheadDelay.h"
+#include "velto/dsp/LookaheadDelay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

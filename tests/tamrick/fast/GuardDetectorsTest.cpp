@@ -1,5 +1,7 @@
 #include "tamrick/fast/GuardDetectors.h"
 
+#include "support/EachLevel.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -8,6 +10,11 @@
 
 namespace
 {
+struct GuardDetectorsAtEachLevel : velto::test::AtEachLevel
+{
+};
+VELTO_AT_EACH_LEVEL (GuardDetectorsAtEachLevel);
+
 using tamrick::fast::GuardDetectors;
 
 // Runs two channels through the detectors in blocks of the given lengths (repeated in turn);
@@ -33,7 +40,7 @@ std::vector<float> estimates (const std::vector<float>& left, const std::vector<
     return out;
 }
 
-TEST (GuardDetectors, OneSampleEstimatesEqualTheGroupedOnesBitForBit)
+TEST_P (GuardDetectorsAtEachLevel, OneSampleEstimatesEqualTheGroupedOnesBitForBit)
 {
     // Noise with loud bursts on two different channels, and quiet stretches that the estimates
     // skip. Blocks of 512 go sixteen (or eight) at a time, 8 through the eight-lane groups, 1 and

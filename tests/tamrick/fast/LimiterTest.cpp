@@ -2,6 +2,7 @@
 #include "tamrick/ClipStage.h"
 
 #include "support/AllocationCounter.h"
+#include "support/EachLevel.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -12,6 +13,11 @@
 
 namespace
 {
+struct LimiterAtEachLevel : velto::test::AtEachLevel
+{
+};
+VELTO_AT_EACH_LEVEL (LimiterAtEachLevel);
+
 using tamrick::fast::Limiter;
 
 struct Run
@@ -523,7 +529,7 @@ void expectSameRuns (const Limiter* byBlock, const std::vector<float>* gains, co
     }
 }
 
-TEST (Limiter, BlocksOfGainsMatchSampleBySampleThroughLookaheadChanges)
+TEST_P (LimiterAtEachLevel, BlocksOfGainsMatchSampleBySampleThroughLookaheadChanges)
 {
     // gainsFor on random block lengths, alone and for three limiters side by side, against
     // gainFor sample by sample. Lookahead changes between blocks shorten and lengthen the
@@ -592,7 +598,7 @@ TEST (Limiter, BlocksOfGainsMatchSampleBySampleThroughLookaheadChanges)
 
 namespace
 {
-TEST (Limiter, LimitersInLanesMatchSampleBySampleThroughReleaseChanges)
+TEST_P (LimiterAtEachLevel, LimitersInLanesMatchSampleBySampleThroughReleaseChanges)
 {
     // Two or three limiters side by side share SIMD lanes while their lookaheads are equal.
     // Release times and slow-downs change between blocks, per limiter, so that the lanes refresh
@@ -667,7 +673,7 @@ TEST (Limiter, LimitersInLanesMatchSampleBySampleThroughReleaseChanges)
 
 namespace
 {
-TEST (Limiter, LinkedLimiterTakingTheChannelsMinimaMatchesItRunAlone)
+TEST_P (LimiterAtEachLevel, LinkedLimiterTakingTheChannelsMinimaMatchesItRunAlone)
 {
     // A linked limiter first runs alone (link 100 %), then beside two channel limiters that took
     // its gain state (partial link), where its minima come from theirs, then alone again. Blocks

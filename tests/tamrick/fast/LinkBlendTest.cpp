@@ -1,5 +1,7 @@
 #include "tamrick/fast/LinkBlend.h"
 
+#include "support/EachLevel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +10,11 @@
 
 namespace
 {
+struct LinkBlendAtEachLevel : velto::test::AtEachLevel
+{
+};
+VELTO_AT_EACH_LEVEL (LinkBlendAtEachLevel);
+
 using tamrick::fast::blendLinkedGain;
 
 TEST (LinkBlend, FollowsThePowerLaw)
@@ -33,7 +40,7 @@ TEST (LinkBlend, FollowsThePowerLaw)
     EXPECT_LT (worst, 2e-6);
 }
 
-TEST (LinkBlend, FramesAtOnceFollowThePowerLawToo)
+TEST_P (LinkBlendAtEachLevel, FramesAtOnceFollowThePowerLawToo)
 {
     // The block form over the same table, in one call whose length is not a multiple of its
     // lanes, with full links, equal gains and zero gains among the frames.

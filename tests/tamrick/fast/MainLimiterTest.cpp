@@ -1,6 +1,7 @@
 #include "tamrick/fast/MainLimiter.h"
 
 #include "support/AllocationCounter.h"
+#include "support/EachLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,11 @@
 
 namespace
 {
+struct MainLimiterAtEachLevel : velto::test::AtEachLevel
+{
+};
+VELTO_AT_EACH_LEVEL (MainLimiterAtEachLevel);
+
 using tamrick::fast::MainLimiter;
 
 constexpr double baseRate = 48000.0;
@@ -142,7 +148,7 @@ TEST (MainLimiter, ProcessingAndSettingsDoNotAllocate)
 
 namespace
 {
-TEST (MainLimiter, BlockSplitsGiveIdenticalResultsWithAutomaticReleaseAndAMovingLink)
+TEST_P (MainLimiterAtEachLevel, BlockSplitsGiveIdenticalResultsWithAutomaticReleaseAndAMovingLink)
 {
     // Automatic release changes the release time at the end of each measuring interval, and
     // the link ramps between linked and per-channel limiting: any split of the same material
@@ -198,7 +204,7 @@ TEST (MainLimiter, BlockSplitsGiveIdenticalResultsWithAutomaticReleaseAndAMoving
 
 namespace
 {
-TEST (MainLimiter, AfterAPartialLinkTheLinkedGainIsTheLinkedLimiterRunAlone)
+TEST_P (MainLimiterAtEachLevel, AfterAPartialLinkTheLinkedGainIsTheLinkedLimiterRunAlone)
 {
     // The link goes from 100 % to 50 % and back, with a lookahead change while it is partial,
     // on material where each channel in turn is the louder one. Once the link is back at 100 %

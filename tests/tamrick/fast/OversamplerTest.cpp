@@ -1,6 +1,7 @@
 #include "tamrick/fast/Oversampler.h"
 
 #include "support/AllocationCounter.h"
+#include "support/EachLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,11 @@
 
 namespace
 {
+struct OversamplerAtEachLevel : velto::test::AtEachLevel
+{
+};
+VELTO_AT_EACH_LEVEL (OversamplerAtEachLevel);
+
 using tamrick::fast::Oversampler;
 
 constexpr double pi = 3.14159265358979323846;
@@ -74,7 +80,7 @@ TEST (Oversampler, KernelOrdersAndLatencies)
     EXPECT_EQ (o.getWholeLatency (0), 0);
 }
 
-TEST (Oversampler, ImpulseComesBackAfterTheWholeLatency)
+TEST_P (OversamplerAtEachLevel, ImpulseComesBackAfterTheWholeLatency)
 {
     const int expected[] = { 0, 54, 68, 75, 78 };
 
@@ -146,7 +152,7 @@ TEST (Oversampler, StageIsClampedAndANewStageStartsFromSilence)
         EXPECT_EQ (y, 0.0f);
 }
 
-TEST (Oversampler, BlockSizeDoesNotChangeTheResult)
+TEST_P (OversamplerAtEachLevel, BlockSizeDoesNotChangeTheResult)
 {
     std::vector<float> x (3000);
     juce::Random random (7);
@@ -171,7 +177,7 @@ TEST (Oversampler, BlockSizeDoesNotChangeTheResult)
     }
 }
 
-TEST (Oversampler, SineKeepsItsLevelWithinThePassBand)
+TEST_P (OversamplerAtEachLevel, SineKeepsItsLevelWithinThePassBand)
 {
     // A full-scale sine at a quarter of the rate, after the filters have settled.
     for (int stage = 1; stage <= 4; ++stage)
@@ -210,7 +216,7 @@ std::vector<double> powerSpectrum (const std::vector<float>& signal)
     return power;
 }
 
-TEST (Oversampler, ImagesAreRejectedByTheStopBandAttenuation)
+TEST_P (OversamplerAtEachLevel, ImagesAreRejectedByTheStopBandAttenuation)
 {
     // Whole periods of a sine in an FFT frame (no window needed): every bin but the sine's own
     // holds images, filter leakage and rounding noise.

@@ -4,6 +4,7 @@
 #include "tamrick/fast/TruePeakGuard.h"
 
 #include "support/AllocationCounter.h"
+#include "support/EachLevel.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -14,6 +15,16 @@
 
 namespace
 {
+struct GuardEstimatesAtEachLevel : velto::test::AtEachLevel
+{
+};
+VELTO_AT_EACH_LEVEL (GuardEstimatesAtEachLevel);
+
+struct TruePeakGuardAtEachLevel : velto::test::AtEachLevel
+{
+};
+VELTO_AT_EACH_LEVEL (TruePeakGuardAtEachLevel);
+
 using tamrick::fast::GuardDetectors;
 using tamrick::fast::TruePeakGuard;
 constexpr double pi = 3.14159265358979323846;
@@ -94,7 +105,7 @@ TEST (GuardDetectors, CoefficientSets)
     EXPECT_EQ (d.bs1770[5][2], c.bs1770[5][2]);
 }
 
-TEST (GuardDetectors, EstimatesFollowTheTruePeakOfSines)
+TEST_P (GuardEstimatesAtEachLevel, EstimatesFollowTheTruePeakOfSines)
 {
     // Estimate for input sample i refers to the interval after sample i - 32.
     for (double f : { 0.01, 0.1, 0.25, 0.33, 0.4 })
@@ -120,7 +131,7 @@ TEST (GuardDetectors, EstimatesFollowTheTruePeakOfSines)
     }
 }
 
-TEST (GuardDetectors, EstimatesReachIntoTheTopOctave)
+TEST_P (GuardEstimatesAtEachLevel, EstimatesReachIntoTheTopOctave)
 {
     // Sines up to 0.48 of the rate (23 kHz at 48 kHz), where the Kaiser sets read 13 % low and a
     // window of 64 samples still tells a tone from its mirror image: the peak is read within 1 %.
@@ -151,7 +162,7 @@ TEST (GuardDetectors, EstimatesReachIntoTheTopOctave)
     }
 }
 
-TEST (GuardDetectors, NoEstimateExceedsTheBoundAndQuietBlocksAreSkipped)
+TEST_P (GuardEstimatesAtEachLevel, NoEstimateExceedsTheBoundAndQuietBlocksAreSkipped)
 {
     juce::Random random (4);
     GuardDetectors d;
@@ -251,7 +262,7 @@ TEST (TruePeakGuard, OutputIsTheInput88SamplesLater)
     }
 }
 
-TEST (TruePeakGuard, BlockSizeDoesNotChangeTheResult)
+TEST_P (TruePeakGuardAtEachLevel, BlockSizeDoesNotChangeTheResult)
 {
     // Blocks of 512 and 33 take the widest estimation the processor has, 8 the eight-lane one
     // and 1 the single-sample one: all must give the same bits.
@@ -291,7 +302,7 @@ TEST (TruePeakGuard, StereoLinkBlendsTheChannelGains)
     }
 }
 
-TEST (TruePeakGuard, PartialLinkMatchesThreeLimitersRunEverySample)
+TEST_P (TruePeakGuardAtEachLevel, PartialLinkMatchesThreeLimitersRunEverySample)
 {
     // Reference: the linked limiter and both channel limiters each take their target every
     // sample, and each channel's gain is the blend. The guard skips a channel limiter while its

@@ -1,14 +1,28 @@
 #include "velto/dsp/DenormalsOff.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
+#endif
 
 namespace
 {
-// The control bits of the status register (the low six are exception flags that arithmetic sets).
-unsigned int controls()
+// The floating-point control bits: x86's status register without the six exception flags that
+// arithmetic sets, or ARM64's control register.
+std::uint64_t controls()
 {
+#if defined(__x86_64__) || defined(__i386__)
     return _mm_getcsr() & ~0x3fu;
+#elif defined(__aarch64__)
+    std::uint64_t fpcr = 0;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
+    return fpcr;
+#else
+    return 0;
+#endif
 }
 
 // Half of the smallest normal float: a denormal, or 0 while denormals are flushed.

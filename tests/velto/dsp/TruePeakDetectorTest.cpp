@@ -1,11 +1,18 @@
 #include "velto/dsp/TruePeakDetector.h"
 
+#include "support/EachLevel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace
 {
+struct TruePeakDetectorAtEachLevel : velto::test::AtEachLevel
+{
+};
+VELTO_AT_EACH_LEVEL (TruePeakDetectorAtEachLevel);
+
 using Detector = velto::TruePeakDetectorT<4, 16>;
 constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
 
@@ -101,7 +108,7 @@ TEST (TruePeakDetector, ChannelsKeepSeparateHistoriesAndResetForgetsThem)
 
 namespace
 {
-TEST (TruePeakDetector, BlocksReadExactlyWhatSamplesRead)
+TEST_P (TruePeakDetectorAtEachLevel, BlocksReadExactlyWhatSamplesRead)
 {
     // A block's reading is the largest of its samples' readings, and it leaves the history as
     // sample-by-sample processing does, whatever the block lengths.
@@ -131,7 +138,7 @@ TEST (TruePeakDetector, BlocksReadExactlyWhatSamplesRead)
 
 namespace
 {
-TEST (TruePeakDetector, PairsReadExactlyWhatEachChannelReads)
+TEST_P (TruePeakDetectorAtEachLevel, PairsReadExactlyWhatEachChannelReads)
 {
     // Both channels at once give the larger of the two channels' block readings, and leave both
     // histories as channel-by-channel processing does, short blocks and long.

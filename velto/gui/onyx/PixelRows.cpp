@@ -1,10 +1,9 @@
 #include "PixelRows.h"
 
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-#define PIXEL_ROWS_X86 1
+#include "velto/dsp/InstructionSet.h"
+
+#if VELTO_X86
 #include <immintrin.h>
-#else
-#define PIXEL_ROWS_X86 0
 #endif
 
 namespace velto::onyx::pixels
@@ -54,7 +53,7 @@ namespace
             reinterpret_cast<Argb*> (dest + 4 * n)->blend (*reinterpret_cast<const Argb*> (argb + 4 * n));
     }
 
-#if PIXEL_ROWS_X86
+#if VELTO_X86
     // The baseline x86-64 target has no shuffle that packs four-byte pixels into three: with
     // SSSE3 the loops above vectorise (about five times faster).
     template <bool intoArgb>
@@ -190,20 +189,22 @@ namespace
         wide
     };
 
-    Shuffles shuffles()
+    // The widest loops the instruction-set level allows.
+    Shuffles shuffles() noexcept
     {
-        static const auto found = __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512vl")
-                && __builtin_cpu_supports ("avx512vbmi")
-            ? Shuffles::wide
-            : (__builtin_cpu_supports ("ssse3") ? Shuffles::ssse3 : Shuffles::none);
-        return found;
+        const auto level = isa::chosen();
+
+        if (level >= isa::Level::avx512 && isa::hasBytePermutes())
+            return Shuffles::wide;
+
+        return level >= isa::Level::ssse3 ? Shuffles::ssse3 : Shuffles::none;
     }
 #endif
 
     template <bool intoArgb>
     void blendOver (const juce::uint8* rgb, const juce::uint8* argb, juce::uint8* result, int count)
     {
-#if PIXEL_ROWS_X86
+#if VELTO_X86
         switch (shuffles())
         {
         case Shuffles::wide:
@@ -220,7 +221,7 @@ namespace
 
 void rgbToArgb (const juce::uint8* rgb, juce::uint8* argb, int count)
 {
-#if PIXEL_ROWS_X86
+#if VELTO_X86
     switch (shuffles())
     {
     case Shuffles::wide:
@@ -236,7 +237,7 @@ void rgbToArgb (const juce::uint8* rgb, juce::uint8* argb, int count)
 
 void blendOverArgb (const juce::uint8* argb, juce::uint8* dest, int count)
 {
-#if PIXEL_ROWS_X86
+#if VELTO_X86
     if (shuffles() == Shuffles::wide)
         return overWide (argb, dest, count);
 #endif

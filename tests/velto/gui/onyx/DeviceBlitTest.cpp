@@ -1,9 +1,16 @@
 #include "velto/gui/onyx/DeviceBlit.h"
 
+#include "support/EachLevel.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
+struct DeviceBlitAtEachLevel : velto::test::AtEachLevel
+{
+};
+VELTO_AT_EACH_LEVEL (DeviceBlitAtEachLevel);
+
 using namespace velto::onyx;
 
 /** Premultiplied pixels of every opacity, opaque ones included, from a fixed seed. */
@@ -46,7 +53,7 @@ struct Target
     juce::Graphics g;
 };
 
-TEST (DeviceBlit, WritesTheSamePixelsAsTheRenderer)
+TEST_P (DeviceBlitAtEachLevel, WritesTheSamePixelsAsTheRenderer)
 {
     juce::RectangleList<int> clip ({ 3, 2, 80, 60 });
     clip.subtract ({ 20, 10, 15, 30 }); // a hole, as an opaque child leaves in a window's clip
@@ -84,7 +91,7 @@ TEST (DeviceBlit, WritesTheSamePixelsAsTheRenderer)
             }
 }
 
-TEST (DeviceBlit, FollowsTheGraphicsStateIntoLayersAndReducedClips)
+TEST_P (DeviceBlitAtEachLevel, FollowsTheGraphicsStateIntoLayersAndReducedClips)
 {
     const auto source = noise (juce::Image::ARGB, 40, 30, 11);
     const auto place = juce::AffineTransform::translation (6.0f, 9.0f);

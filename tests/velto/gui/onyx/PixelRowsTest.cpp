@@ -1,9 +1,16 @@
 #include "velto/gui/onyx/PixelRows.h"
 
+#include "support/EachLevel.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
+struct PixelRowsAtEachLevel : velto::test::AtEachLevel
+{
+};
+VELTO_AT_EACH_LEVEL (PixelRowsAtEachLevel);
+
 using namespace velto::onyx;
 
 /** One row's pixels of an image. */
@@ -12,7 +19,7 @@ const juce::uint8* row (const juce::Image::BitmapData& data, int y)
     return data.getLinePointer (y);
 }
 
-TEST (PixelRows, BlendsAndCopiesAsTheRenderer)
+TEST_P (PixelRowsAtEachLevel, BlendsAndCopiesAsTheRenderer)
 {
     // Every alpha with colours up to it, over a few backgrounds; lengths round the vector widths.
     constexpr int width = 257;
@@ -75,7 +82,7 @@ TEST (PixelRows, BlendsAndCopiesAsTheRenderer)
         }
 }
 
-TEST (PixelRows, BlendsOverTranslucentPixelsAsTheRenderer)
+TEST_P (PixelRowsAtEachLevel, BlendsOverTranslucentPixelsAsTheRenderer)
 {
     // The alpha of the result adds up and saturates; every component clamps at 255.
     constexpr int width = 257;

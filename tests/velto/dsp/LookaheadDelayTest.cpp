@@ -1,4 +1,4 @@
-#include "velto/plugin/LookaheadDelay.h"
+#include "velto/dsp/LookaheadDelay.h"
 
 #include <gtest/gtest.h>
 
@@ -208,8 +208,12 @@ TEST (LookaheadDelay, AudioThreadOperationsNeverAllocate)
 
     EXPECT_EQ (allocations.count(), 0);
 
-    auto probe = std::make_unique<int> (1); // the counter itself works
+    // The counter itself works. The pointer escapes, or clang may leave the allocation out.
+    static int* volatile escaped = nullptr;
+    auto probe = std::make_unique<int> (1);
+    escaped = probe.get();
     EXPECT_EQ (allocations.count(), 1);
+    EXPECT_NE (escaped, nullptr);
 }
 } // namespace
 
