@@ -1,4 +1,4 @@
-// The processor's editor hook lives with the editor, so the audio code never includes the GUI.
+// The processor's editor hook lives with the editor, so the audio library stands without the GUI.
 
 #include "TamrickEditor.h"
 
