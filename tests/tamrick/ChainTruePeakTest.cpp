@@ -96,10 +96,10 @@ TEST_P (ChainTruePeak, ProgrammeWithItsTopOctave)
 {
     // Overshoot of the band-limited output above the ceiling, driven +12 dB, on the programme as
     // it is and with everything above 20 kHz removed. Without its top octave the output stays
-    // under the ceiling at every True Peak setting; with it, under the ceiling or within 0.05 dB
-    // of it once oversampled. At Off the guard alone holds the peaks, and what lies close to
-    // Nyquist passes by more. The product's own meter (4x) reads the ceiling or lower throughout.
-    constexpr double boundOversampled = 0.05, boundOff = 0.3, boundBandLimited = 0.0;
+    // under the ceiling at every True Peak setting; with it, under the ceiling (within 0.01 dB)
+    // once oversampled. At Off the guard alone holds the peaks, and what lies close to Nyquist
+    // passes by more. The product's own meter (4x) reads the ceiling or lower throughout.
+    constexpr double boundOversampled = 0.01, boundOff = 0.3, boundBandLimited = 0.0;
     const int style = GetParam();
 
     // 2.7 s ending in silence, so that the output starts and ends in silence too.
