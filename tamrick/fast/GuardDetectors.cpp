@@ -159,28 +159,13 @@ namespace
         return largestMagnitudeOf (h, count);
     }
 
-    // The band limit's output for n samples centred at x[0] to x[n - 1]: a few samples one at a
-    // time, more tap by tap over the block, so that the samples go side by side; either way each
-    // output sums its taps in the same order. Built for AVX2 as well (without fused products: the
-    // builds give the same bits).
+    // The band limit's output for n samples centred at x[0] to x[n - 1], tap by tap over the
+    // block so that the samples go side by side; each output sums its taps in the order that
+    // one sample at a time does. Built for AVX2 as well (without fused products: the builds give
+    // the same bits).
     __attribute__ ((target_clones ("avx2", "default"))) void throughBandLimit (const float* taps, const float* x,
                                                                                float* out, int n) noexcept
     {
-        if (n < GuardDetectors::lanes)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                float y = taps[0] * x[i];
-
-                for (int k = 1; k <= GuardDetectors::bandLimitHalf; ++k)
-                    y += taps[k] * (x[i + k] + x[i - k]);
-
-                out[i] = y;
-            }
-
-            return;
-        }
-
         for (int i = 0; i < n; ++i)
             out[i] = taps[0] * x[i];
 
@@ -406,7 +391,24 @@ void GuardDetectors::setBandLimited (bool shouldBeBandLimited) noexcept
 void GuardDetectors::limitBand (int channel, int n, float* out) const noexcept
 {
     // Centred on the sample 32 behind the newest input: the window reaches exactly far enough.
-    throughBandLimit (bandTaps, window (channel) + pastLength + 31, out, n);
+    const float* x = window (channel) + pastLength + 31;
+
+    if (n >= lanes)
+    {
+        throughBandLimit (bandTaps, x, out, n);
+        return;
+    }
+
+    // A few samples one at a time, without a call through the build chooser.
+    for (int i = 0; i < n; ++i)
+    {
+        float y = bandTaps[0] * x[i];
+
+        for (int k = 1; k <= bandLimitHalf; ++k)
+            y += bandTaps[k] * (x[i + k] + x[i - k]);
+
+        out[i] = y;
+    }
 }
 
 void GuardDetectors::prepare (const juce::dsp::ProcessSpec& spec)
