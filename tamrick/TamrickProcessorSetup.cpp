@@ -178,6 +178,7 @@ void TamrickProcessor::applySettings (const Settings& raw)
         oversampler.setStage (stage);
         mainStage.setOversampling (stage);
         clip.setOversampling (stage);
+        guard.setOversampling (stage);
     }
 
     if (stageChanged || attack != configuredAttack || delay != configuredDelay)

@@ -172,6 +172,44 @@ namespace
         return largestMagnitudeOf (h, count);
     }
 
+    // The band limit's output for n samples centred at x[0] to x[n - 1], tap by tap over the
+    // block so that the samples go side by side; each output sums its taps in the order that
+    // one sample at a time does.
+    inline __attribute__ ((always_inline)) void throughBandLimitOf (const float* taps, const float* x, float* out,
+                                                                    int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = taps[0] * x[i];
+
+        for (int k = 1; k <= GuardDetectors::bandLimitHalf; ++k)
+        {
+            const float tap = taps[k];
+            const float* later = x + k;
+            const float* earlier = x - k;
+
+            for (int i = 0; i < n; ++i)
+                out[i] += tap * (later[i] + earlier[i]);
+        }
+    }
+
+    // Built for AVX2 as well, without fused products: the builds give the same bits.
+#if VELTO_X86
+    __attribute__ ((target ("avx2"))) void throughBandLimitAvx2 (const float* taps, const float* x, float* out,
+                                                                 int n) noexcept
+    {
+        throughBandLimitOf (taps, x, out, n);
+    }
+#endif
+
+    __attribute__ ((noinline)) void throughBandLimit (const float* taps, const float* x, float* out, int n) noexcept
+    {
+#if VELTO_X86
+        if (velto::isa::chosen() >= velto::isa::Level::avx2)
+            return throughBandLimitAvx2 (taps, x, out, n);
+#endif
+        throughBandLimitOf (taps, x, out, n);
+    }
+
     // The estimates of the groups of eight among n samples (out[2i]) over the history h; returns
     // how many samples they cover, the rest go one at a time. Built for AVX2 with FMA as well,
     // chosen by the instruction-set level; there each product fuses with its sum, in the lanes
@@ -272,6 +310,61 @@ const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
         c.maxGain = 1.001
             * std::max ({ largestAbsoluteSum (c.kaiser8x64), largestAbsoluteSum (c.kaiser4x16),
                           largestAbsoluteSum (c.bs1770), largestAbsoluteSum (c.top8x96) });
+
+        // The band limit, and the sets reading its output (from the taps as stored, so that the
+        // estimates read exactly what the path lets through). The wide set's phase 0 is the
+        // band limit itself, centred on the sample, as the least-squares set's is.
+        double bandLimit[bandLimitHalf + 1];
+        designBandLimit (bandLimitHalf, bandLimit);
+
+        for (int k = 0; k <= bandLimitHalf; ++k)
+        {
+            c.bandLimit[k] = (float) bandLimit[k];
+            bandLimit[k] = (double) c.bandLimit[k];
+        }
+
+        // Row r of the wide set multiplies the sample r - 31 after the estimated one; the band
+        // limit's output at row q takes rows q - 32 to q + 32, of which those outside the window
+        // carry the low pass's smallest taps.
+        double wideSums[64][8] {};
+
+        auto throughBandLimit = [&] (int column, int outputRow, double tap) {
+            for (int k = -bandLimitHalf; k <= bandLimitHalf; ++k)
+                if (outputRow + k >= 0 && outputRow + k < 64)
+                    wideSums[outputRow + k][column] += tap * bandLimit[std::abs (k)];
+        };
+
+        throughBandLimit (0, 31, 1.0);
+
+        for (int p = 1; p < 4; ++p)
+            for (int r = 0; r < 16; ++r)
+                throughBandLimit (p, 24 + r, (double) c.kaiser4x16[r][p]);
+
+        for (int p = 0; p < 4; ++p)
+            for (int m = 0; m < 12; ++m)
+                throughBandLimit (4 + p, 37 - m, (double) c.bs1770[m][p]);
+
+        for (int r = 0; r < 64; ++r)
+        {
+            for (int p = 0; p < 8; ++p)
+                c.bandWide8x64[r][p] = (float) wideSums[r][p];
+
+            c.bandTop8x96[pastLength + r][0] = c.bandWide8x64[r][0];
+        }
+
+        for (int p = 1; p < 8; ++p)
+        {
+            const int taps = topTapsOf (p), first = topTaps - taps;
+            float phase[topTaps];
+            designLeastSquaresPhase (taps, taps - 33 + p / 8.0, phase, bandLimit, bandLimitHalf);
+
+            for (int r = 0; r < taps; ++r)
+                c.bandTop8x96[first + r][p] = phase[r];
+        }
+
+        c.bandMaxGain = 1.001
+            * std::max ({ largestAbsoluteSum (c.kaiser4x16), largestAbsoluteSum (c.bs1770),
+                          largestAbsoluteSum (c.bandWide8x64), largestAbsoluteSum (c.bandTop8x96) });
         return c;
     }();
 
@@ -281,29 +374,43 @@ const GuardDetectors::Coefficients& GuardDetectors::Coefficients::get()
 GuardDetectors::GuardDetectors()
 {
     const auto& c = Coefficients::get();
-    std::memcpy (kaiser8x64, c.kaiser8x64, sizeof (kaiser8x64));
     std::memcpy (kaiser4x16, c.kaiser4x16, sizeof (kaiser4x16));
     std::memcpy (bs1770, c.bs1770, sizeof (bs1770));
-    std::memcpy (top8x96, c.top8x96, sizeof (top8x96));
-    maxGain = c.maxGain;
+    std::memcpy (bandTaps, c.bandLimit, sizeof (bandTaps));
 
     // The same coefficients once per lane; phase 0 of the Kaiser sets is left out (the sample
     // itself), and the BS.1770 taps are turned round (tap m multiplies h[i + 37 - m]).
-    for (int r = 0; r < 64; ++r)
-        for (int p = 1; p < 8; ++p)
-            laneTaps.wide[r][p - 1] = splat (kaiser8x64[r][p]);
-
     for (int r = 0; r < 16; ++r)
         for (int p = 1; p < 4; ++p)
             laneTaps.narrow[r][p - 1] = splat (kaiser4x16[r][p]);
 
-    for (int r = 0; r < topTaps; ++r)
-        for (int p = 1; p < 8; ++p)
-            laneTaps.top[r][p - 1] = splat (top8x96[r][p]);
-
     for (int m = 0; m < 12; ++m)
         for (int p = 0; p < 4; ++p)
             laneTaps.standard[11 - m][p] = splat (bs1770[m][p]);
+
+    useSets (c.kaiser8x64, c.top8x96);
+    maxGain = c.maxGain;
+
+    for (int r = 26; r < 38; ++r)
+        for (int p = 0; p < 4; ++p)
+        {
+            sampleRows.narrowAndStandard[r - 26][p] = kaiser4x16[r - 24][p];
+            sampleRows.narrowAndStandard[r - 26][4 + p] = bs1770[37 - r][p];
+        }
+}
+
+void GuardDetectors::useSets (const float (&wide)[64][8], const float (&top)[topTaps][8]) noexcept
+{
+    std::memcpy (kaiser8x64, wide, sizeof (kaiser8x64));
+    std::memcpy (top8x96, top, sizeof (top8x96));
+
+    for (int r = 0; r < 64; ++r)
+        for (int p = 1; p < 8; ++p)
+            laneTaps.wide[r][p - 1] = splat (kaiser8x64[r][p]);
+
+    for (int r = 0; r < topTaps; ++r)
+        for (int p = 1; p < 8; ++p)
+            laneTaps.top[r][p - 1] = splat (top8x96[r][p]);
 
     for (int r = 0; r < 64; ++r)
         for (int p = 0; p < 8; ++p)
@@ -312,12 +419,43 @@ GuardDetectors::GuardDetectors()
             sampleRows.wideAndTop[r][8 + p] = top8x96[pastLength + r][p];
         }
 
-    for (int r = 26; r < 38; ++r)
-        for (int p = 0; p < 4; ++p)
-        {
-            sampleRows.narrowAndStandard[r - 26][p] = kaiser4x16[r - 24][p];
-            sampleRows.narrowAndStandard[r - 26][4 + p] = bs1770[37 - r][p];
-        }
+    // Sums in progress were made with the other sets.
+    for (auto& sums : partialSums)
+        sums.current = false;
+}
+
+void GuardDetectors::setBandLimited (bool shouldBeBandLimited) noexcept
+{
+    if (shouldBeBandLimited == bandLimited)
+        return;
+
+    bandLimited = shouldBeBandLimited;
+    const auto& c = Coefficients::get();
+    useSets (bandLimited ? c.bandWide8x64 : c.kaiser8x64, bandLimited ? c.bandTop8x96 : c.top8x96);
+    maxGain = bandLimited ? c.bandMaxGain : c.maxGain;
+}
+
+void GuardDetectors::limitBand (int channel, int n, float* out) const noexcept
+{
+    // Centred on the sample 32 behind the newest input: the window reaches exactly far enough.
+    const float* x = window (channel) + pastLength + 31;
+
+    if (n >= lanes)
+    {
+        throughBandLimit (bandTaps, x, out, n);
+        return;
+    }
+
+    // A few samples one at a time, without a call through the build chooser.
+    for (int i = 0; i < n; ++i)
+    {
+        float y = bandTaps[0] * x[i];
+
+        for (int k = 1; k <= bandLimitHalf; ++k)
+            y += bandTaps[k] * (x[i + k] + x[i - k]);
+
+        out[i] = y;
+    }
 }
 
 void GuardDetectors::prepare (const juce::dsp::ProcessSpec& spec)

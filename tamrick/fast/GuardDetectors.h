@@ -17,6 +17,14 @@ namespace tamrick::fast
     12-tap filter of ITU-R BS.1770-4 Annex 2, and 8 phases of a 96-tap least-squares interpolator
     whose passband reaches on towards Nyquist, where the Kaiser sets fall off). The estimates refer
     to the sample 32 samples behind the newest input.
+
+    Band-limited, the path goes on through a 65-tap low pass that leaves nothing from 0.49 of the
+    rate on, since no window of a hundred samples tells a tone just under Nyquist from its mirror
+    image. The estimates then read what the low pass lets through: the least-squares set its
+    values between samples, and in place of the wide Kaiser set the 16-tap Kaiser and BS.1770
+    sets as they read its output (their taps convolved with the low pass's, within the wide
+    set's 64 rows: what falls outside sums to less than 0.0002), so that meters built on those
+    two filters read the guarded output as the guard does.
 */
 class GuardDetectors
 {
@@ -25,6 +33,7 @@ public:
     static constexpr int historyLength = 63; // samples carried over for the Kaiser and BS.1770 windows
     static constexpr int pastLength = 32;    // further samples kept for the top-octave window
     static constexpr int topTaps = pastLength + 64;
+    static constexpr int bandLimitHalf = 32; // as far ahead as the windows reach
 
     /** Taps of phase p (1 to 7) of the top-octave set: its window ends where the Kaiser set's does. */
     static constexpr int topTapsOf (int phase) noexcept
@@ -42,6 +51,11 @@ public:
         float top8x96[topTaps][8]; // layout of kaiser8x64, window 32 samples further back
         double maxGain;            // bound on any estimate relative to the window's sample peak
 
+        float bandLimit[bandLimitHalf + 1]; // the low pass: tap k multiplies the samples k before and after
+        float bandWide8x64[64][8];          // 0: the low pass; 1-3: kaiser4x16 1-3, 4-7: bs1770 0-3 through it
+        float bandTop8x96[topTaps][8];      // top8x96 reading the low pass's output
+        double bandMaxGain;                 // maxGain with the band-limited sets
+
         static const Coefficients& get();
     };
 
@@ -53,6 +67,21 @@ public:
 
     /** Zeroes both histories. */
     void reset() noexcept;
+
+    /**
+        Whether the estimates read the band limit's output (true) or the signal itself: swaps the
+        wide and least-squares sets' coefficients (and the bound on the estimates) in. Allocates
+        nothing.
+    */
+    void setBandLimited (bool shouldBeBandLimited) noexcept;
+
+    bool isBandLimited() const noexcept { return bandLimited; }
+
+    /**
+        The band limit's output for the n samples that the last process() estimated, into out:
+        out[i] is the low pass centred on the sample the estimate peaks[2i + channel] refers to.
+    */
+    void limitBand (int channel, int n, float* out) const noexcept;
 
     /**
         Appends n samples of the channel to its history and writes their estimates to peaks[2i + channel];
@@ -70,11 +99,12 @@ public:
     /** The largest block process() takes. */
     int getMaxBlockSize() const noexcept { return maxBlock; }
 
-    float kaiser8x64[64][8];
+    float kaiser8x64[64][8]; // the wide set in use
     float kaiser4x16[16][4];
     float bs1770[12][4];
-    float top8x96[topTaps][8];
-    double maxGain = 3.0;
+    float top8x96[topTaps][8]; // the least-squares set in use
+    double maxGain = 3.0;      // the bound in use
+    float bandTaps[bandLimitHalf + 1];
 
     // The windows slide along their histories and move back to the front only when one runs
     // out of room, so that a short block copies nothing but its own samples.
@@ -133,8 +163,11 @@ public:
     PartialSums partialSums[maxChannels];
 
 private:
+    void useSets (const float (&wide)[64][8], const float (&top)[topTaps][8]) noexcept;
+
     LaneTaps laneTaps;
     SampleRows sampleRows;
+    bool bandLimited = false;
     int maxBlock = 0;
     int windowStart[maxChannels] {};
     int lastStart = 0; // the largest window start that leaves room for a whole block

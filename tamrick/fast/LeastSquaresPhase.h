@@ -9,7 +9,22 @@ namespace tamrick::fast
     thousand times, up to 0.48 a hundred times as much as up to 0.49, so the passband stays as
     flat as a Kaiser-windowed sinc's below 0.45 of the rate, over-reads nothing by more than half
     a percent and reaches on towards Nyquist as far as the window lets it tell a tone from its
-    mirror image. Solved in double (Cholesky); allocates.
+    mirror image.
+
+    With a low pass (lowPass[k] multiplying the samples k before and after, k = 0 to
+    lowPassHalf), the phase reads the low pass's output instead, from the samples that go into
+    it: the error counts up to Nyquist, where the low pass leaves nothing for the window to tell
+    apart. Solved in double (Cholesky); allocates.
 */
-void designLeastSquaresPhase (int taps, double position, float* out);
+void designLeastSquaresPhase (int taps, double position, float* out, const double* lowPass = nullptr,
+                              int lowPassHalf = 0);
+
+/**
+    A linear-phase low pass of 2 half + 1 taps by weighted least squares, out[k] multiplying the
+    samples k before and after: flat up to 0.42 of the rate (20 kHz at 48 kHz) and nothing left
+    from 0.49 on, where no short window tells a tone from its mirror image; the error in the
+    passband weighs a thousand times as much as in the stopband, and the transition is free.
+    Unity gain at DC. Allocates.
+*/
+void designBandLimit (int half, double* out);
 } // namespace tamrick::fast

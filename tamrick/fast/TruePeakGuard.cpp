@@ -43,6 +43,11 @@ void TruePeakGuard::reset()
     channelLimitersActive = false;
 }
 
+void TruePeakGuard::setOversampling (int stage) noexcept
+{
+    detectors.setBandLimited (stage > 0);
+}
+
 void TruePeakGuard::setThreshold (float linearThreshold) noexcept
 {
     limiter.threshold = linearThreshold;
@@ -86,8 +91,25 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
         return;
     }
 
+    const bool bandLimited = detectors.isBandLimited();
+
     for (int c = 0; c < numChannels; ++c)
+    {
         detectors.process (c, channels[c] + offset, n, threshold);
+
+        // What goes on is the band limit's output, whose own samples count among the estimates
+        // of its peaks (the detectors' sets read it between samples). The block is in the
+        // history now, so its samples may be overwritten.
+        if (bandLimited)
+        {
+            float* limited = channels[c] + offset;
+            float* peaks = detectors.peaks.data() + c;
+            detectors.limitBand (c, n, limited);
+
+            for (int i = 0; i < n; ++i)
+                peaks[2 * i] = std::max (peaks[2 * i], std::abs (limited[i]));
+        }
+    }
 
     // The per-channel limiters matter only while the link is below 1; they join from the
     // linked limiter's gain state.
@@ -150,15 +172,19 @@ void TruePeakGuard::processBlock (float* const* channels, int numChannels, int o
     // With every channel limiter running, the linked peaks are the largest of theirs.
     Limiter::gainsSideBySide (limiters, in, outGains, count, n, count == 1 + numChannels);
 
-    // The detectors look at the sample 32 behind the newest input: that sample goes on into
-    // the linked limiter's delay line.
+    // The detectors look at the sample 32 behind the newest input: that sample (band-limited
+    // already, or as it is) goes on into the linked limiter's delay line.
     float* out[maxChannels] {};
 
     for (int c = 0; c < numChannels; ++c)
     {
         out[c] = channels[c] + offset;
-        const float* delayed = detectors.window (c) + GuardDetectors::pastLength + detectionOffset - 1;
-        std::copy (delayed, delayed + n, out[c]);
+
+        if (! bandLimited)
+        {
+            const float* delayed = detectors.window (c) + GuardDetectors::pastLength + detectionOffset - 1;
+            std::copy (delayed, delayed + n, out[c]);
+        }
     }
 
     if (! ownGainsDiffer)

@@ -12,7 +12,7 @@ namespace tamrick::fast
     The true-peak guard at the base rate: the detectors estimate the inter-sample peaks that the
     way down and the reconstruction add, and a linked limiter with two per-channel ones (56-sample
     lookahead) pulls the signal under a threshold slightly below the normalised ceiling. Its output
-    is its input 32 + 56 samples later.
+    is its input 32 + 56 samples later (band-limited once the signal has been oversampled).
 */
 class TruePeakGuard
 {
@@ -27,6 +27,14 @@ public:
 
     /** Zeroes the histories and resets the limiters. */
     void reset();
+
+    /**
+        Band-limits the guarded path once the signal has come through the oversampler (stage 1
+        to 4, as 2x to 16x): the way down leaves half of what lies at Nyquist, where no short
+        window reads the peaks; the band limit takes it away and the estimates read what is left.
+        At stage 0 the signal goes on as it is. Allocates nothing.
+    */
+    void setOversampling (int stage) noexcept;
 
     /** The linear level the guarded signal may reach (1 is the normalised ceiling). */
     void setThreshold (float linearThreshold) noexcept;

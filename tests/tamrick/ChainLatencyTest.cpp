@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 namespace
 {
 using namespace tamrick::test;
@@ -51,11 +53,16 @@ TEST_P (ImpulseLatency, ImpulseComesOutExactlyAtTheReportedLatency)
 
             const auto output = rig.run (input, 512);
 
+            // Oversampled, the path is band-limited: the impulse comes out a little lower and wider,
+            // centred on the same sample, with all of its level at DC.
             for (int c = 0; c < 2; ++c)
             {
-                const auto at = peakIndex (output[(size_t) c]);
+                const auto& out = output[(size_t) c];
+                const auto at = peakIndex (out);
                 EXPECT_EQ ((int) at, impulseAt + latency) << "channel " << c;
-                EXPECT_NEAR (std::abs (output[(size_t) c][at]), amplitude, 0.01f) << "channel " << c;
+                EXPECT_NEAR (std::abs (out[at]), amplitude, stage == 0 ? 0.01f : 0.05f) << "channel " << c;
+                EXPECT_NEAR (std::abs (std::accumulate (out.begin(), out.end(), 0.0)), amplitude, 0.001)
+                    << "channel " << c;
             }
         }
     }

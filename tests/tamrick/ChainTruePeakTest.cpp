@@ -1,15 +1,12 @@
 // The output's true peak on programme that keeps its top octave (cymbals and hats up to Nyquist)
-// and on the same programme below 20 kHz, measured by an exact band-limited reconstruction: the
-// whole output's spectrum, widened and transformed back at 16 points per sample. Short windowed
-// sincs lose level near Nyquist; this one does not.
+// and on the same programme below 20 kHz, measured by an exact band-limited reconstruction of the
+// whole output.
 
 #include "ChainTesting.h"
-#include "support/ComplexTransform.h"
+#include "support/SpectralPeak.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <complex>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -17,102 +14,10 @@
 namespace
 {
 using namespace tamrick::test;
+using velto::test::spectralPeak;
 
 constexpr double rate = 48000.0;
 constexpr float ceilingDb = -1.0f;
-
-using velto::test::Spectrum;
-using velto::test::transform;
-
-/**
-    The band-limited peak of each channel of a stereo signal whose length is a power of two: the
-    spectrum of the whole signal moved into one 16 times wider and transformed back evaluates the
-    one band-limited signal through the samples (repeating with the signal's length) at 16 points
-    per sample, and a parabola through the points around each maximum finds the crest between
-    them. A signal that starts and ends in silence, or repeats whole periods, is measured without
-    edge effects. Both channels share one complex transform (left real, right imaginary).
-*/
-std::array<double, 2> spectralPeaks (const Signal& s)
-{
-    constexpr size_t points = 16;
-    const size_t n = s[0].size();
-    jassert (juce::isPowerOfTwo (n) && s.size() == 2);
-
-    Spectrum spectrum (n);
-
-    for (size_t i = 0; i < n; ++i)
-        spectrum[i] = { (double) s[0][i], (double) s[1][i] };
-
-    transform (spectrum, false);
-
-    // The Nyquist bin is shared between the positive and the negative half of the wider spectrum.
-    Spectrum wide (n * points);
-
-    for (size_t k = 0; k < n / 2; ++k)
-    {
-        wide[k] = spectrum[k];
-        wide[wide.size() - n / 2 + k] = spectrum[n / 2 + k];
-    }
-
-    wide[n / 2] = 0.5 * spectrum[n / 2];
-    wide[wide.size() - n / 2] = 0.5 * spectrum[n / 2];
-    transform (wide, true);
-
-    std::array<double, 2> peaks {};
-    const double scale = 1.0 / (double) n;
-
-    for (int c = 0; c < 2; ++c)
-    {
-        auto at = [&] (size_t i) { return std::abs (c == 0 ? wide[i].real() : wide[i].imag()) * scale; };
-
-        for (size_t i = 0; i < wide.size(); ++i)
-        {
-            const double y0 = at ((i + wide.size() - 1) % wide.size()), y1 = at (i), y2 = at ((i + 1) % wide.size());
-
-            if (y1 >= y0 && y1 >= y2 && y1 > peaks[(size_t) c] * 0.99)
-            {
-                const double curve = y0 - 2.0 * y1 + y2;
-                const double crest = curve < 0.0 ? y1 - 0.125 * (y2 - y0) * (y2 - y0) / curve : y1;
-                peaks[(size_t) c] = std::max (peaks[(size_t) c], crest);
-            }
-        }
-    }
-
-    return peaks;
-}
-
-double spectralPeak (const Signal& s)
-{
-    const auto peaks = spectralPeaks (s);
-    return std::max (peaks[0], peaks[1]);
-}
-
-/** The signal with everything above hz removed (bins zeroed in the spectrum of the whole signal). */
-Signal bandLimited (const Signal& s, double hz)
-{
-    const size_t n = s[0].size();
-    Spectrum spectrum (n);
-
-    for (size_t i = 0; i < n; ++i)
-        spectrum[i] = { (double) s[0][i], (double) s[1][i] };
-
-    transform (spectrum, false);
-    const auto cut = (size_t) std::ceil (hz * (double) n / rate);
-
-    for (size_t k = cut; k <= n - cut; ++k)
-        spectrum[k] = 0.0;
-
-    transform (spectrum, true);
-    Signal out = s;
-
-    for (size_t i = 0; i < n; ++i)
-    {
-        out[0][i] = (float) (spectrum[i].real() / (double) n);
-        out[1][i] = (float) (spectrum[i].imag() / (double) n);
-    }
-
-    return out;
-}
 
 /** Drums with hats and a crash left at full bandwidth, a bass line and a chord pad, peaking at 1. */
 Signal programmeWithCymbals (int length, juce::int64 seed = 5)
@@ -191,10 +96,10 @@ TEST_P (ChainTruePeak, ProgrammeWithItsTopOctave)
 {
     // Overshoot of the band-limited output above the ceiling, driven +12 dB, on the programme as
     // it is and with everything above 20 kHz removed. Without its top octave the output stays
-    // under the ceiling at every True Peak setting; with it, under the ceiling or within 0.05 dB
-    // of it once oversampled. At Off the guard alone holds the peaks, and what lies close to
-    // Nyquist passes by more. The product's own meter (4x) reads the ceiling or lower throughout.
-    constexpr double boundOversampled = 0.05, boundOff = 0.3, boundBandLimited = 0.0;
+    // under the ceiling at every True Peak setting; with it, under the ceiling (within 0.01 dB)
+    // once oversampled. At Off the guard alone holds the peaks, and what lies close to Nyquist
+    // passes by more. The product's own meter (4x) reads the ceiling or lower throughout.
+    constexpr double boundOversampled = 0.01, boundOff = 0.3, boundBandLimited = 0.0;
     const int style = GetParam();
 
     // 2.7 s ending in silence, so that the output starts and ends in silence too.
@@ -204,7 +109,7 @@ TEST_P (ChainTruePeak, ProgrammeWithItsTopOctave)
     for (auto& channel : full)
         std::fill (channel.end() - 4800, channel.end(), 0.0f);
 
-    const Signal limited = bandLimited (full, 20000.0);
+    const Signal limited = velto::test::bandLimited (full, 20000.0, rate);
     const float ceiling = linearCeiling (ceilingDb);
     std::ostringstream report;
 

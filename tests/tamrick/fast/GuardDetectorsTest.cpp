@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace
@@ -20,10 +21,11 @@ using tamrick::fast::GuardDetectors;
 // Runs two channels through the detectors in blocks of the given lengths (repeated in turn);
 // returns the estimates of both channels.
 std::vector<float> estimates (const std::vector<float>& left, const std::vector<float>& right,
-                              const std::vector<int>& blocks, float threshold)
+                              const std::vector<int>& blocks, float threshold, bool bandLimited)
 {
     GuardDetectors d;
     d.prepare ({ 48000.0, 512, 2 });
+    d.setBandLimited (bandLimited);
     std::vector<float> out;
 
     for (size_t pos = 0, k = 0; pos < left.size(); ++k)
@@ -59,16 +61,19 @@ TEST_P (GuardDetectorsAtEachLevel, OneSampleEstimatesEqualTheGroupedOnesBitForBi
     const std::vector<std::vector<int>> splits { { 8 }, { 1 }, { 3, 1, 24, 7, 17, 1, 40 }, { 5, 2, 300, 1 } };
 
     // Threshold 0 computes every estimate; with a threshold, a quiet block gives zeros where
-    // its estimates could not reach it, so only estimates that reach it must agree.
-    for (float threshold : { 0.0f, 0.9f })
+    // its estimates could not reach it, so only estimates that reach it must agree. The band-
+    // limited sets go through the same paths.
+    for (const auto& [threshold, bandLimited] :
+         { std::pair { 0.0f, false }, std::pair { 0.9f, false }, std::pair { 0.0f, true }, std::pair { 0.9f, true } })
     {
-        const auto grouped = estimates (left, right, { 512 }, threshold);
+        const auto grouped = estimates (left, right, { 512 }, threshold, bandLimited);
         int reaching = 0;
 
         for (const auto& blocks : splits)
         {
-            SCOPED_TRACE (testing::Message() << "threshold " << threshold << " first block " << blocks.front());
-            const auto other = estimates (left, right, blocks, threshold);
+            SCOPED_TRACE (testing::Message() << "threshold " << threshold << (bandLimited ? ", band-limited" : "")
+                                             << ", first block " << blocks.front());
+            const auto other = estimates (left, right, blocks, threshold, bandLimited);
             ASSERT_EQ (grouped.size(), other.size());
 
             for (size_t i = 0; i < grouped.size(); ++i)
@@ -85,3 +90,40 @@ TEST_P (GuardDetectorsAtEachLevel, OneSampleEstimatesEqualTheGroupedOnesBitForBi
     }
 }
 } // namespace
+
+TEST (GuardDetectors, NoBlockIsSkippedWhereAnEstimateReachesTheThreshold)
+{
+    // The window that drives one phase hardest (each sample the sign of its tap) gives an
+    // estimate of the phase's absolute sum; with the threshold just under it, the block's peak
+    // times the bound must not rule it out. For every phase of the wide and least-squares sets,
+    // as they are and band-limited.
+    for (bool bandLimited : { false, true })
+    {
+        for (bool top : { false, true })
+        {
+            for (int p = 1; p < 8; ++p)
+            {
+                SCOPED_TRACE (testing::Message()
+                              << (bandLimited ? "band-limited, " : "") << (top ? "top" : "wide") << " phase " << p);
+                GuardDetectors d;
+                d.prepare ({ 48000.0, 128, 2 });
+                d.setBandLimited (bandLimited);
+
+                // Sample 100's wide window starts at block sample 37, its top window at 5.
+                std::vector<float> x (128, 0.0f);
+                double sum = 0.0;
+                const int rows = top ? GuardDetectors::topTaps : 64, first = top ? 5 : 37;
+
+                for (int r = 0; r < rows; ++r)
+                {
+                    const float c = top ? d.top8x96[r][p] : d.kaiser8x64[r][p];
+                    x[(size_t) (first + r)] = c > 0.0f ? 1.0f : (c < 0.0f ? -1.0f : 0.0f);
+                    sum += std::abs ((double) c);
+                }
+
+                d.process (0, x.data(), 128, (float) (0.999 * sum));
+                EXPECT_GE (d.peaks[2 * 100], 0.998 * sum);
+            }
+        }
+    }
+}

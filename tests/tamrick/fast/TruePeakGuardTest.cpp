@@ -168,22 +168,35 @@ TEST_P (GuardEstimatesAtEachLevel, NoEstimateExceedsTheBoundAndQuietBlocksAreSki
     GuardDetectors d;
     d.prepare ({ 48000.0, 256, 2 });
 
-    for (int block = 0; block < 40; ++block)
+    // The bound holds for the sets of the path as it is and for the band-limited ones, and for
+    // the band limit itself.
+    for (bool bandLimited : { false, true })
     {
-        std::vector<float> x (256);
-        for (auto& s : x)
-            s = (random.nextFloat() * 2.0f - 1.0f) * (random.nextFloat() < 0.1f ? 1.0f : 0.2f);
+        d.setBandLimited (bandLimited);
+        std::vector<float> limited (256);
 
-        d.process (0, x.data(), 256, 0.0f); // threshold 0: always estimate
-        for (int i = 0; i < 256; ++i)
+        for (int block = 0; block < 40; ++block)
         {
-            float windowPeak = 0.0f;
-            for (int j = i; j < i + GuardDetectors::topTaps; ++j)
-                windowPeak = std::max (windowPeak, std::abs (d.window (0)[j]));
-            ASSERT_LE (d.peaks[(size_t) (2 * i)], windowPeak * d.maxGain) << block << " " << i;
+            std::vector<float> x (256);
+            for (auto& s : x)
+                s = (random.nextFloat() * 2.0f - 1.0f) * (random.nextFloat() < 0.1f ? 1.0f : 0.2f);
+
+            d.process (0, x.data(), 256, 0.0f); // threshold 0: always estimate
+            d.limitBand (0, 256, limited.data());
+
+            for (int i = 0; i < 256; ++i)
+            {
+                float windowPeak = 0.0f;
+                for (int j = i; j < i + GuardDetectors::topTaps; ++j)
+                    windowPeak = std::max (windowPeak, std::abs (d.window (0)[j]));
+                ASSERT_LE (d.peaks[(size_t) (2 * i)], windowPeak * d.maxGain) << block << " " << i;
+                ASSERT_LE (std::abs (limited[(size_t) i]), windowPeak * d.maxGain) << block << " " << i;
+            }
+            d.shiftHistory (0, 256);
         }
-        d.shiftHistory (0, 256);
     }
+
+    d.setBandLimited (false);
 
     // A block whose every sample stays under threshold / maxGain gives zeros without looking.
     d.reset();
@@ -265,18 +278,25 @@ TEST (TruePeakGuard, OutputIsTheInput88SamplesLater)
 TEST_P (TruePeakGuardAtEachLevel, BlockSizeDoesNotChangeTheResult)
 {
     // Blocks of 512 and 33 take the widest estimation the processor has, 8 the eight-lane one
-    // and 1 the single-sample one: all must give the same bits.
+    // and 1 the single-sample one: all must give the same bits, with the path as it is (True Peak
+    // Off) and band-limited.
     const auto x = sine (5000, 0.21, 0.4, 1.6);
-    auto a = makeGuard (48000.0, 512);
-    const auto one = guard (a, x, x, 512);
 
-    for (int block : { 33, 8, 1 })
+    for (int stage : { 0, 2 })
     {
-        SCOPED_TRACE (block);
-        auto b = makeGuard (48000.0, 512);
-        const auto other = guard (b, x, x, block);
-        EXPECT_EQ (one.left, other.left);
-        EXPECT_EQ (one.gainDb, other.gainDb);
+        auto a = makeGuard (48000.0, 512);
+        a.setOversampling (stage);
+        const auto one = guard (a, x, x, 512);
+
+        for (int block : { 33, 8, 1 })
+        {
+            SCOPED_TRACE (testing::Message() << "stage " << stage << ", block " << block);
+            auto b = makeGuard (48000.0, 512);
+            b.setOversampling (stage);
+            const auto other = guard (b, x, x, block);
+            EXPECT_EQ (one.left, other.left);
+            EXPECT_EQ (one.gainDb, other.gainDb);
+        }
     }
 }
 
@@ -408,7 +428,10 @@ TEST (TruePeakGuard, ProcessingDoesNotAllocate)
 
     velto::test::ScopedAllocationCounter counter;
     for (int i = 0; i < 10; ++i)
+    {
+        g.setOversampling (i % 3); // band-limited and not, switched on the audio thread
         g.process (ch, 2, 256, 0.3f, gains.data());
+    }
     g.setThreshold (0.9f);
     g.reset();
     EXPECT_EQ (counter.count(), 0);

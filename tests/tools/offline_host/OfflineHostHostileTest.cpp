@@ -98,7 +98,7 @@ TEST_F (OfflineHostHostile, RenderKeepsTheTailAndLinesUpWithTheInput)
             ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
             EXPECT_EQ (peakIndex (output, 0, 2000), 300);
             EXPECT_EQ (peakIndex (output, 2000, 4096), 4096 - 100);
-            EXPECT_NEAR (output.getSample (0, 4096 - 100), 0.5f, 0.01f);
+            EXPECT_NEAR (output.getSample (0, 4096 - 100), 0.5f, 0.05f); // lower where band-limited
         }
     }
 }

@@ -196,7 +196,7 @@ TEST_F (OfflineHost, ReportedLatencyIsWhereAnImpulseComesOut)
                                             [] (float a, float b) { return std::abs (a) < std::abs (b); });
         EXPECT_GT (plugin().getLatencySamples(), 88);
         EXPECT_EQ (peak - out, impulseAt + plugin().getLatencySamples());
-        EXPECT_NEAR (*peak, 0.5f, 0.01f);
+        EXPECT_NEAR (*peak, 0.5f, 0.05f); // a little lower where the path is band-limited
     }
 }
 } // namespace
