@@ -44,8 +44,8 @@ protected:
 
     static int indexOf (const velto::PresetManager& presets, const juce::String& name)
     {
-        for (size_t i = 0; i < presets.entries.size(); ++i)
-            if (presets.entries[i].name == name)
+        for (size_t i = 0; i < presets.entries().size(); ++i)
+            if (presets.entries()[i].name == name)
                 return (int) i;
         return -1;
     }
@@ -63,7 +63,7 @@ protected:
             }
             else
             {
-                EXPECT_EQ (presets.entries[(size_t) row.entryIndex].name, row.caption);
+                EXPECT_EQ (presets.entries()[(size_t) row.entryIndex].name, row.caption);
                 rows.add (row.caption);
             }
         }
@@ -80,7 +80,7 @@ TEST_F (TamrickPresets, BrowseAndSearch)
     writeUserPresets();
     TamrickProcessor processor;
     auto& presets = processor.presetManager;
-    ASSERT_EQ (presets.entries.size(), 11u);
+    ASSERT_EQ (presets.entries().size(), 11u);
 
     struct Case
     {

@@ -21,7 +21,7 @@ juce::String undoNames (velto::VeltoProcessor& processor)
 
 juce::String currentName (const PresetManager& presets)
 {
-    return presets.currentIndex < 0 ? juce::String ("-") : presets.entries[(size_t) presets.currentIndex].name;
+    return presets.currentIndex() < 0 ? juce::String ("-") : presets.entries()[(size_t) presets.currentIndex()].name;
 }
 
 TEST_F (PresetList, FactoryPresetsThenUserFilesInPathOrder)
@@ -33,7 +33,7 @@ TEST_F (PresetList, FactoryPresetsThenUserFilesInPathOrder)
     presetFolder().getChildFile ("notes.txt").replaceWithText ("x");
 
     PresetProduct processor;
-    const auto& entries = processor.presetManager.entries;
+    const auto& entries = processor.presetManager.entries();
     juce::StringArray listed;
     for (const auto& e : entries)
         listed.add (e.name + "/" + e.category + "/" + juce::String (e.factoryIndex) + "/" + e.description + "/"
@@ -45,6 +45,41 @@ TEST_F (PresetList, FactoryPresetsThenUserFilesInPathOrder)
                "c/User/-1//c.veltopreset");
     EXPECT_EQ (PresetManager::displayCategory (entries[1]), "Factory");
     EXPECT_EQ (PresetManager::displayCategory (entries[0]), "Mix");
+}
+
+TEST_F (PresetList, CurrentIndexNamesAListedEntryOrNone)
+{
+    static_assert (std::is_const_v<std::remove_reference_t<decltype (std::declval<PresetManager&>().entries())>>,
+                   "only the manager changes its list");
+
+    writePresetFile ("Mine", presetText ({}));
+    PresetProduct processor;
+    auto& presets = processor.presetManager;
+    const auto count = (int) presets.entries().size();
+
+    for (int index = 0; index < count; ++index)
+    {
+        presets.setCurrent (index, presets.entries()[(size_t) index].name);
+        EXPECT_EQ (presets.currentIndex(), index);
+        EXPECT_EQ (presets.entryAt (index), &presets.entries()[(size_t) index]);
+    }
+
+    for (int index : { -5, -1, count, count + 7 })
+    {
+        presets.setCurrent (0, "Warm");
+        presets.setCurrent (index, "Gone");
+        EXPECT_EQ (presets.currentIndex(), -1) << index;
+        EXPECT_EQ (presets.entryAt (index), nullptr) << index;
+        EXPECT_EQ (presets.getCurrentName(), "Gone");
+    }
+
+    // The current preset's file goes away: the list read again has nothing at its old index.
+    const auto mine = indexOf (presets, "Mine", false);
+    ASSERT_TRUE (presets.load (mine));
+    ASSERT_TRUE (presetFolder().getChildFile ("Mine.veltopreset").deleteFile());
+    presets.rescan();
+    EXPECT_EQ (presets.currentIndex(), -1);
+    EXPECT_EQ (presets.entryAt (mine), nullptr);
 }
 
 TEST_F (PresetList, LoadIsOneNamedUndoStep)
@@ -75,7 +110,7 @@ TEST_F (PresetList, LoadIsOneNamedUndoStep)
 
     presets.loadInit();
     EXPECT_EQ (presets.getCurrentName(), "Init");
-    EXPECT_EQ (presets.currentIndex, -1);
+    EXPECT_EQ (presets.currentIndex(), -1);
     EXPECT_EQ (undoNames (processor), "Load init");
     EXPECT_FLOAT_EQ (real (processor, "level"), 0.0f);
 
@@ -89,7 +124,7 @@ TEST_F (PresetList, LoadIsOneNamedUndoStep)
     EXPECT_EQ (undoNames (processor), "Load default|Load init");
 
     EXPECT_FALSE (presets.load (-1));
-    EXPECT_FALSE (presets.load ((int) presets.entries.size()));
+    EXPECT_FALSE (presets.load ((int) presets.entries().size()));
 }
 
 TEST_F (PresetList, AutomaticReleaseInAPresetPutsReleaseAtItsMinimum)
@@ -167,10 +202,10 @@ TEST_F (PresetList, StepPassesOverPresetsThatCannotBeRead)
     folder.createDirectory();
     folder.getChildFile ("Only.veltopreset").replaceWithText ("broken");
     PassThroughProduct bare;
-    ASSERT_EQ (bare.presetManager.entries.size(), 1u);
+    ASSERT_EQ (bare.presetManager.entries().size(), 1u);
     bare.presetManager.step (1);
     bare.presetManager.step (-1);
-    EXPECT_EQ (bare.presetManager.currentIndex, -1);
+    EXPECT_EQ (bare.presetManager.currentIndex(), -1);
     EXPECT_EQ (bare.presetManager.getCurrentName(), "Default");
 }
 
@@ -264,7 +299,7 @@ TEST_F (PresetList, UserPresetNamedLikeAFactoryPreset)
 
     const auto user = indexOf (presets, "Warm", false);
     const auto factory = indexOf (presets, "Warm", true);
-    EXPECT_EQ (presets.currentIndex, user);
+    EXPECT_EQ (presets.currentIndex(), user);
 
     // The edited test and revert use the current entry, not the first of that name.
     EXPECT_FALSE (presets.isModified());
@@ -272,7 +307,7 @@ TEST_F (PresetList, UserPresetNamedLikeAFactoryPreset)
     EXPECT_TRUE (presets.isModified());
     presets.revert();
     EXPECT_FLOAT_EQ (real (processor, "level"), 11.0f);
-    EXPECT_EQ (presets.currentIndex, user);
+    EXPECT_EQ (presets.currentIndex(), user);
 
     // Switching to the factory preset of the same name switches the reference with it, and
     // reading the folder again (the browser does, each time it opens) keeps it current.
@@ -280,24 +315,24 @@ TEST_F (PresetList, UserPresetNamedLikeAFactoryPreset)
     EXPECT_FLOAT_EQ (real (processor, "level"), 3.0f);
     EXPECT_FALSE (presets.isModified());
     presets.rescan();
-    EXPECT_EQ (presets.currentIndex, factory);
+    EXPECT_EQ (presets.currentIndex(), factory);
     EXPECT_FALSE (presets.isModified());
     setReal (processor, "level", 11.0f);
     EXPECT_TRUE (presets.isModified());
     presets.revert();
     EXPECT_FLOAT_EQ (real (processor, "level"), 3.0f);
-    EXPECT_EQ (presets.currentIndex, factory);
+    EXPECT_EQ (presets.currentIndex(), factory);
 
     ASSERT_TRUE (presets.load (user));
     EXPECT_FALSE (presets.isModified());
     presets.rescan();
-    EXPECT_EQ (presets.currentIndex, user);
+    EXPECT_EQ (presets.currentIndex(), user);
 
     // Renaming the user preset while the factory preset is current leaves the factory one current.
     ASSERT_TRUE (presets.load (factory));
     ASSERT_TRUE (presets.renameUserPreset (user, "Warmer"));
     EXPECT_EQ (presets.getCurrentName(), "Warm");
-    EXPECT_EQ (presets.currentIndex, factory);
+    EXPECT_EQ (presets.currentIndex(), factory);
     EXPECT_FALSE (presets.isModified());
 }
 

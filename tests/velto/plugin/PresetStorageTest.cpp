@@ -83,8 +83,8 @@ TEST_F (PresetStorage, NamesBecomeFileNamesInsideThePresetFolder)
         EXPECT_EQ (filesIn (root()).joinIntoString ("|"),
                    "PresetTest|PresetTest/Presets|PresetTest/Presets/" + c.file + ".veltopreset");
         EXPECT_EQ (presets.getCurrentName(), c.file);
-        ASSERT_GE (presets.currentIndex, 0);
-        EXPECT_EQ (presets.entries[(size_t) presets.currentIndex].file, file);
+        ASSERT_GE (presets.currentIndex(), 0);
+        EXPECT_EQ (presets.entries()[(size_t) presets.currentIndex()].file, file);
         EXPECT_FALSE (presets.isModified());
     }
 }
@@ -130,7 +130,7 @@ TEST_F (PresetStorage, SavingUnderAnExistingNameReplacesTheFile)
     EXPECT_EQ (filesIn (presetFolder()).joinIntoString ("|"), "Mine.veltopreset");
     const auto index = indexOf (presets, "Mine", false);
     ASSERT_GE (index, 0);
-    EXPECT_EQ (presets.entries[(size_t) index].description, "second");
+    EXPECT_EQ (presets.entries()[(size_t) index].description, "second");
 
     setReal (processor, "level", 0.0f);
     ASSERT_TRUE (presets.load (index));
@@ -145,7 +145,7 @@ TEST_F (PresetStorage, SavingFailsWhenTheFolderCannotBeMade)
     PresetProduct processor;
     EXPECT_FALSE (processor.presetManager.saveUserPreset ("Mine", {}));
     EXPECT_EQ (processor.presetManager.getCurrentName(), "Default");
-    EXPECT_EQ (processor.presetManager.entries.size(), 3u);
+    EXPECT_EQ (processor.presetManager.entries().size(), 3u);
 }
 
 TEST_F (PresetStorage, Rename)
@@ -187,8 +187,8 @@ TEST_F (PresetStorage, Rename)
         // The current preset follows its file.
         const auto current = presets.getCurrentName();
         EXPECT_EQ (current, c.renamed ? PresetManager::legalName (c.to) : juce::String (c.from));
-        ASSERT_GE (presets.currentIndex, 0);
-        EXPECT_EQ (presets.entries[(size_t) presets.currentIndex].name, current);
+        ASSERT_GE (presets.currentIndex(), 0);
+        EXPECT_EQ (presets.entries()[(size_t) presets.currentIndex()].name, current);
     }
 
     PresetProduct processor;
@@ -265,7 +265,7 @@ TEST_F (PresetStorage, DeleteKeepsTheNameAndNeverDeletesForGood)
     ASSERT_TRUE (presets.load (indexOf (presets, "Twice", false)));
     ASSERT_TRUE (presets.deleteUserPreset (indexOf (presets, "Twice", false)));
     EXPECT_EQ (presets.getCurrentName(), "Twice");
-    EXPECT_EQ (presets.currentIndex, -1);
+    EXPECT_EQ (presets.currentIndex(), -1);
 
     // A second file of the same name lands beside the first one in the trash.
     ASSERT_TRUE (presets.saveUserPreset ("Twice", {}));
@@ -284,7 +284,7 @@ TEST_F (PresetStorage, DeleteKeepsTheNameAndNeverDeletesForGood)
     // Factory presets and indices out of range are not files.
     EXPECT_FALSE (presets.deleteUserPreset (indexOf (presets, "Warm", true)));
     EXPECT_FALSE (presets.deleteUserPreset (-1));
-    EXPECT_FALSE (presets.deleteUserPreset ((int) presets.entries.size()));
+    EXPECT_FALSE (presets.deleteUserPreset ((int) presets.entries().size()));
 }
 
 TEST_F (PresetStorage, FavouritesFileBytes)
@@ -401,7 +401,7 @@ TEST_F (PresetStorage, ForeignRootTagLoadsNormally)
     auto& presets = processor.presetManager;
     const auto index = indexOf (presets, "Foreign", false);
     ASSERT_GE (index, 0);
-    EXPECT_EQ (presets.entries[(size_t) index].description, "from elsewhere");
+    EXPECT_EQ (presets.entries()[(size_t) index].description, "from elsewhere");
 
     ASSERT_TRUE (presets.load (index));
     EXPECT_FLOAT_EQ (real (processor, "level"), -9.0f);
@@ -469,7 +469,7 @@ TEST_F (PresetStorage, UnreadablePresetIsListedButLoadsNothing)
         auto& presets = processor.presetManager;
         const auto bad = indexOf (presets, "Bad", false);
         ASSERT_GE (bad, 0);
-        EXPECT_EQ (presets.entries[(size_t) bad].description, "");
+        EXPECT_EQ (presets.entries()[(size_t) bad].description, "");
 
         const auto good = indexOf (presets, "Good", false);
         ASSERT_TRUE (presets.load (good));
@@ -484,7 +484,7 @@ TEST_F (PresetStorage, UnreadablePresetIsListedButLoadsNothing)
         EXPECT_FLOAT_EQ (real (processor, "level"), 2.0f);
         EXPECT_FLOAT_EQ (real (processor, "mix"), 60.0f);
         EXPECT_EQ (presets.getCurrentName(), "Good");
-        EXPECT_EQ (presets.currentIndex, good);
+        EXPECT_EQ (presets.currentIndex(), good);
         EXPECT_TRUE (presets.isModified());
         processor.apvts.copyState();
         EXPECT_EQ (processor.undoManager.getUndoDescriptions(), undoNames);

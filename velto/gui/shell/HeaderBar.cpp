@@ -238,12 +238,13 @@ void HeaderBar::showPresetBrowser (const juce::String& initialSearch)
             return;
 
         auto& presets = safe->processor.presetManager;
+        const auto* entry = presets.entryAt (index);
 
-        if (index < 0 || index >= (int) presets.entries.size())
+        if (entry == nullptr)
             return;
 
         // The prompt renames the file it was opened for, not whatever holds the index later.
-        const auto file = presets.entries[(size_t) index].file;
+        const auto file = entry->file;
         safe->showTextPrompt ("Rename preset", presets.getCurrentName(), "Rename",
                               [safe, file] (const juce::String& text) {
                                   if (safe != nullptr)

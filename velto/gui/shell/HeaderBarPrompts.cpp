@@ -126,9 +126,8 @@ void HeaderBar::saveNamed (const juce::String& name)
 
     const auto legal = PresetManager::legalName (name);
     const auto target = legal.isEmpty() ? juce::File() : PresetFolder::presetFileIn (presets.getUserDirectory(), legal);
-    const auto index = presets.currentIndex;
-    const bool targetIsCurrent = index >= 0 && index < (int) presets.entries.size()
-        && ! presets.entries[(size_t) index].isFactory && presets.entries[(size_t) index].file == target;
+    const auto* current = presets.entryAt (presets.currentIndex());
+    const bool targetIsCurrent = current != nullptr && ! current->isFactory && current->file == target;
 
     // Another user preset of that file name is only replaced when the user says so.
     if (target.existsAsFile() && ! targetIsCurrent)

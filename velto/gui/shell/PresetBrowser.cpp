@@ -126,7 +126,7 @@ PresetBrowser::PresetBrowser (VeltoProcessor& processorToUse, juce::Component& a
     presets.rescan();
     presets.addChangeListener (this);
     juce::Desktop::getInstance().addGlobalMouseListener (this);
-    highlighted = presets.currentIndex;
+    highlighted = presets.currentIndex();
     rebuild();
 }
 
@@ -162,8 +162,8 @@ void PresetBrowser::rebuild()
 
     if (rowOfEntry (highlighted) < 0)
     {
-        if (rowOfEntry (presets.currentIndex) >= 0)
-            highlighted = presets.currentIndex;
+        if (rowOfEntry (presets.currentIndex()) >= 0)
+            highlighted = presets.currentIndex();
         else
         {
             highlighted = -1;

@@ -19,19 +19,20 @@ PresetBrowser::MenuTarget PresetBrowser::captureTarget() const
 {
     const auto& presets = processor.presetManager;
     MenuTarget target;
-    target.index = presets.currentIndex;
 
-    if (target.index >= 0 && target.index < (int) presets.entries.size())
-        target.entry = presets.entries[(size_t) target.index];
-    else
-        target.index = -1;
+    if (const auto* entry = presets.entryAt (presets.currentIndex()))
+    {
+        target.index = presets.currentIndex();
+        target.entry = *entry;
+    }
 
     return target;
 }
 
 int PresetBrowser::resolve (const MenuTarget& target) const
 {
-    const auto& entries = processor.presetManager.entries;
+    const auto& presets = processor.presetManager;
+    const auto& entries = presets.entries();
     const auto same = [&target] (const PresetManager::Entry& e) {
         return e.isFactory == target.entry.isFactory && e.name == target.entry.name && e.file == target.entry.file;
     };
@@ -39,7 +40,7 @@ int PresetBrowser::resolve (const MenuTarget& target) const
     if (target.index < 0)
         return -1;
 
-    if (target.index < (int) entries.size() && same (entries[(size_t) target.index]))
+    if (const auto* entry = presets.entryAt (target.index); entry != nullptr && same (*entry))
         return target.index;
 
     for (size_t i = 0; i < entries.size(); ++i)

@@ -38,7 +38,7 @@ struct Browser : ShellTest
     juce::String highlightedName() const
     {
         const int e = browser->getHighlighted();
-        return e < 0 ? juce::String ("-") : processor->presetManager.entries[(size_t) e].name;
+        return e < 0 ? juce::String ("-") : processor->presetManager.entries()[(size_t) e].name;
     }
 
     // The search box reports its text change asynchronously.
@@ -180,7 +180,7 @@ TEST_F (Browser, ActionsMenuItems)
         "Add \"Warm\" to favourites|---|Use current settings as Default|Reset Default to Init|Show presets folder");
 
     ASSERT_TRUE (presets.load (presets.indexOfFile (presetFolder().getChildFile ("Echo.veltopreset"))));
-    presets.setFavourite (presets.currentIndex, true);
+    presets.setFavourite (presets.currentIndex(), true);
     EXPECT_EQ (menuLines (browser->buildActionsMenu (browser->captureTarget())).joinIntoString ("|"),
                "Remove \"Echo\" from favourites|Rename \"Echo\"...|Delete \"Echo\" (to Recycle Bin)|---|"
                "Use current settings as Default|Reset Default to Init|Show presets folder");
