@@ -46,7 +46,7 @@ public:
 
 inline void setNormalised (VeltoProcessor& processor, const char* id, float value)
 {
-    processor.apvts.getParameter (id)->setValueNotifyingHost (value);
+    processor.apvts().getParameter (id)->setValueNotifyingHost (value);
 }
 
 /** The files and folders below a folder (hidden ones too), as sorted relative paths. */

@@ -108,15 +108,16 @@ void HeaderBar::showNotice (const juce::String& title, const juce::String& messa
 void HeaderBar::showSaveDialog()
 {
     juce::Component::SafePointer<HeaderBar> safe (this);
-    showTextPrompt ("Save preset", processor.presetManager.getCurrentName(), "Save", [safe] (const juce::String& text) {
-        if (safe != nullptr)
-            safe->saveNamed (text);
-    });
+    showTextPrompt ("Save preset", processor.presetManager().getCurrentName(), "Save",
+                    [safe] (const juce::String& text) {
+                        if (safe != nullptr)
+                            safe->saveNamed (text);
+                    });
 }
 
 void HeaderBar::saveNamed (const juce::String& name)
 {
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
 
     if (PresetManager::isReservedName (name))
     {
@@ -136,7 +137,7 @@ void HeaderBar::saveNamed (const juce::String& name)
         showQuestion ("Replace preset", "A user preset named " + quoted (legal) + " already exists. Replace it?",
                       "Replace", [safe, name] {
                           if (safe != nullptr)
-                              safe->processor.presetManager.saveUserPreset (name, {});
+                              safe->processor.presetManager().saveUserPreset (name, {});
                       });
         return;
     }
@@ -146,7 +147,7 @@ void HeaderBar::saveNamed (const juce::String& name)
 
 void HeaderBar::renameFile (const juce::File& file, const juce::String& newName)
 {
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
 
     if (PresetManager::isReservedName (newName))
     {

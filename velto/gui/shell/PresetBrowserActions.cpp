@@ -17,7 +17,7 @@ namespace
 
 PresetBrowser::MenuTarget PresetBrowser::captureTarget() const
 {
-    const auto& presets = processor.presetManager;
+    const auto& presets = processor.presetManager();
     MenuTarget target;
 
     if (const auto* entry = presets.entryAt (presets.currentIndex()))
@@ -31,7 +31,7 @@ PresetBrowser::MenuTarget PresetBrowser::captureTarget() const
 
 int PresetBrowser::resolve (const MenuTarget& target) const
 {
-    const auto& presets = processor.presetManager;
+    const auto& presets = processor.presetManager();
     const auto& entries = presets.entries();
     const auto same = [&target] (const PresetManager::Entry& e) {
         return e.isFactory == target.entry.isFactory && e.name == target.entry.name && e.file == target.entry.file;
@@ -52,7 +52,7 @@ int PresetBrowser::resolve (const MenuTarget& target) const
 
 juce::PopupMenu PresetBrowser::buildActionsMenu (const MenuTarget& target) const
 {
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     const auto name = quoted (presets.getCurrentName());
     juce::PopupMenu menu;
 
@@ -95,7 +95,7 @@ void PresetBrowser::showActionsMenu()
 void PresetBrowser::runAction (int result, const MenuTarget& target)
 {
     menuOpen = false;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
 
     if (result >= 1 && result <= 3)
     {

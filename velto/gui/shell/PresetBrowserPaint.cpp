@@ -101,7 +101,7 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
         return;
     }
 
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     const int e = r.entryIndex;
     const bool instrument = theme.skin == Skin::instrument;
     const auto accent = accentColour();
