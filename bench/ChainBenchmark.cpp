@@ -21,7 +21,7 @@ namespace
 
     void set (tamrick::TamrickProcessor& processor, const juce::String& id, float value)
     {
-        auto* parameter = processor.apvts.getParameter (id);
+        auto* parameter = processor.apvts().getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 

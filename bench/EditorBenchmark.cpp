@@ -57,8 +57,8 @@ void runEditorBenchmark (const Options& options)
     tamrick::TamrickProcessor processor;
     processor.setPlayConfigDetails (2, 2, 48000.0, 480);
     processor.prepareToPlay (48000.0, 480);
-    processor.apvts.getParameter ("gain")->setValueNotifyingHost (
-        processor.apvts.getParameter ("gain")->convertTo0to1 (6.0f));
+    processor.apvts().getParameter ("gain")->setValueNotifyingHost (
+        processor.apvts().getParameter ("gain")->convertTo0to1 (6.0f));
 
     std::unique_ptr<tamrick::TamrickEditor> editor (dynamic_cast<tamrick::TamrickEditor*> (processor.createEditor()));
     double phase = 0.0, now = 1.0;

@@ -68,7 +68,7 @@ namespace
 
         void set (const juce::String& id, float value)
         {
-            auto* parameter = processor->apvts.getParameter (id);
+            auto* parameter = processor->apvts().getParameter (id);
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
 

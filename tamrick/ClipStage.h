@@ -55,15 +55,9 @@ public:
     */
     void process (float* const* channels, int numChannels, int numSamples, bool loud, bool jumpToTarget) noexcept;
 
-    bool isAntiAliased() const noexcept { return adaaEnabled; }
-    bool isLowPassEnabled() const noexcept { return lowPassEnabled; }
-    bool isPathActive() const noexcept { return clipPathActive; }
     float getMix() const noexcept { return clipMix; }
 
-    /** N: the low-pass path's whole delay in oversampled samples. */
-    int getLowPassDelay() const noexcept { return lowPassDelay; }
-
-    /** N in base-rate samples, rounded up. */
+    /** N (the low-pass path's whole delay in oversampled samples) in base-rate samples, rounded up. */
     int getLowPassDelayBase() const noexcept { return lowPassDelayBase; }
 
     /** What the stage delays its input by, in oversampled samples: N, plus one with anti-aliasing. */

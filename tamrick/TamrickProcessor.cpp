@@ -17,16 +17,16 @@ TamrickProcessor::TamrickProcessor()
     : velto::VeltoProcessor (createLayout(), "Tamrick", createPresets()), fastDsp (std::make_unique<FastDsp>()),
       oversampler (fastDsp->oversampler), mainStage (fastDsp->mainStage), clip (fastDsp->clip), guard (fastDsp->guard)
 {
-    gainParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::gain);
-    ceilingParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::ceiling);
-    releaseParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::release);
-    lookaheadParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::lookahead);
-    styleParam = typedParameter<juce::AudioParameterChoice> (apvts, ids::style);
-    oversamplingParam = typedParameter<juce::AudioParameterChoice> (apvts, ids::oversampling);
-    ditherParam = typedParameter<juce::AudioParameterChoice> (apvts, ids::dither);
-    autoReleaseParam = typedParameter<juce::AudioParameterBool> (apvts, ids::autoRelease);
-    noiseShapingParam = typedParameter<juce::AudioParameterBool> (apvts, ids::noiseShaping);
-    linkParam = typedParameter<juce::AudioParameterFloat> (apvts, ids::link);
+    gainParam = typedParameter<juce::AudioParameterFloat> (apvts(), ids::gain);
+    ceilingParam = typedParameter<juce::AudioParameterFloat> (apvts(), ids::ceiling);
+    releaseParam = typedParameter<juce::AudioParameterFloat> (apvts(), ids::release);
+    lookaheadParam = typedParameter<juce::AudioParameterFloat> (apvts(), ids::lookahead);
+    styleParam = typedParameter<juce::AudioParameterChoice> (apvts(), ids::style);
+    oversamplingParam = typedParameter<juce::AudioParameterChoice> (apvts(), ids::oversampling);
+    ditherParam = typedParameter<juce::AudioParameterChoice> (apvts(), ids::dither);
+    autoReleaseParam = typedParameter<juce::AudioParameterBool> (apvts(), ids::autoRelease);
+    noiseShapingParam = typedParameter<juce::AudioParameterBool> (apvts(), ids::noiseShaping);
+    linkParam = typedParameter<juce::AudioParameterFloat> (apvts(), ids::link);
 }
 
 TamrickProcessor::~TamrickProcessor() = default;

@@ -12,7 +12,7 @@ namespace
 
 TamrickEditor::TamrickEditor (TamrickProcessor& p)
     : velto::VeltoEditor (p, "Tamrick", limiterAccent, 820, 600), screen (p), plate (p),
-      outputStrip (p.outputMeter, {}, "True Peak")
+      outputStrip (p.outputMeter(), {}, "True Peak")
 {
     content.addAndMakeVisible (screen);
     content.addAndMakeVisible (plate);
@@ -51,14 +51,14 @@ TamrickEditor::~TamrickEditor()
 
 velto::onyx::Finish TamrickEditor::getFinish() const
 {
-    return velto::onyx::finishOf (processorRef.apvts.state);
+    return velto::onyx::finishOf (processorRef.apvts().state);
 }
 
 void TamrickEditor::extendSettingsMenu (juce::PopupMenu& menu)
 {
     juce::Component::SafePointer<TamrickEditor> safe (this);
 
-    velto::onyx::addFinishMenu (menu, processorRef.apvts.state, [safe] {
+    velto::onyx::addFinishMenu (menu, processorRef.apvts().state, [safe] {
         if (safe != nullptr)
             safe->content.repaint();
     });

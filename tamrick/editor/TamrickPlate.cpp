@@ -15,7 +15,7 @@ namespace
 
     juce::RangedAudioParameter& parameter (TamrickProcessor& p, const juce::String& id)
     {
-        return *p.apvts.getParameter (id);
+        return *p.apvts().getParameter (id);
     }
 
     template <typename Type> Type& typed (TamrickProcessor& p, const juce::String& id)
@@ -42,21 +42,21 @@ namespace
 } // namespace
 
 TamrickPlate::TamrickPlate (TamrickProcessor& p)
-    : gainKnob (parameter (p, ids::gain), &p.undoManager, "Gain", velto::Knob::Style::unipolar),
-      ceilingKnob (parameter (p, ids::ceiling), &p.undoManager, "Ceiling", velto::Knob::Style::unipolar),
-      releaseKnob (parameter (p, ids::release), &p.undoManager, "Release", velto::Knob::Style::unipolar),
-      lookaheadKnob (parameter (p, ids::lookahead), &p.undoManager, "Lookahead", velto::Knob::Style::unipolar),
-      linkKnob (parameter (p, ids::link), &p.undoManager, "Link", velto::Knob::Style::unipolar),
+    : gainKnob (parameter (p, ids::gain), &p.undoManager(), "Gain", velto::Knob::Style::unipolar),
+      ceilingKnob (parameter (p, ids::ceiling), &p.undoManager(), "Ceiling", velto::Knob::Style::unipolar),
+      releaseKnob (parameter (p, ids::release), &p.undoManager(), "Release", velto::Knob::Style::unipolar),
+      lookaheadKnob (parameter (p, ids::lookahead), &p.undoManager(), "Lookahead", velto::Knob::Style::unipolar),
+      linkKnob (parameter (p, ids::link), &p.undoManager(), "Link", velto::Knob::Style::unipolar),
       ditherSwitch ({ "OFF", "24", "16", "NS" }, "Dither"),
       releaseLink (releaseKnob, parameter (p, ids::release), typed<juce::AudioParameterBool> (p, ids::autoRelease),
-                   &p.undoManager),
-      styleAttachment (styleBox, typed<juce::AudioParameterChoice> (p, ids::style), &p.undoManager, styleHelp),
-      oversamplingAttachment (truePeakBox, typed<juce::AudioParameterChoice> (p, ids::oversampling), &p.undoManager,
+                   &p.undoManager()),
+      styleAttachment (styleBox, typed<juce::AudioParameterChoice> (p, ids::style), &p.undoManager(), styleHelp),
+      oversamplingAttachment (truePeakBox, typed<juce::AudioParameterChoice> (p, ids::oversampling), &p.undoManager(),
                               truePeakHelp),
       ditherAttachment (
-          parameter (p, ids::dither), [this] (float) { showDither(); }, &p.undoManager),
+          parameter (p, ids::dither), [this] (float) { showDither(); }, &p.undoManager()),
       noiseShapingAttachment (
-          parameter (p, ids::noiseShaping), [this] (float) { showDither(); }, &p.undoManager),
+          parameter (p, ids::noiseShaping), [this] (float) { showDither(); }, &p.undoManager()),
       ditherParameter (&typed<juce::AudioParameterChoice> (p, ids::dither)),
       noiseShapingParameter (&typed<juce::AudioParameterBool> (p, ids::noiseShaping))
 {

@@ -20,14 +20,15 @@ namespace
 } // namespace
 
 TamrickScreen::TamrickScreen (TamrickProcessor& p)
-    : processor (p), ceilingParameter (dynamic_cast<juce::AudioParameterFloat*> (p.apvts.getParameter (ids::ceiling))),
+    : processor (p),
+      ceilingParameter (dynamic_cast<juce::AudioParameterFloat*> (p.apvts().getParameter (ids::ceiling))),
       ceilingAttachment (
-          *p.apvts.getParameter (ids::ceiling),
+          *p.apvts().getParameter (ids::ceiling),
           [this] (float value) {
               ceilingDb = value;
               repaintVisible (getLocalBounds());
           },
-          &p.undoManager),
+          &p.undoManager()),
       vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
 {
     jassert (ceilingParameter != nullptr);
@@ -38,7 +39,7 @@ TamrickScreen::TamrickScreen (TamrickProcessor& p)
     processor.gainReductionMinDb.exchange (0.0f);
 
     readViewProperties();
-    processor.apvts.state.addListener (this);
+    processor.apvts().state.addListener (this);
 
     grRangeSwitch.getRange = [this] { return grRangeDb; };
     grRangeSwitch.setRange = [this] (float range) { setGrRange (range); };
@@ -49,12 +50,12 @@ TamrickScreen::TamrickScreen (TamrickProcessor& p)
 
 TamrickScreen::~TamrickScreen()
 {
-    processor.apvts.state.removeListener (this);
+    processor.apvts().state.removeListener (this);
 }
 
 void TamrickScreen::readViewProperties()
 {
-    const auto& state = processor.apvts.state;
+    const auto& state = processor.apvts().state;
     grRangeDb = 12.0f;
 
     if (const auto* stored = state.getPropertyPointer (grRangeId))
@@ -79,7 +80,7 @@ void TamrickScreen::valueTreeRedirected (juce::ValueTree&)
 void TamrickScreen::setGrRange (float range)
 {
     grRangeDb = range;
-    processor.apvts.state.setProperty (grRangeId, range, nullptr);
+    processor.apvts().state.setProperty (grRangeId, range, nullptr);
     grRangeSwitch.repaint();
     repaintVisible (getLocalBounds());
 }
@@ -87,7 +88,7 @@ void TamrickScreen::setGrRange (float range)
 void TamrickScreen::setLoudnessLineShown (bool shown)
 {
     loudnessLineShown = shown;
-    processor.apvts.state.setProperty (loudnessLineId, shown, nullptr);
+    processor.apvts().state.setProperty (loudnessLineId, shown, nullptr);
     repaintVisible (getLocalBounds());
 }
 

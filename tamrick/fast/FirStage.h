@@ -49,9 +49,6 @@ struct FirStage
     /** Decimates 2n samples of output[channel] into n samples at destinations[channel], for at most two channels. */
     void down (float* const* destinations, int channels, int n) noexcept;
 
-    /** The largest input length the buffers hold. */
-    int getMaxInputLength() const noexcept { return maxInput; }
-
 private:
     /** Frames of room after the kept ones; a buffer moves its history back once they are used up. */
     int room() const noexcept;

@@ -161,9 +161,7 @@ public:
     /** The delay line's delay: how many samples (at the limiter's rate) the audio comes out later. */
     int getLatency() const noexcept { return delay.getDelay(); }
 
-    double getRate() const noexcept { return rate; }
     int getAttack() const noexcept { return attack; }
-    int getMaxLookahead() const noexcept { return maxLookahead; }
     float getGain() const noexcept { return (float) gain; }
     float getDepthDb() const noexcept { return depthDb; }
 

@@ -43,7 +43,6 @@ public:
 
     int getStage() const noexcept { return stage; }
     int getFactor() const noexcept { return 1 << stage; }
-    bool isPrepared() const noexcept { return prepared; }
     int getMaxBlockSize() const noexcept { return maxBlock; }
 
     /** Up-and-down latency of a stage (1 .. 4) in base-rate samples, before alignment. */

@@ -39,8 +39,6 @@ public:
     /** The linear level the guarded signal may reach (1 is the normalised ceiling). */
     void setThreshold (float linearThreshold) noexcept;
 
-    float getThreshold() const noexcept { return limiter.threshold; }
-
     /** Samples from an input to its guarded output: the detection offset and the lookahead. */
     static constexpr int getLatency() noexcept { return latency; }
 

@@ -33,7 +33,7 @@ struct CapturedLog : juce::Logger
 void setRaw (tamrick::TamrickProcessor& processor, const juce::String& id, float normalised)
 {
     CapturedLog log;
-    juce::AudioProcessorParameter* parameter = processor.apvts.getParameter (id);
+    juce::AudioProcessorParameter* parameter = processor.apvts().getParameter (id);
     parameter->setValue (normalised);
 }
 

@@ -22,7 +22,7 @@ constexpr double pi = 3.14159265358979323846;
 /** Sets a parameter to a value in real units, as a host edit on the message thread would. */
 inline void setParameter (TamrickProcessor& processor, const juce::String& id, float value)
 {
-    auto* parameter = processor.apvts.getParameter (id);
+    auto* parameter = processor.apvts().getParameter (id);
     jassert (parameter != nullptr);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }

@@ -197,7 +197,7 @@ TEST (TamrickHostileState, SnapshotsTakeTheFirstCleanValueOfEachParameter)
     for (const auto& [id, value] : children)
         snapshot.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
 
-    velto::ParameterSnapshot::apply (processor.apvts, snapshot);
+    velto::ParameterSnapshot::apply (processor.apvts(), snapshot);
 
     EXPECT_NEAR (real (processor, "ceiling"), -3.0f, 1e-5f);
     EXPECT_NEAR (real (processor, "gain"), 0.0f, 1e-5f); // no clean value: unchanged
@@ -224,7 +224,7 @@ TEST (TamrickHostileState, SwitchesAndChoicesTakeTheStepAHostValueMeans)
     {
         SCOPED_TRACE (juce::String (c.id) + " at " + juce::String (c.hostValue));
         TamrickProcessor processor;
-        auto* parameter = processor.apvts.getParameter (c.id);
+        auto* parameter = processor.apvts().getParameter (c.id);
         parameter->setValueNotifyingHost (c.hostValue);
 
         EXPECT_NEAR (parameter->getValue(), c.reads, 1e-6f);
@@ -252,7 +252,7 @@ TEST (TamrickHostileState, ARestoreSetsEveryParameterToWhatTheStateHolds)
             EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6f) << parameter->getName (64);
 
         // A state holding Noise Shaping on reads back as exactly on.
-        auto* shaping = processor.apvts.getParameter ("noiseShaping");
+        auto* shaping = processor.apvts().getParameter ("noiseShaping");
         shaping->setValueNotifyingHost (hostValue);
         restore (processor, save (processor));
         EXPECT_EQ (shaping->getValue(), hostValue >= 0.5f ? 1.0f : 0.0f);

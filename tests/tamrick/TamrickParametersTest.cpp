@@ -69,7 +69,7 @@ TEST (TamrickParameters, TableAsTheHostSeesIt)
 TEST (TamrickParameters, RangesAndSkews)
 {
     TamrickProcessor processor;
-    auto& apvts = processor.apvts;
+    auto& apvts = processor.apvts();
 
     const auto range = [&] (const char* id) { return apvts.getParameter (id)->getNormalisableRange(); };
 
@@ -85,7 +85,7 @@ TEST (TamrickParameters, RangesAndSkews)
 TEST (TamrickParameters, TypedLookaheadIsParsedAndClamped)
 {
     TamrickProcessor processor;
-    auto* lookahead = processor.apvts.getParameter ("lookahead");
+    auto* lookahead = processor.apvts().getParameter ("lookahead");
 
     const auto msFor = [&] (const char* text) {
         return lookahead->convertFrom0to1 (lookahead->getValueForText (text));
@@ -139,7 +139,7 @@ TEST (TamrickParameters, FactoryPresetsAsData)
 
         for (const auto& [id, value] : presets[i].values)
         {
-            auto* parameter = processor.apvts.getParameter (id);
+            auto* parameter = processor.apvts().getParameter (id);
             ASSERT_NE (parameter, nullptr) << id;
             const auto& range = parameter->getNormalisableRange();
             EXPECT_GE (value, range.start);

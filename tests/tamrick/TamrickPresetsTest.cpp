@@ -44,8 +44,8 @@ protected:
 
     static int indexOf (const velto::PresetManager& presets, const juce::String& name)
     {
-        for (size_t i = 0; i < presets.entries.size(); ++i)
-            if (presets.entries[i].name == name)
+        for (size_t i = 0; i < presets.entries().size(); ++i)
+            if (presets.entries()[i].name == name)
                 return (int) i;
         return -1;
     }
@@ -63,7 +63,7 @@ protected:
             }
             else
             {
-                EXPECT_EQ (presets.entries[(size_t) row.entryIndex].name, row.caption);
+                EXPECT_EQ (presets.entries()[(size_t) row.entryIndex].name, row.caption);
                 rows.add (row.caption);
             }
         }
@@ -79,8 +79,8 @@ TEST_F (TamrickPresets, BrowseAndSearch)
 {
     writeUserPresets();
     TamrickProcessor processor;
-    auto& presets = processor.presetManager;
-    ASSERT_EQ (presets.entries.size(), 11u);
+    auto& presets = processor.presetManager();
+    ASSERT_EQ (presets.entries().size(), 11u);
 
     struct Case
     {
@@ -114,7 +114,7 @@ TEST_F (TamrickPresets, FavouritesComeFirst)
 {
     writeUserPresets();
     TamrickProcessor processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     presets.setFavourite (indexOf (presets, "Drum Room"), true);
     presets.setFavourite (indexOf (presets, "Gentle Catch"), true);
 
@@ -126,10 +126,10 @@ TEST_F (TamrickPresets, FavouritesComeFirst)
 TEST_F (TamrickPresets, FactoryPresetsSetWhatTheyNameAndDefaultTheRest)
 {
     TamrickProcessor processor;
-    auto& presets = processor.presetManager;
-    const auto real = [&] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
+    auto& presets = processor.presetManager();
+    const auto real = [&] (const char* id) { return processor.apvts().getRawParameterValue (id)->load(); };
     const auto setReal = [&] (const char* id, float v) {
-        auto* p = processor.apvts.getParameter (id);
+        auto* p = processor.apvts().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (v));
     };
 
@@ -148,7 +148,7 @@ TEST_F (TamrickPresets, FactoryPresetsSetWhatTheyNameAndDefaultTheRest)
     EXPECT_FLOAT_EQ (real ("dither"), 0.0f);
 
     // One undo takes the whole load back.
-    processor.undoManager.undo();
+    processor.undoManager().undo();
     EXPECT_FLOAT_EQ (real ("dither"), 2.0f);
     EXPECT_FLOAT_EQ (real ("style"), 0.0f);
     EXPECT_NEAR (real ("release"), 80.0f, 1e-3f);
@@ -163,14 +163,14 @@ TEST_F (TamrickPresets, NewInstanceStartsFromTheUsersDefault)
             { { "gain", 5.0 }, { "ceiling", -2.0 }, { "release", 1.0 }, { "autoRelease", 1.0 } }));
 
     TamrickProcessor processor;
-    const auto real = [&] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
+    const auto real = [&] (const char* id) { return processor.apvts().getRawParameterValue (id)->load(); };
     EXPECT_NEAR (real ("gain"), 5.0f, 1e-5f);
     EXPECT_NEAR (real ("ceiling"), -2.0f, 1e-5f);
     EXPECT_NEAR (real ("release"), 1.0f, 1e-5f);
-    EXPECT_EQ (processor.presetManager.getCurrentName(), "Default");
-    EXPECT_FALSE (processor.presetManager.isModified());
+    EXPECT_EQ (processor.presetManager().getCurrentName(), "Default");
+    EXPECT_FALSE (processor.presetManager().isModified());
 
     velto::test::pumpMessages (300);
-    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_FALSE (processor.undoManager().canUndo());
 }
 } // namespace

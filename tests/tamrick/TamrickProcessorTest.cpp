@@ -9,7 +9,7 @@ using tamrick::TamrickProcessor;
 TEST (TamrickProcessor, NewInstanceHoldsTheDefaults)
 {
     TamrickProcessor processor;
-    auto& apvts = processor.apvts;
+    auto& apvts = processor.apvts();
     const auto real = [&] (const char* id) { return apvts.getRawParameterValue (id)->load(); };
 
     EXPECT_NEAR (real ("gain"), 0.0f, 1e-5f); // defaults pass through the normalised range
@@ -52,7 +52,7 @@ TEST (TamrickProcessor, IdentityAndPrograms)
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.presetManager.getShortName(), "Tamrick");
-    EXPECT_EQ (processor.presetManager.getFactoryPresets().size(), 9u);
+    EXPECT_EQ (processor.presetManager().getShortName(), "Tamrick");
+    EXPECT_EQ (processor.presetManager().getFactoryPresets().size(), 9u);
 }
 } // namespace

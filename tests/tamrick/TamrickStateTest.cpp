@@ -20,7 +20,7 @@ using velto::test::setReal;
 
 void setNormalised (TamrickProcessor& processor, const char* id, float value)
 {
-    processor.apvts.getParameter (id)->setValueNotifyingHost (value);
+    processor.apvts().getParameter (id)->setValueNotifyingHost (value);
 }
 
 juce::ValueTree savedTree (TamrickProcessor& processor)
@@ -76,7 +76,7 @@ TEST (TamrickState, SavedAutoReleaseMirrorsReleaseAtItsMinimum)
         setNormalised (processor, "autoRelease", c.liveAutoRelease ? 1.0f : 0.0f);
 
         EXPECT_EQ ((int) childValue (savedTree (processor), "autoRelease"), c.stored);
-        EXPECT_EQ ((int) childValue (ParameterSnapshot::capture (processor.apvts), "autoRelease"), c.stored);
+        EXPECT_EQ ((int) childValue (ParameterSnapshot::capture (processor.apvts()), "autoRelease"), c.stored);
 
         // Neither saving nor capturing touches the live switch.
         EXPECT_EQ (real (processor, "autoRelease"), c.liveAutoRelease ? 1.0f : 0.0f);
@@ -110,7 +110,7 @@ TEST (TamrickState, StoredAutoReleasePutsReleaseAtItsMinimum)
             snapshot.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
 
         TamrickProcessor applied;
-        ParameterSnapshot::apply (applied.apvts, snapshot);
+        ParameterSnapshot::apply (applied.apvts(), snapshot);
         EXPECT_NEAR (real (applied, "release"), c.expectedRelease, 1e-3f);
     }
 }
@@ -124,11 +124,11 @@ TEST (TamrickState, RoundTripOfEveryParameterWithBActive)
         SCOPED_TRACE ("round " + juce::String (round));
         TamrickProcessor original;
         randomise (original, random);
-        original.abCompare.select (1);
+        original.abCompare().select (1);
         randomise (original, random);
         original.setUiScale (1.5f);
-        original.apvts.state.setProperty ("presetName", "Loud Master", nullptr);
-        original.apvts.state.setProperty ("grRange", 12, nullptr);
+        original.apvts().state.setProperty ("presetName", "Loud Master", nullptr);
+        original.apvts().state.setProperty ("grRange", 12, nullptr);
 
         TamrickProcessor restored;
         restore (restored, save (original));
@@ -140,17 +140,17 @@ TEST (TamrickState, RoundTripOfEveryParameterWithBActive)
 
             // The stored switch mirrors whether release sits at its minimum.
             if (id == "autoRelease")
-                expected = original.apvts.getParameter ("release")->getValue() <= 0.0001f ? 1.0f : 0.0f;
+                expected = original.apvts().getParameter ("release")->getValue() <= 0.0001f ? 1.0f : 0.0f;
 
             EXPECT_NEAR (real (restored, id.toRawUTF8()), expected, std::abs (expected) * 1e-5f + 1e-5f) << id;
         }
 
         EXPECT_EQ (restored.getUiScale(), 1.5f);
-        EXPECT_EQ (restored.apvts.state.getProperty ("presetName").toString(), "Loud Master");
-        EXPECT_EQ ((int) restored.apvts.state.getProperty ("grRange"), 12);
-        EXPECT_EQ (restored.abCompare.active.load(), 1);
-        EXPECT_TRUE (restored.abCompare.toState().isEquivalentTo (original.abCompare.toState()));
-        EXPECT_FALSE (restored.undoManager.canUndo());
+        EXPECT_EQ (restored.apvts().state.getProperty ("presetName").toString(), "Loud Master");
+        EXPECT_EQ ((int) restored.apvts().state.getProperty ("grRange"), 12);
+        EXPECT_EQ (restored.abCompare().active(), 1);
+        EXPECT_TRUE (restored.abCompare().toState().isEquivalentTo (original.abCompare().toState()));
+        EXPECT_FALSE (restored.undoManager().canUndo());
     }
 }
 
@@ -204,12 +204,12 @@ TEST (TamrickState, CapturedSettingsApplyBackWithoutAGesture)
         }
 
         // Capture mirrors release into the switch; let the live switch agree first.
-        setNormalised (processor, "autoRelease", processor.apvts.getParameter ("release")->getValue() <= 0.0001f);
-        const auto snapshot = ParameterSnapshot::capture (processor.apvts);
+        setNormalised (processor, "autoRelease", processor.apvts().getParameter ("release")->getValue() <= 0.0001f);
+        const auto snapshot = ParameterSnapshot::capture (processor.apvts());
 
         Counter host;
         processor.addListener (&host);
-        ParameterSnapshot::apply (processor.apvts, snapshot);
+        ParameterSnapshot::apply (processor.apvts(), snapshot);
         processor.removeListener (&host);
         ASSERT_EQ (host.gestures, 0) << "round " << round;
     }
@@ -218,16 +218,16 @@ TEST (TamrickState, CapturedSettingsApplyBackWithoutAGesture)
 TEST (TamrickState, OneUndoRevertsAWholeABSwitch)
 {
     TamrickProcessor processor;
-    processor.abCompare.select (1);
+    processor.abCompare().select (1);
     setReal (processor, "gain", 6.0f);
     setReal (processor, "ceiling", -3.0f);
     setReal (processor, "release", 300.0f);
 
-    processor.abCompare.select (0);
+    processor.abCompare().select (0);
     EXPECT_NEAR (real (processor, "gain"), 0.0f, 1e-4f);
-    EXPECT_EQ (processor.undoManager.getUndoDescriptions().joinIntoString ("|"), "A/B switch");
+    EXPECT_EQ (processor.undoManager().getUndoDescriptions().joinIntoString ("|"), "A/B switch");
 
-    processor.undoManager.undo();
+    processor.undoManager().undo();
     EXPECT_NEAR (real (processor, "gain"), 6.0f, 1e-4f);
     EXPECT_NEAR (real (processor, "ceiling"), -3.0f, 1e-4f);
     EXPECT_NEAR (real (processor, "release"), 300.0f, 1e-2f);

@@ -46,7 +46,7 @@ public:
         return l;
     }
 
-    juce::RangedAudioParameter& param (const char* id) { return *apvts.getParameter (id); }
+    juce::RangedAudioParameter& param (const char* id) { return *apvts().getParameter (id); }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     void prepareEffect (double, int) override { setEffectLatency (0); }
     void processEffect (juce::AudioBuffer<float>&, const juce::AudioBuffer<float>*) override {}
@@ -88,18 +88,19 @@ juce::MouseEvent pointerAt (juce::Component& c)
 struct Controls
 {
     explicit Controls (SampleProduct& p)
-        : gain (p.param ("gain"), &p.undoManager, "Gain", velto::Knob::Style::unipolar),
-          ceiling (p.param ("ceiling"), &p.undoManager, "Ceiling", velto::Knob::Style::bipolar),
-          release (p.param ("release"), &p.undoManager, "Release", velto::Knob::Style::unipolar),
-          bare (p.param ("gain"), &p.undoManager, "Gain", velto::Knob::Style::unipolar),
+        : gain (p.param ("gain"), &p.undoManager(), "Gain", velto::Knob::Style::unipolar),
+          ceiling (p.param ("ceiling"), &p.undoManager(), "Ceiling", velto::Knob::Style::bipolar),
+          release (p.param ("release"), &p.undoManager(), "Release", velto::Knob::Style::unipolar),
+          bare (p.param ("gain"), &p.undoManager(), "Gain", velto::Knob::Style::unipolar),
           link (release, p.param ("release"), dynamic_cast<juce::AudioParameterBool&> (p.param ("autoRelease")),
-                &p.undoManager),
-          chipOff ("Bypass", nullptr, nullptr), chipOn ("Delta", &p.param ("delta"), &p.undoManager),
+                &p.undoManager()),
+          chipOff ("Bypass", nullptr, nullptr), chipOn ("Delta", &p.param ("delta"), &p.undoManager()),
           undo (velto::icons::undo(), "Undo: the last change"), redo (velto::icons::redo(), "Redo"),
           segments ({ "OFF", "24-BIT", "16-BIT" }, "Dither"), single ({ "AUTO" }, "Auto"),
           offOn ({ "OFF", "ON" }, "Delta"),
-          styleAttachment (dropdown, dynamic_cast<juce::AudioParameterChoice&> (p.param ("style")), &p.undoManager, {}),
-          switchAttachment (offOn, p.param ("delta"), &p.undoManager)
+          styleAttachment (dropdown, dynamic_cast<juce::AudioParameterChoice&> (p.param ("style")), &p.undoManager(),
+                           {}),
+          switchAttachment (offOn, p.param ("delta"), &p.undoManager())
     {
         const bool onyx = Theme::get().skin == velto::Skin::onyx;
         bare.bare = true;

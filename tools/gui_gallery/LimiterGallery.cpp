@@ -75,7 +75,7 @@ bool writeLimiterGallery (const juce::File& folder)
         write ("-screen-help");
 
         // A host state may bring any name.
-        processor.apvts.state.setProperty (
+        processor.apvts().state.setProperty (
             "presetName", juce::String::repeatedString ("Streaming master, bright and wide ", 10).substring (0, 300),
             nullptr);
         editor->getHeader().refresh();

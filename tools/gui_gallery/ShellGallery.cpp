@@ -39,6 +39,9 @@ public:
                  { "Safe Broadcast", "Broadcast", { { "gain", 1.0f } }, "" } };
     }
 
+    /** Shows a Match reading without running audio. */
+    void publishMatchGain (float db) { mutableLoudnessMatch().publishedGainDb = db; }
+
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     void prepareEffect (double, int) override { setEffectLatency (0); }
     void processEffect (juce::AudioBuffer<float>&, const juce::AudioBuffer<float>*) override {}
@@ -67,10 +70,10 @@ bool writeShellGallery (const juce::File& folder)
     {
         Theme::lockedSkin() = skin;
         GalleryProduct product;
-        product.presetManager.load (0);
-        product.apvts.getParameter ("gain")->setValueNotifyingHost (0.6f);
-        product.levelMatchEnabled = true;
-        product.loudnessMatch.publishedGainDb = -1.3f;
+        product.presetManager().load (0);
+        product.apvts().getParameter ("gain")->setValueNotifyingHost (0.6f);
+        product.setLevelMatchEnabled (true);
+        product.publishMatchGain (-1.3f);
 
         for (float scale : { 1.0f, 2.0f })
         {

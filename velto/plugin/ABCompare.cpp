@@ -16,13 +16,13 @@ void ABCompare::select (int slot)
 {
     const int target = slot > 0 ? 1 : 0;
 
-    if (target == active.load())
+    if (target == activeSlot.load())
         return;
 
     juce::ValueTree settings;
     {
         const juce::ScopedLock sl (lock);
-        const int current = active.load();
+        const int current = activeSlot.load();
         slots[current] = ParameterSnapshot::capture (parameters);
 
         // The first switch to an empty slot keeps the sound.
@@ -39,7 +39,7 @@ void ABCompare::select (int slot)
 
     {
         const juce::ScopedLock sl (lock);
-        active.store (target);
+        activeSlot.store (target);
     }
 
     sendChangeMessage();
@@ -50,7 +50,7 @@ void ABCompare::copyActiveToOther()
     auto live = ParameterSnapshot::capture (parameters);
     {
         const juce::ScopedLock sl (lock);
-        slots[1 - active.load()] = live;
+        slots[1 - activeSlot.load()] = live;
     }
     sendChangeMessage();
 }
@@ -58,7 +58,7 @@ void ABCompare::copyActiveToOther()
 juce::ValueTree ABCompare::toState() const
 {
     const juce::ScopedLock sl (lock);
-    const int current = active.load();
+    const int current = activeSlot.load();
 
     juce::ValueTree tree (stateType);
     tree.setProperty (activeProp, current, nullptr);
@@ -75,12 +75,12 @@ void ABCompare::fromState (const juce::ValueTree& tree)
         const juce::ScopedLock sl (lock);
         slots[0] = {};
         slots[1] = {};
-        active.store (0);
+        activeSlot.store (0);
 
         if (tree.hasType (stateType))
         {
             const int stored = static_cast<int> (tree.getProperty (activeProp, 0)) > 0 ? 1 : 0;
-            active.store (stored);
+            activeSlot.store (stored);
 
             if (tree.getNumChildren() > 0)
                 slots[1 - stored] = tree.getChild (0).createCopy();

@@ -35,15 +35,13 @@ public:
         empties both slots and selects A. The parameters do not change. */
     void fromState (const juce::ValueTree& tree);
 
+    /** The slot whose settings are live, 0 (A) or 1 (B); read without the lock. */
+    int active() const noexcept { return activeSlot.load(); }
+
 private:
     juce::AudioProcessorValueTreeState& parameters;
     juce::ValueTree slots[2];
-
-public:
-    /** The slot whose settings are live, 0 (A) or 1 (B); read it without the lock. */
-    std::atomic<int> active { 0 };
-
-private:
+    std::atomic<int> activeSlot { 0 }; // written under the lock
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ABCompare)

@@ -70,7 +70,6 @@ public:
 
     State getState() const noexcept { return state; }
     int getHoldSamples() const noexcept { return holdSamples; }
-    float getWeight() const noexcept { return bypassRamp.getCurrentValue(); }
 
 private:
     /** The state once no hold or fade is left: ramping, or resting at the ramp's target. */

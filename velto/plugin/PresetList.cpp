@@ -22,52 +22,52 @@ void PresetList::rescan (const juce::Array<juce::File>& userFiles, const juce::S
     // The current entry as it was listed, to find it again below.
     std::optional<Entry> previous;
 
-    if (contains (currentIndex) && entries[(size_t) currentIndex].name == currentName)
-        previous = entries[(size_t) currentIndex];
+    if (contains (current) && listed[(size_t) current].name == currentName)
+        previous = listed[(size_t) current];
 
-    entries.clear();
+    listed.clear();
 
     for (size_t i = 0; i < factoryPresets.size(); ++i)
     {
         const auto& preset = factoryPresets[i];
-        entries.push_back ({ preset.name, preset.category, true, static_cast<int> (i), {}, preset.description });
+        listed.push_back ({ preset.name, preset.category, true, static_cast<int> (i), {}, preset.description });
     }
 
     for (const auto& file : userFiles)
-        entries.push_back (
+        listed.push_back (
             { file.getFileNameWithoutExtension(), userCategory, false, -1, file, PresetFile::readDescription (file) });
 
-    currentIndex = -1;
+    current = -1;
 
     // The same preset stays current: a factory preset does not turn into a user preset of the
     // same name because the folder was read again.
-    for (int i = 0; previous.has_value() && i < static_cast<int> (entries.size()); ++i)
+    for (int i = 0; previous.has_value() && i < static_cast<int> (listed.size()); ++i)
     {
-        const auto& entry = entries[(size_t) i];
+        const auto& entry = listed[(size_t) i];
 
         if (entry.name == currentName && entry.isFactory == previous->isFactory
             && entry.factoryIndex == previous->factoryIndex && entry.file == previous->file)
         {
-            currentIndex = i;
+            current = i;
             break;
         }
     }
 
     // Otherwise the last entry of that name: a user preset saved under a factory preset's name
     // is current after saving it.
-    for (int i = static_cast<int> (entries.size()); currentIndex < 0 && --i >= 0;)
-        if (entries[(size_t) i].name == currentName)
-            currentIndex = i;
+    for (int i = static_cast<int> (listed.size()); current < 0 && --i >= 0;)
+        if (listed[(size_t) i].name == currentName)
+            current = i;
 }
 
 int PresetList::find (const juce::String& name) const
 {
     // The current entry itself, which may be a user preset named like a factory preset.
-    if (contains (currentIndex) && entries[(size_t) currentIndex].name == name)
-        return currentIndex;
+    if (contains (current) && listed[(size_t) current].name == name)
+        return current;
 
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].name == name)
+    for (size_t i = 0; i < listed.size(); ++i)
+        if (listed[i].name == name)
             return static_cast<int> (i);
 
     return -1;
@@ -75,8 +75,8 @@ int PresetList::find (const juce::String& name) const
 
 int PresetList::indexOfFile (const juce::File& file) const
 {
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (! entries[i].isFactory && entries[i].file == file)
+    for (size_t i = 0; i < listed.size(); ++i)
+        if (! listed[i].isFactory && listed[i].file == file)
             return static_cast<int> (i);
 
     return -1;
@@ -87,7 +87,7 @@ juce::String PresetList::favouriteKey (int index) const
     if (! contains (index))
         return {};
 
-    const auto& entry = entries[(size_t) index];
+    const auto& entry = listed[(size_t) index];
     return favouriteKey (entry.isFactory, entry.name);
 }
 
@@ -113,9 +113,9 @@ std::vector<int> PresetList::search (const juce::String& query) const
     if (tokens.isEmpty())
         return hits;
 
-    for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t i = 0; i < listed.size(); ++i)
     {
-        const auto& entry = entries[i];
+        const auto& entry = listed[i];
         const auto text = entry.name + " " + entry.category + " " + entry.description;
 
         if (std::all_of (tokens.begin(), tokens.end(),
@@ -131,7 +131,7 @@ std::vector<PresetList::BrowserRow> PresetList::browse (const juce::String& quer
 {
     std::vector<BrowserRow> rows;
     const auto isFavourite = [&] (int i) { return favourites.contains (favouriteKey (i)); };
-    const auto addRow = [&] (int i) { rows.push_back ({ false, entries[(size_t) i].name, i }); };
+    const auto addRow = [&] (int i) { rows.push_back ({ false, listed[(size_t) i].name, i }); };
 
     if (query.trim().isNotEmpty())
     {
@@ -150,7 +150,7 @@ std::vector<PresetList::BrowserRow> PresetList::browse (const juce::String& quer
         return rows;
     }
 
-    const auto numEntries = static_cast<int> (entries.size());
+    const auto numEntries = static_cast<int> (listed.size());
     std::vector<int> favouriteEntries;
 
     for (int i = 0; i < numEntries; ++i)
@@ -167,7 +167,7 @@ std::vector<PresetList::BrowserRow> PresetList::browse (const juce::String& quer
 
     juce::StringArray categories;
 
-    for (const auto& entry : entries)
+    for (const auto& entry : listed)
         categories.addIfNotAlreadyThere (displayCategory (entry));
 
     for (const auto& category : categories)
@@ -175,7 +175,7 @@ std::vector<PresetList::BrowserRow> PresetList::browse (const juce::String& quer
         rows.push_back ({ true, category, -1 });
 
         for (int i = 0; i < numEntries; ++i)
-            if (displayCategory (entries[(size_t) i]) == category)
+            if (displayCategory (listed[(size_t) i]) == category)
                 addRow (i);
     }
 

@@ -44,8 +44,20 @@ public:
         current, else the last entry of the current name becomes current. */
     void rescan (const juce::Array<juce::File>& userFiles, const juce::String& currentName);
 
+    /** Factory presets in the product's order, then the user's presets in path order. */
+    const std::vector<Entry>& entries() const noexcept { return listed; }
+
+    /** Index into entries() of the current preset: -1 when none, else always a listed entry. */
+    int currentIndex() const noexcept { return current; }
+
+    /** Makes an entry current; an index that names no entry leaves none current. */
+    void setCurrentIndex (int index) noexcept { current = contains (index) ? index : -1; }
+
     /** Whether an index names an entry. */
-    bool contains (int index) const noexcept { return index >= 0 && index < static_cast<int> (entries.size()); }
+    bool contains (int index) const noexcept { return index >= 0 && index < static_cast<int> (listed.size()); }
+
+    /** The entry at an index, or null for an index that names none. */
+    const Entry* entryAt (int index) const noexcept { return contains (index) ? &listed[(size_t) index] : nullptr; }
 
     /** The current entry when it bears the name, else the first entry of the name; -1 for none. */
     int find (const juce::String& name) const;
@@ -68,13 +80,9 @@ public:
     /** The entry's category, or "Factory" when it has none. */
     static juce::String displayCategory (const Entry& entry);
 
-    /** Factory presets in the product's order, then the user's presets in path order. */
-    std::vector<Entry> entries;
-
-    /** Index into entries of the current preset, -1 when none. */
-    int currentIndex = -1;
-
 private:
     std::vector<FactoryPreset> factoryPresets;
+    std::vector<Entry> listed;
+    int current = -1;
 };
 } // namespace velto

@@ -11,7 +11,7 @@ namespace velto
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& stateToUse, const juce::String& name,
                               std::vector<FactoryPreset> presets)
     : state (stateToUse), folder (name), favourites (folder), list (std::move (presets)), loader (stateToUse),
-      reference (stateToUse, list, folder), entries (list.entries), currentIndex (list.currentIndex)
+      reference (stateToUse, list, folder)
 {
     rescan();
     loadFavourites();
@@ -92,17 +92,19 @@ bool PresetManager::saveUserPreset (const juce::String& name, const juce::String
 
     // The saved file becomes current, also in place of a factory preset of the same name.
     setPresetName (legal);
-    currentIndex = -1;
+    list.setCurrentIndex (-1);
     rescan();
     return true;
 }
 
 bool PresetManager::renameUserPreset (int index, const juce::String& newName)
 {
-    if (! list.contains (index) || entries[(size_t) index].isFactory)
+    const auto* listed = list.entryAt (index);
+
+    if (listed == nullptr || listed->isFactory)
         return false;
 
-    const auto entry = entries[(size_t) index];
+    const auto entry = *listed;
     const auto legal = legalName (newName);
     const auto target = PresetFolder::presetFileIn (entry.file.getParentDirectory(), legal);
 
@@ -115,10 +117,10 @@ bool PresetManager::renameUserPreset (int index, const juce::String& newName)
 
     // The current preset follows its file; a preset of the same name that is current (a factory
     // preset, say) keeps its name.
-    if (getCurrentName() == entry.name && (currentIndex == index || currentIndex < 0))
+    if (getCurrentName() == entry.name && (currentIndex() == index || currentIndex() < 0))
     {
         setPresetName (legal);
-        currentIndex = -1;
+        list.setCurrentIndex (-1);
     }
 
     rescan();
@@ -127,11 +129,13 @@ bool PresetManager::renameUserPreset (int index, const juce::String& newName)
 
 bool PresetManager::deleteUserPreset (int index)
 {
-    if (! list.contains (index) || entries[(size_t) index].isFactory)
+    const auto* entry = list.entryAt (index);
+
+    if (entry == nullptr || entry->isFactory)
         return false;
 
     const auto key = list.favouriteKey (index);
-    const bool trashed = Trash::moveToTrash (entries[(size_t) index].file);
+    const bool trashed = Trash::moveToTrash (entry->file);
 
     if (trashed)
         favourites.set (key, false);
@@ -231,7 +235,7 @@ void PresetManager::setPresetName (const juce::String& name)
 
 void PresetManager::setCurrent (int index, const juce::String& name)
 {
-    currentIndex = index;
+    list.setCurrentIndex (index);
     reference.invalidate();
     setPresetName (name);
     sendChangeMessage();
@@ -239,10 +243,12 @@ void PresetManager::setCurrent (int index, const juce::String& name)
 
 bool PresetManager::load (int index)
 {
-    if (! list.contains (index))
+    const auto* listed = list.entryAt (index);
+
+    if (listed == nullptr)
         return false;
 
-    const auto entry = entries[(size_t) index];
+    const auto entry = *listed;
 
     if (entry.isFactory)
     {
@@ -267,7 +273,7 @@ bool PresetManager::load (int index)
 void PresetManager::loadDefault()
 {
     loader.loadUserDefault (getUserDefaultFile());
-    currentIndex = -1;
+    list.setCurrentIndex (-1);
     setPresetName (PresetLoader::defaultName);
     sendChangeMessage();
 }
@@ -275,20 +281,21 @@ void PresetManager::loadDefault()
 void PresetManager::loadInit()
 {
     loader.loadInit();
-    currentIndex = -1;
+    list.setCurrentIndex (-1);
     setPresetName (PresetLoader::initName);
     sendChangeMessage();
 }
 
 void PresetManager::step (int delta)
 {
-    const auto n = static_cast<int> (entries.size());
+    const auto n = static_cast<int> (entries().size());
 
     if (n == 0)
         return;
 
     const int direction = delta > 0 ? 1 : -1;
-    int candidate = currentIndex < 0 ? (delta <= 0 ? n - 1 : 0) : (((currentIndex + delta) % n) + n) % n;
+    const int current = currentIndex();
+    int candidate = current < 0 ? (delta <= 0 ? n - 1 : 0) : (((current + delta) % n) + n) % n;
 
     // A preset that cannot be read is passed over, so that stepping never gets stuck on it.
     for (int tries = 0; tries < n; ++tries)

@@ -112,6 +112,15 @@ public:
     //==============================================================================
     // The list and navigation.
 
+    /** Factory presets in the product's order, then the user's presets in path order. */
+    const std::vector<Entry>& entries() const noexcept { return list.entries(); }
+
+    /** Index into entries() of the current preset: -1 when none, else always a listed entry. */
+    int currentIndex() const noexcept { return list.currentIndex(); }
+
+    /** The entry at an index, or null for an index that names none. */
+    const Entry* entryAt (int index) const noexcept { return list.entryAt (index); }
+
     /** Lists the factory presets and the user's preset files again. */
     void rescan();
 
@@ -130,7 +139,8 @@ public:
     /** The index of the user preset stored in this file, -1 when none is listed. */
     int indexOfFile (const juce::File& file) const;
 
-    /** Makes an entry current by index and name, without loading it. */
+    /** Makes an entry current by index and name, without loading it; an index that names no
+        entry leaves none current. */
     void setCurrent (int index, const juce::String& name);
 
     /** Loads an entry as one undo step ("Load preset"); false, with nothing changed, for an
@@ -163,14 +173,6 @@ private:
     PresetLoader loader;
     PresetReference reference;
 
-public:
-    /** Factory presets in the product's order, then the user's presets in path order. */
-    std::vector<Entry>& entries;
-
-    /** Index into entries of the current preset, -1 when none. */
-    int& currentIndex;
-
-private:
     void setPresetName (const juce::String& name);
     bool writePreset (const juce::File& file, const juce::String& description) const;
 

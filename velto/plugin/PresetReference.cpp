@@ -1,7 +1,6 @@
 #include "PresetReference.h"
 
 #include "Params.h"
-#include "PresetList.h"
 #include "PresetLoader.h"
 #include "StateTree.h"
 #include "velto/storage/PresetFolder.h"
@@ -34,10 +33,8 @@ void PresetReference::fill (const juce::ValueTree& preset)
     }
 }
 
-bool PresetReference::fill (int index)
+bool PresetReference::fill (const PresetList::Entry& entry)
 {
-    const auto& entry = list.entries[(size_t) index];
-
     if (entry.isFactory)
     {
         for (const auto& [id, value] : list.getFactoryPresets()[(size_t) entry.factoryIndex].values)
@@ -77,17 +74,15 @@ bool PresetReference::find (const juce::String& name)
 
     // The current entry is the reference when it bears the name, also when a factory preset of
     // the same name comes first in the list.
-    const auto& entries = list.entries;
-
-    if (list.contains (list.currentIndex) && entries[(size_t) list.currentIndex].name == name)
+    if (const auto* current = list.entryAt (list.currentIndex()); current != nullptr && current->name == name)
     {
-        referenceValid = fill (list.currentIndex);
+        referenceValid = fill (*current);
         return referenceValid;
     }
 
-    for (size_t i = 0; i < entries.size(); ++i)
+    for (const auto& entry : list.entries())
     {
-        if (entries[i].name == name && fill (static_cast<int> (i)))
+        if (entry.name == name && fill (entry))
         {
             referenceValid = true;
             return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetList.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
@@ -7,7 +9,6 @@
 namespace velto
 {
 class PresetFolder;
-class PresetList;
 
 /**
     The edited test: the values of the current preset, read lazily by its name, and whether the
@@ -45,7 +46,7 @@ private:
     bool searched = false; // referenceName was looked up, with or without success
     std::map<juce::String, float> reference;
 
-    bool fill (int index);
+    bool fill (const PresetList::Entry& entry);
     void fill (const juce::ValueTree& preset);
 };
 } // namespace velto

@@ -12,12 +12,11 @@ using state::uiScaleId;
 VeltoProcessor::VeltoProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
                                 const juce::String& shortName, std::vector<FactoryPreset> factoryPresets,
                                 Options options)
-    : juce::AudioProcessor (makeBuses (options)),
-      apvts (*this, &undoManager, "VELTO_STATE", withCommonParameters (std::move (layout))),
-      monoToStereo (options.monoToStereo), presetManager (apvts, shortName, std::move (factoryPresets)),
-      abCompare (apvts)
+    : juce::AudioProcessor (makeBuses (options)), monoToStereo (options.monoToStereo),
+      parameters (*this, &undoHistory, "VELTO_STATE", withCommonParameters (std::move (layout))),
+      presets (parameters, shortName, std::move (factoryPresets)), compare (parameters)
 {
-    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (params::ids::bypass));
+    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (params::ids::bypass));
     jassert (bypassParameter != nullptr);
 
     // Last, so that nothing done during construction reaches the listener.
@@ -110,11 +109,11 @@ float VeltoProcessor::getUiScale() const
 {
     // A scale that is not a finite number ("abc", "nan") counts as absent.
     float scale = 1.0f;
-    return state::readValue (apvts.state.getProperty (uiScaleId), scale) ? scale : 1.0f;
+    return state::readValue (parameters.state.getProperty (uiScaleId), scale) ? scale : 1.0f;
 }
 
 void VeltoProcessor::setUiScale (float scale)
 {
-    apvts.state.setProperty (uiScaleId, static_cast<double> (scale), nullptr);
+    parameters.state.setProperty (uiScaleId, static_cast<double> (scale), nullptr);
 }
 } // namespace velto

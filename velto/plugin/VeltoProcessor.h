@@ -104,17 +104,65 @@ public:
     virtual int latencyForCurrentParameters() const { return -1; }
 
     //==============================================================================
+    // What editors use: readers are const, and every change goes through a named operation.
+    // The parameter state and the undo history stay writable because JUCE's attachments and
+    // the controls' gestures need them so.
+
+    /** The undo history of parameter edits and named steps. */
+    juce::UndoManager& undoManager() noexcept { return undoHistory; }
+    const juce::UndoManager& undoManager() const noexcept { return undoHistory; }
+
+    /** The parameter state with its tree; parameters change through their gestures. */
+    ParameterState& apvts() noexcept { return parameters; }
+    const ParameterState& apvts() const noexcept { return parameters; }
+
+    /** The presets: the list is read-only, loads and files go through its operations. */
+    PresetManager& presetManager() noexcept { return presets; }
+    const PresetManager& presetManager() const noexcept { return presets; }
+
+    /** The A/B compare: the active slot is read-only, switches go through its operations. */
+    ABCompare& abCompare() noexcept { return compare; }
+    const ABCompare& abCompare() const noexcept { return compare; }
+
+    /** Levels of the block before and after the effect; a display takes them. */
+    LevelMeterSource& inputMeter() noexcept { return inputLevels; }
+    LevelMeterSource& outputMeter() noexcept { return outputLevels; }
+
+    /** Mono mixes before and after the effect for spectrum displays, while one switches them on. */
+    AnalyzerFifo& inputAnalyzer() noexcept { return inputSpectrum; }
+    AnalyzerFifo& outputAnalyzer() noexcept { return outputSpectrum; }
+
+    /** The loudness match, read-only: its published gain is the Match readout. */
+    const LoudnessMatch& loudnessMatch() const noexcept { return match; }
+
+    /** Whether Delta listen is on: the output is the effect minus the aligned dry signal. */
+    bool deltaEnabled() const noexcept { return deltaOn.load(); }
+
+    /** Switches Delta listen. */
+    void setDeltaEnabled (bool on) noexcept { deltaOn.store (on); }
+
+    /** Whether Match is on: the effect is levelled to the input's loudness. */
+    bool levelMatchEnabled() const noexcept { return matchOn.load(); }
+
+    /** Switches Match by hand, which ends a bypass comparison (bypass stays as it is), so that
+        the next comparison starts from this Match state (message thread). */
+    void setLevelMatchEnabled (bool on) noexcept;
+
+    /** Whether the level-matched bypass comparison is on (message thread). */
+    bool bypassCompareActive() const noexcept { return compareActive; }
+
+    /** Switches bypass and Match on together, or back; returns whether the comparison is now on. */
+    bool toggleBypassCompare();
+
     /** The editor's scale factor kept in the state, 1 when none is stored. */
     float getUiScale() const;
 
     /** Stores the editor's scale factor in the state, outside the undo history. */
     void setUiScale (float scale);
 
+    //==============================================================================
     /** Stores the effect's latency, moves the dry delay to it and reports it to the host. */
     void setEffectLatency (int samples);
-
-    /** Switches bypass and Match on together, or back; returns whether the comparison is now on. */
-    bool toggleBypassCompare();
 
     /** Whether the last preparation failed (no memory, an unusable rate); the output is silent until one succeeds. */
     bool preparationFailed() const noexcept { return outOfMemory.load(); }
@@ -125,49 +173,10 @@ public:
     /** The longest block the audio path prepares for; longer blocks are processed in pieces. */
     static constexpr int maxPreparedBlockSize = 65536;
 
-    //==============================================================================
-    juce::UndoManager undoManager { 30000, 30 };
-
-private:
-    std::set<int> openGestures;
-
-public:
-    ParameterState apvts;
-
 protected:
     juce::AudioParameterBool* bypassParameter = nullptr;
     const bool monoToStereo;
 
-public:
-    PresetManager presetManager;
-    ABCompare abCompare;
-
-    LevelMeterSource inputMeter, outputMeter;
-    AnalyzerFifo inputAnalyzer, outputAnalyzer;
-
-private:
-    // The audio path around the effect, in the order a block passes through it.
-    juce::AudioBuffer<float> mainView, sidechainView; // the buses of a block where they are views
-    juce::AudioBuffer<float> sidechainCopy;
-    StallDetector stallDetector;
-    DryPath dryPath;
-    BypassCrossfade bypassCrossfade;
-    DeltaListen deltaListen;
-    ResumeDeclick resumeDeclick;
-
-public:
-    std::atomic<bool> deltaEnabled { false };
-    LoudnessMatch loudnessMatch;
-    std::atomic<bool> levelMatchEnabled { false };
-    bool bypassCompareActive = false;
-
-private:
-    bool levelMatchBeforeCompare = false;
-
-    // The latency the product last reported; the audio and message threads both touch it.
-    std::atomic<int> effectLatency { 0 };
-
-protected:
     /** Raised after every resetEffect and while fully bypassed; lowered after the next processEffect. */
     bool effectJustReset = true;
 
@@ -177,7 +186,37 @@ protected:
     /** Clears the dry delay and sets it at once to the effect's latency (audio thread). */
     void resetDryDelay();
 
+    /** The loudness match itself, for a product that publishes a reading of its own (a preview). */
+    LoudnessMatch& mutableLoudnessMatch() noexcept { return match; }
+
 private:
+    juce::UndoManager undoHistory { 30000, 30 };
+    std::set<int> openGestures;
+    ParameterState parameters;
+    PresetManager presets;
+    ABCompare compare;
+
+    LevelMeterSource inputLevels, outputLevels;
+    AnalyzerFifo inputSpectrum, outputSpectrum;
+
+    // The audio path around the effect, in the order a block passes through it.
+    juce::AudioBuffer<float> mainView, sidechainView; // the buses of a block where they are views
+    juce::AudioBuffer<float> sidechainCopy;
+    StallDetector stallDetector;
+    DryPath dryPath;
+    BypassCrossfade bypassCrossfade;
+    DeltaListen deltaListen;
+    ResumeDeclick resumeDeclick;
+
+    std::atomic<bool> deltaOn { false };
+    LoudnessMatch match;
+    std::atomic<bool> matchOn { false };
+    bool compareActive = false;
+    bool levelMatchBeforeCompare = false;
+
+    // The latency the product last reported; the audio and message threads both touch it.
+    std::atomic<int> effectLatency { 0 };
+
     std::atomic<bool> resetRequested { false };
 
     std::atomic<bool> prepared { false };

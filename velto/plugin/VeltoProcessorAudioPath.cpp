@@ -179,13 +179,13 @@ void VeltoProcessor::prepareAudioPath (double newSampleRate, int blockSize)
 
     bypassCrossfade.prepare (newSampleRate, bypassParameter != nullptr && bypassParameter->get(),
                              dryPath.getCrossfadeSamples());
-    deltaListen.prepare (newSampleRate, deltaEnabled.load());
-    loudnessMatch.prepare (newSampleRate);
+    deltaListen.prepare (newSampleRate, deltaOn.load());
+    match.prepare (newSampleRate);
     stallDetector.prepare (newSampleRate);
     resumeDeclick.prepare (newSampleRate);
 
-    inputAnalyzer.sampleRate.store (newSampleRate);
-    outputAnalyzer.sampleRate.store (newSampleRate);
+    inputSpectrum.sampleRate.store (newSampleRate);
+    outputSpectrum.sampleRate.store (newSampleRate);
 
     // The product reports its latency from here; while preparing it applies at once.
     prepareEffect (newSampleRate, blockSize);
@@ -238,7 +238,7 @@ void VeltoProcessor::setEffectLatency (int samples)
 
 bool VeltoProcessor::dryPathAudible() const
 {
-    return bypassCrossfade.isDryAudible() || deltaListen.isActive() || deltaEnabled.load();
+    return bypassCrossfade.isDryAudible() || deltaListen.isActive() || deltaOn.load();
 }
 
 void VeltoProcessor::resetDryDelay()
@@ -256,23 +256,29 @@ void VeltoProcessor::restartEffect (bool snapNextBlock)
 
 bool VeltoProcessor::toggleBypassCompare()
 {
-    const bool starting = ! bypassCompareActive;
+    const bool starting = ! compareActive;
 
     if (starting)
-        levelMatchBeforeCompare = levelMatchEnabled.load();
+        levelMatchBeforeCompare = matchOn.load();
 
-    const bool match = starting ? true : levelMatchBeforeCompare;
+    const bool matchAfter = starting ? true : levelMatchBeforeCompare;
     const float bypass = starting ? 1.0f : 0.0f;
 
-    bypassCompareActive = starting;
-    levelMatchEnabled.exchange (match);
+    compareActive = starting;
+    matchOn.exchange (matchAfter);
 
     // A complete gesture, so the host and the undo history see a bypass edit.
     bypassParameter->beginChangeGesture();
     bypassParameter->setValueNotifyingHost (bypass);
     bypassParameter->endChangeGesture();
 
-    return bypassCompareActive;
+    return compareActive;
+}
+
+void VeltoProcessor::setLevelMatchEnabled (bool on) noexcept
+{
+    compareActive = false;
+    matchOn.exchange (on);
 }
 
 void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -365,8 +371,8 @@ void VeltoProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::int64
     if (sidechain != nullptr)
         sanitise (*sidechain, n);
 
-    inputMeter.push (main);
-    inputAnalyzer.push (main);
+    inputLevels.push (main);
+    inputSpectrum.push (main);
 
     const bool bypassOn = bypassParameter->get();
 
@@ -388,12 +394,12 @@ void VeltoProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::int64
     else
         passDry (main, k);
 
-    deltaListen.process (deltaEnabled.load(), dryPath.getChannels(), output, k, n);
+    deltaListen.process (deltaOn.load(), dryPath.getChannels(), output, k, n);
     resumeDeclick.process (output, k, n);
     stallDetector.blockEnded (samplePos, n);
 
     // The effect may leave non-finite or huge samples; the displays read them cleaned.
-    feedCleaned (main, outputMeter, outputAnalyzer);
+    feedCleaned (main, outputLevels, outputSpectrum);
 }
 
 void VeltoProcessor::runEffect (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain,
@@ -415,7 +421,7 @@ void VeltoProcessor::runEffect (juce::AudioBuffer<float>& main, juce::AudioBuffe
 
     dryPath.blendPhaseMatched (fillPhaseMatchedDry (dryPath.getPhaseMatchedBuffer(), numChannels, n), numChannels, n);
 
-    loudnessMatch.process (dryPath.getBuffer(), main, numChannels, n, levelMatchEnabled.load());
+    match.process (dryPath.getBuffer(), main, numChannels, n, matchOn.load());
     bypassCrossfade.process (dryPath.getChannels(), output, numChannels, n);
     bypassCrossfade.endEffectBlock (n);
 }

@@ -28,10 +28,10 @@ void VeltoProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProce
     // framework operation join the named step that the operation opened.
     const bool beginsAgain = openGestures.count (parameterIndex) > 0;
 
-    if (! NamedTransaction::isOpen (&undoManager) && (openGestures.empty() || beginsAgain))
+    if (! NamedTransaction::isOpen (&undoHistory) && (openGestures.empty() || beginsAgain))
     {
         openGestures.clear();
-        undoManager.beginNewTransaction();
+        undoHistory.beginNewTransaction();
     }
 
     openGestures.insert (parameterIndex);
@@ -77,7 +77,7 @@ void VeltoProcessor::writeParameterToState (int parameterIndex)
     if (parameter == nullptr)
         return;
 
-    auto child = state::paramChild (apvts.state, parameter->paramID);
+    auto child = state::paramChild (parameters.state, parameter->paramID);
 
     if (! child.isValid())
         return;
@@ -86,12 +86,12 @@ void VeltoProcessor::writeParameterToState (int parameterIndex)
     // agree and the parameter state finds nothing left to copy.
     const auto value = parameter->convertFrom0to1 (parameter->getValue());
 
-    const bool undoable = (openGestures.count (parameterIndex) > 0 || NamedTransaction::isOpen (&undoManager))
-        && ! undoManager.isPerformingUndoRedo();
+    const bool undoable = (openGestures.count (parameterIndex) > 0 || NamedTransaction::isOpen (&undoHistory))
+        && ! undoHistory.isPerformingUndoRedo();
 
     if (undoable)
     {
-        child.setProperty (state::valueProp, value, &undoManager);
+        child.setProperty (state::valueProp, value, &undoHistory);
     }
     else if (static_cast<float> (child.getProperty (state::valueProp)) != value)
     {

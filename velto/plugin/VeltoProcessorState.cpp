@@ -116,20 +116,21 @@ int VeltoProcessor::getStateVersion (const juce::ValueTree& tree)
 
 void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto copy = apvts.copyState();
+    auto copy = parameters.copyState();
     ParameterOrder order (*this);
     copy.sort (order, nullptr, true);
 
     // The stored switch says whether release sits at its minimum, whatever the live switch says.
-    if (apvts.getParameter (state::releaseId) != nullptr && apvts.getParameter (state::autoReleaseId) != nullptr)
+    if (parameters.getParameter (state::releaseId) != nullptr
+        && parameters.getParameter (state::autoReleaseId) != nullptr)
     {
         auto autoRelease = state::paramChild (copy, state::autoReleaseId);
 
         if (autoRelease.isValid())
-            autoRelease.setProperty (state::valueProp, state::releaseIsAutomatic (apvts) ? 1 : 0, nullptr);
+            autoRelease.setProperty (state::valueProp, state::releaseIsAutomatic (parameters) ? 1 : 0, nullptr);
     }
 
-    copy.appendChild (abCompare.toState(), nullptr);
+    copy.appendChild (compare.toState(), nullptr);
     copy.setProperty (state::stateVersionId, currentStateVersion, nullptr);
     copy.setProperty (state::savedById, VELTO_VERSION_STRING, nullptr);
 
@@ -144,7 +145,7 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto xml = UntrustedFile::parseXmlBlock (data, sizeInBytes);
 
     // Another product's or another format's state leaves everything as it is.
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -165,11 +166,11 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
     rebuildChildren (tree, *this);
 
     // Automatic release stored on puts release at its minimum.
-    auto* release = apvts.getParameter (state::releaseId);
+    auto* release = parameters.getParameter (state::releaseId);
     auto releaseChild = state::paramChild (tree, state::releaseId);
     auto autoReleaseChild = state::paramChild (tree, state::autoReleaseId);
 
-    if (release != nullptr && apvts.getParameter (state::autoReleaseId) != nullptr && releaseChild.isValid()
+    if (release != nullptr && parameters.getParameter (state::autoReleaseId) != nullptr && releaseChild.isValid()
         && autoReleaseChild.isValid())
     {
         const auto automatic = static_cast<float> (autoReleaseChild.getProperty (state::valueProp));
@@ -182,13 +183,13 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
     tree.removeProperty (state::stateVersionId, nullptr);
     tree.removeProperty (state::savedById, nullptr);
 
-    apvts.replaceState (tree);
+    parameters.replaceState (tree);
     setParametersExactlyTo (tree);
-    abCompare.fromState (abState);
+    compare.fromState (abState);
 
     // replaceState clears the history, but the values it applied may still reach the tree
     // later through the undo manager; settle them first so nothing can be undone.
-    clearUndoHistory (apvts);
+    clearUndoHistory (parameters);
 }
 void VeltoProcessor::setParametersExactlyTo (const juce::ValueTree& tree)
 {

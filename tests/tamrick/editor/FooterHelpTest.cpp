@@ -39,7 +39,7 @@ namespace
         // The dropdowns show the help of their choice.
         for (const char* id : { "style", "oversampling" })
         {
-            auto& parameter = *p.apvts.getParameter (id);
+            auto& parameter = *p.apvts().getParameter (id);
             for (int i = 0; i < parameter.getNumSteps(); ++i)
             {
                 parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) i));
@@ -50,7 +50,7 @@ namespace
 
         // The screen's help over the ceiling line and over the loudness strip.
         auto& screen = e.getScreen();
-        const auto ceiling = p.apvts.getRawParameterValue ("ceiling")->load();
+        const auto ceiling = p.apvts().getRawParameterValue ("ceiling")->load();
         for (const auto at :
              { juce::Point<float> (300.0f, screen.yForDb (ceiling) + 3.0f), screen.loudnessStrip().getCentre() })
         {

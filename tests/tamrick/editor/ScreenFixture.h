@@ -53,7 +53,7 @@ protected:
         return from + n / 60.0;
     }
 
-    float ceilingParam() { return processor.apvts.getRawParameterValue ("ceiling")->load(); }
+    float ceilingParam() { return processor.apvts().getRawParameterValue ("ceiling")->load(); }
 
     /** Paints the screen into an image at the given display scale. */
     juce::Image paintAt (float scale)

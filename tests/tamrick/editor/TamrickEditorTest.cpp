@@ -30,11 +30,11 @@ namespace
             return std::unique_ptr<TamrickEditor> (editor);
         }
 
-        float real (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); }
+        float real (const char* id) { return processor.apvts().getRawParameterValue (id)->load(); }
 
         void set (const char* id, float value)
         {
-            auto& p = *processor.apvts.getParameter (id);
+            auto& p = *processor.apvts().getParameter (id);
             p.setValueNotifyingHost (p.convertTo0to1 (value));
         }
     };
@@ -120,8 +120,8 @@ TEST_F (EditorTest, PlateLayoutBindingsAndHelp)
         EXPECT_TRUE (r.control.getProperties()["veltoHelp"].toString().startsWith (r.help));
     }
 
-    EXPECT_EQ (&plate.gainKnob.getParameter(), processor.apvts.getParameter ("gain"));
-    EXPECT_EQ (&plate.linkKnob.getParameter(), processor.apvts.getParameter ("link"));
+    EXPECT_EQ (&plate.gainKnob.getParameter(), processor.apvts().getParameter ("gain"));
+    EXPECT_EQ (&plate.linkKnob.getParameter(), processor.apvts().getParameter ("link"));
     EXPECT_EQ (plate.styleBox.getText(), "Transparent");
     EXPECT_EQ (plate.truePeakBox.getText(), "4x");
 
@@ -171,7 +171,7 @@ TEST_F (EditorTest, DitherSwitchDrivesTwoParametersAsOneUndoStep)
         SCOPED_TRACE (c.name);
         set ("dither", (float) c.ditherBefore);
         set ("noiseShaping", c.shapingBefore ? 1.0f : 0.0f);
-        processor.undoManager.clearUndoHistory();
+        processor.undoManager().clearUndoHistory();
 
         auto editor = open();
         auto& dither = editor->getPlate().ditherSwitch;
@@ -184,12 +184,12 @@ TEST_F (EditorTest, DitherSwitchDrivesTwoParametersAsOneUndoStep)
         EXPECT_EQ (real ("noiseShaping") >= 0.5f, c.shapingAfter);
         EXPECT_EQ (dither.getIndex(), c.ditherAfter == 2 && c.shapingAfter ? 3 : c.ditherAfter);
         EXPECT_EQ (recorder.joined(), juce::String (c.gestures));
-        EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), c.undoSteps);
+        EXPECT_EQ (processor.undoManager().getUndoDescriptions().size(), c.undoSteps);
 
         // One undo brings both back, and the switch shows it.
         if (c.undoSteps == 1)
         {
-            processor.undoManager.undo();
+            processor.undoManager().undo();
             EXPECT_EQ ((int) real ("dither"), c.ditherBefore);
             EXPECT_EQ (real ("noiseShaping") >= 0.5f, c.shapingBefore);
             EXPECT_EQ (dither.getIndex(), c.shownBefore);
@@ -220,7 +220,7 @@ TEST_F (EditorTest, SettingsMenuSwitchesTheLoudnessLineAndTheFinish)
         EXPECT_EQ (item->isTicked, ! expected);
         EXPECT_TRUE (pick (menu, "Short-term loudness line"));
         EXPECT_EQ (screen.isLoudnessLineShown(), expected);
-        EXPECT_EQ ((bool) processor.apvts.state.getProperty ("loudnessLine"), expected);
+        EXPECT_EQ ((bool) processor.apvts().state.getProperty ("loudnessLine"), expected);
     }
 
     EXPECT_EQ (editor->getFinish(), velto::onyx::Finish::purple);
@@ -232,7 +232,7 @@ TEST_F (EditorTest, SettingsMenuSwitchesTheLoudnessLineAndTheFinish)
     const auto menu = editor->getHeader().buildSettingsMenu();
     editor.reset();
     EXPECT_TRUE (pick (menu, "Short-term loudness line"));
-    EXPECT_TRUE ((bool) processor.apvts.state.getProperty ("loudnessLine"));
+    EXPECT_TRUE ((bool) processor.apvts().state.getProperty ("loudnessLine"));
 }
 
 TEST_F (EditorTest, OutputStripHoldsTheTruePeakAndAClickResetsIt)
@@ -257,7 +257,7 @@ TEST_F (EditorTest, TheCeilingLabelAndHandleStayClearOfThePlateOverTheWholeRange
     for (const auto& r : core)
         plateTop = std::min (plateTop, r.getY());
 
-    const auto& range = processor.apvts.getParameter ("ceiling")->getNormalisableRange();
+    const auto& range = processor.apvts().getParameter ("ceiling")->getNormalisableRange();
     int moved = 0;
     for (float db = range.start; db <= range.end + 1.0e-3f; db += 0.5f)
     {
@@ -293,11 +293,11 @@ TEST_F (EditorTest, TheCeilingLabelAndHandleStayClearOfThePlateOverTheWholeRange
 TEST_F (EditorTest, ChoosingAFinishStoresItWithoutAnUndoStep)
 {
     auto editor = open();
-    auto& undo = processor.undoManager;
+    auto& undo = processor.undoManager();
 
     // One edit in the history, and a gesture's transaction still open when the finish is chosen.
     velto::test::dragThrough (editor->getPlate().gainKnob, { 32, 50 }, { { 32, 46 }, { 32, 20 } });
-    processor.apvts.copyState();
+    processor.apvts().copyState();
     velto::test::pumpMessages (30);
     const float dragged = real ("gain");
     ASSERT_TRUE (undo.canUndo());
@@ -319,13 +319,13 @@ TEST_F (EditorTest, ChoosingAFinishStoresItWithoutAnUndoStep)
     EXPECT_NEAR (real ("gain"), 0.0f, 1e-4f);
     EXPECT_NE (dragged, 0.0f);
     EXPECT_EQ (editor->getFinish(), velto::onyx::Finish::black);
-    EXPECT_FALSE (processor.presetManager.isModified());
+    EXPECT_FALSE (processor.presetManager().isModified());
 }
 
 TEST_F (EditorTest, PresetBrowserOpensWithItsFirstHeaderInView)
 {
     auto editor = open();
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     auto& header = editor->getHeader();
     const auto rows = presets.browse ({});
     ASSERT_EQ (rows.size(), 13u);

@@ -40,7 +40,7 @@ TEST_F (ScreenTest, DraggingTheLineIsOneGestureAndOneUndoStep)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor.undoManager.clearUndoHistory();
+        processor.undoManager().clearUndoHistory();
         ASSERT_NEAR (ceilingParam(), -1.0f, 1e-5f);
 
         const auto yc = screen->yForDb (-1.0f);
@@ -59,9 +59,9 @@ TEST_F (ScreenTest, DraggingTheLineIsOneGestureAndOneUndoStep)
         EXPECT_NEAR (ceilingParam(), c.expected, 0.01f);
         EXPECT_NEAR (screen->getCeilingDb(), c.expected, 0.01f);
         EXPECT_EQ (recorder.joined(), "+ceiling -ceiling");
-        EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), 1);
+        EXPECT_EQ (processor.undoManager().getUndoDescriptions().size(), 1);
 
-        processor.undoManager.undo();
+        processor.undoManager().undo();
         EXPECT_NEAR (ceilingParam(), -1.0f, 1e-4f);
     }
 }
@@ -112,19 +112,19 @@ TEST_F (ScreenTest, PressesStartADragOnlyOnTheLineOrHandle)
 
 TEST_F (ScreenTest, DoubleClickRestoresTheDefaultOnTheLineOnly)
 {
-    auto& param = *processor.apvts.getParameter ("ceiling");
+    auto& param = *processor.apvts().getParameter ("ceiling");
     param.setValueNotifyingHost (param.convertTo0to1 (-6.0f));
     ASSERT_EQ (screen->getCeilingDb(), -6.0f);
     const auto yc = screen->yForDb (-6.0f);
 
     screen->mouseDoubleClick (mouseEvent (*screen, { 300.0f, yc + 40.0f }, {}, {}, 2));
     EXPECT_EQ (ceilingParam(), -6.0f);
-    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_FALSE (processor.undoManager().canUndo());
 
     screen->mouseDoubleClick (mouseEvent (*screen, { 300.0f, yc + 2.0f }, {}, {}, 2));
     EXPECT_NEAR (ceilingParam(), -1.0f, 1e-5f);
-    EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), 1);
-    processor.undoManager.undo();
+    EXPECT_EQ (processor.undoManager().getUndoDescriptions().size(), 1);
+    processor.undoManager().undo();
     EXPECT_NEAR (ceilingParam(), -6.0f, 1e-4f);
 }
 
@@ -143,12 +143,12 @@ TEST_F (ScreenTest, ADoubleClickOnTheLineIsOneGesturePerEditNeverNested)
         { "while the second press is held", true, "+ceiling -ceiling +ceiling -ceiling" },
     };
 
-    auto& param = *processor.apvts.getParameter ("ceiling");
+    auto& param = *processor.apvts().getParameter ("ceiling");
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         param.setValueNotifyingHost (param.convertTo0to1 (-6.0f));
-        processor.undoManager.clearUndoHistory();
+        processor.undoManager().clearUndoHistory();
         const juce::Point<float> at (300.0f, screen->yForDb (-6.0f) + 2.0f);
         GestureRecorder recorder (processor);
 
@@ -162,8 +162,8 @@ TEST_F (ScreenTest, ADoubleClickOnTheLineIsOneGesturePerEditNeverNested)
 
         EXPECT_EQ (recorder.joined(), c.gestures);
         EXPECT_NEAR (ceilingParam(), -1.0f, 1e-5f);
-        EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), 1);
-        processor.undoManager.undo();
+        EXPECT_EQ (processor.undoManager().getUndoDescriptions().size(), 1);
+        processor.undoManager().undo();
         EXPECT_NEAR (ceilingParam(), -6.0f, 1e-4f);
     }
 }
@@ -196,15 +196,15 @@ TEST_F (ScreenTest, WheelStepsTheCeilingAnywhere)
         SCOPED_TRACE (c.name);
         TamrickScreen fresh (processor);
         fresh.setSize (732, 516);
-        auto& param = *processor.apvts.getParameter ("ceiling");
+        auto& param = *processor.apvts().getParameter ("ceiling");
         param.setValueNotifyingHost (param.convertTo0to1 (c.start));
-        processor.undoManager.clearUndoHistory();
+        processor.undoManager().clearUndoHistory();
 
         for (auto d : c.deltas)
             fresh.mouseWheelMove (mouseEvent (fresh, { 300.0f, 300.0f }, c.mods), wheelOf (d, c.smooth));
 
         EXPECT_NEAR (ceilingParam(), c.expected, 1e-4f);
-        EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), c.undoSteps);
+        EXPECT_EQ (processor.undoManager().getUndoDescriptions().size(), c.undoSteps);
     }
 }
 

@@ -154,7 +154,7 @@ TEST_F (ScreenTest, BackgroundIsRenderedAgainOnlyForSizeScaleOrRange)
     pushFrames (50, -10.0f, -12.0f, -2.0f, -14.0f);
     frames (20, 1.0);
     screen->mouseMove (mouseEvent (*screen, { 300.0f, 300.0f }));
-    auto& ceiling = *processor.apvts.getParameter ("ceiling");
+    auto& ceiling = *processor.apvts().getParameter ("ceiling");
     ceiling.setValueNotifyingHost (ceiling.convertTo0to1 (-4.0f));
     paintAt (1.0f);
     EXPECT_TRUE (screen->getBackground() == first);
@@ -241,7 +241,7 @@ TEST_F (ScreenTest, TheCeilingHandleStaysOnTopOfTheLufsScale)
 {
     // While hovering, the LUFS scale's box lies across the handle's track from about -4 to
     // -17 dBTP; the handle must look the same with the box as without it.
-    auto& ceiling = *processor.apvts.getParameter ("ceiling");
+    auto& ceiling = *processor.apvts().getParameter ("ceiling");
     for (const float db : { -5.0f, -10.0f, -16.0f })
     {
         SCOPED_TRACE (db);

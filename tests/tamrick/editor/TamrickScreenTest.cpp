@@ -181,9 +181,9 @@ TEST_F (ScreenTest, ViewSettingsComeFromTheStateAndFollowARestoredState)
     // Written without undo.
     screen->setGrRange (24.0f);
     screen->setLoudnessLineShown (false);
-    EXPECT_FALSE (processor.undoManager.canUndo());
-    EXPECT_EQ ((float) processor.apvts.state.getProperty ("grRange"), 24.0f);
-    EXPECT_FALSE ((bool) processor.apvts.state.getProperty ("loudnessLine"));
+    EXPECT_FALSE (processor.undoManager().canUndo());
+    EXPECT_EQ ((float) processor.apvts().state.getProperty ("grRange"), 24.0f);
+    EXPECT_FALSE ((bool) processor.apvts().state.getProperty ("loudnessLine"));
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
@@ -194,7 +194,7 @@ TEST_F (ScreenTest, ViewSettingsComeFromTheStateAndFollowARestoredState)
         EXPECT_EQ (second.getGrRange(), 24.0f);
         EXPECT_FALSE (second.isLoudnessLineShown());
     }
-    processor.apvts.state.setProperty ("grRange", 10, nullptr);
+    processor.apvts().state.setProperty ("grRange", 10, nullptr);
     {
         TamrickScreen third (processor);
         EXPECT_EQ (third.getGrRange(), 12.0f);
@@ -209,6 +209,6 @@ TEST_F (ScreenTest, ViewSettingsComeFromTheStateAndFollowARestoredState)
 
     // And from then on writes into the restored tree.
     screen->setGrRange (48.0f);
-    EXPECT_EQ ((float) processor.apvts.state.getProperty ("grRange"), 48.0f);
+    EXPECT_EQ ((float) processor.apvts().state.getProperty ("grRange"), 48.0f);
 }
 } // namespace tamrick::test

@@ -42,17 +42,17 @@ float storedValue (const velto::ABCompare& compare, const char* id)
 TEST (ABCompare, SwitchingBackAndForthKeepsBothSettings)
 {
     PassThroughProduct processor;
-    auto& ab = processor.abCompare;
+    auto& ab = processor.abCompare();
     setReal (processor, "level", -3.0f);
 
     ab.select (1); // B starts as a copy of A
-    EXPECT_EQ (ab.active.load(), 1);
+    EXPECT_EQ (ab.active(), 1);
     EXPECT_FLOAT_EQ (real (processor, "level"), -3.0f);
 
     setReal (processor, "level", 8.0f);
     setReal (processor, "mix", 40.0f);
     ab.select (0);
-    EXPECT_EQ (ab.active.load(), 0);
+    EXPECT_EQ (ab.active(), 0);
     EXPECT_FLOAT_EQ (real (processor, "level"), -3.0f);
     EXPECT_FLOAT_EQ (real (processor, "mix"), 100.0f);
     EXPECT_FLOAT_EQ (storedValue (ab, "level"), 8.0f);
@@ -68,16 +68,16 @@ TEST (ABCompare, SwitchingBackAndForthKeepsBothSettings)
 TEST (ABCompare, SelectingTheActiveSlotDoesNothing)
 {
     PassThroughProduct processor;
-    ChangeCounter changes (processor.abCompare);
+    ChangeCounter changes (processor.abCompare());
     GestureCounter host (processor);
 
-    processor.abCompare.select (0);
+    processor.abCompare().select (0);
     velto::test::pumpMessages (50);
     EXPECT_EQ (changes.count, 0);
     EXPECT_EQ (host.gestures, 0);
-    EXPECT_EQ (processor.abCompare.toState().getNumChildren(), 0);
+    EXPECT_EQ (processor.abCompare().toState().getNumChildren(), 0);
 
-    processor.abCompare.select (1);
+    processor.abCompare().select (1);
     velto::test::pumpMessages (50);
     EXPECT_EQ (changes.count, 1);
 }
@@ -86,26 +86,26 @@ TEST (ABCompare, EqualSettingsOpenNoGesture)
 {
     PassThroughProduct processor;
     setReal (processor, "level", 4.0f);
-    processor.abCompare.copyActiveToOther();
+    processor.abCompare().copyActiveToOther();
 
     GestureCounter host (processor);
-    processor.abCompare.select (1);
-    processor.abCompare.select (0);
+    processor.abCompare().select (1);
+    processor.abCompare().select (0);
     EXPECT_EQ (host.gestures, 0);
     EXPECT_EQ (host.changes, 0);
-    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_FALSE (processor.undoManager().canUndo());
 }
 
 TEST (ABCompare, CopyStoresTheLiveSettingsWithoutChangingThem)
 {
     PassThroughProduct processor;
     setReal (processor, "mix", 20.0f);
-    ChangeCounter changes (processor.abCompare);
+    ChangeCounter changes (processor.abCompare());
     GestureCounter host (processor);
 
-    processor.abCompare.copyActiveToOther();
+    processor.abCompare().copyActiveToOther();
     EXPECT_EQ (host.changes, 0);
-    EXPECT_FLOAT_EQ (storedValue (processor.abCompare, "mix"), 20.0f);
+    EXPECT_FLOAT_EQ (storedValue (processor.abCompare(), "mix"), 20.0f);
     velto::test::pumpMessages (50);
     EXPECT_EQ (changes.count, 1);
 }
@@ -113,21 +113,21 @@ TEST (ABCompare, CopyStoresTheLiveSettingsWithoutChangingThem)
 TEST (ABCompare, OneSwitchIsOneNamedUndoStep)
 {
     PassThroughProduct processor;
-    processor.abCompare.select (1);
+    processor.abCompare().select (1);
     setReal (processor, "level", 10.0f);
     setReal (processor, "mix", 10.0f);
 
-    processor.abCompare.select (0);
-    processor.apvts.copyState();
-    EXPECT_EQ (processor.undoManager.getUndoDescriptions().joinIntoString ("|"), "A/B switch");
+    processor.abCompare().select (0);
+    processor.apvts().copyState();
+    EXPECT_EQ (processor.undoManager().getUndoDescriptions().joinIntoString ("|"), "A/B switch");
 
-    processor.undoManager.undo();
+    processor.undoManager().undo();
     EXPECT_FLOAT_EQ (real (processor, "level"), 10.0f);
     EXPECT_FLOAT_EQ (real (processor, "mix"), 10.0f);
     // Undo moves the parameters, not the active slot.
-    EXPECT_EQ (processor.abCompare.active.load(), 0);
+    EXPECT_EQ (processor.abCompare().active(), 0);
 
-    processor.undoManager.redo();
+    processor.undoManager().redo();
     EXPECT_NEAR (real (processor, "level"), 0.0f, 1e-5f);
     EXPECT_FLOAT_EQ (real (processor, "mix"), 100.0f);
 }
@@ -136,25 +136,25 @@ TEST (ABCompare, StoredFormRoundTrips)
 {
     PassThroughProduct processor;
     setReal (processor, "level", -5.0f);
-    processor.abCompare.select (1);
+    processor.abCompare().select (1);
     setReal (processor, "level", 5.0f);
 
-    const auto stored = processor.abCompare.toState();
+    const auto stored = processor.abCompare().toState();
     EXPECT_TRUE (stored.hasType ("AB_COMPARE"));
     EXPECT_EQ ((int) stored.getProperty ("active"), 1);
     ASSERT_EQ (stored.getNumChildren(), 1);
     EXPECT_TRUE (stored.getChild (0).hasType ("SNAPSHOT"));
-    EXPECT_FLOAT_EQ (storedValue (processor.abCompare, "level"), -5.0f);
+    EXPECT_FLOAT_EQ (storedValue (processor.abCompare(), "level"), -5.0f);
 
     PassThroughProduct restored;
-    ChangeCounter changes (restored.abCompare);
-    restored.abCompare.fromState (stored);
-    EXPECT_EQ (restored.abCompare.active.load(), 1);
-    EXPECT_TRUE (restored.abCompare.toState().isEquivalentTo (stored));
+    ChangeCounter changes (restored.abCompare());
+    restored.abCompare().fromState (stored);
+    EXPECT_EQ (restored.abCompare().active(), 1);
+    EXPECT_TRUE (restored.abCompare().toState().isEquivalentTo (stored));
     EXPECT_NEAR (real (restored, "level"), 0.0f, 1e-5f); // parameters untouched
 
     // Back to A applies the stored slot.
-    restored.abCompare.select (0);
+    restored.abCompare().select (0);
     EXPECT_FLOAT_EQ (real (restored, "level"), -5.0f);
     velto::test::pumpMessages (50);
     EXPECT_GE (changes.count, 1);
@@ -171,11 +171,11 @@ TEST (ABCompare, ForeignOrEmptyStoredFormEmptiesBothSlots)
     for (const auto& tree : { foreign, juce::ValueTree(), withoutActive })
     {
         PassThroughProduct processor;
-        processor.abCompare.select (1);
-        processor.abCompare.fromState (tree);
+        processor.abCompare().select (1);
+        processor.abCompare().fromState (tree);
 
-        EXPECT_EQ (processor.abCompare.active.load(), 0);
-        EXPECT_EQ (processor.abCompare.toState().getNumChildren(), 0);
+        EXPECT_EQ (processor.abCompare().active(), 0);
+        EXPECT_EQ (processor.abCompare().toState().getNumChildren(), 0);
     }
 }
 } // namespace

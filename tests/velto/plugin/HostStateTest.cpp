@@ -23,7 +23,7 @@ using velto::test::stateBlock;
 
 void edit (VeltoProcessor& processor, const char* id, float value)
 {
-    auto* p = processor.apvts.getParameter (id);
+    auto* p = processor.apvts().getParameter (id);
     p->beginChangeGesture();
     p->setValueNotifyingHost (p->convertTo0to1 (value));
     p->endChangeGesture();
@@ -90,11 +90,11 @@ TEST (HostState, RoundTripOfValuesViewPropertiesAndSlots)
         SCOPED_TRACE ("round " + juce::String (round));
         PassThroughProduct original;
         randomise (original, random);
-        original.abCompare.select (1);
+        original.abCompare().select (1);
         randomise (original, random);
         edit (original, "mix", 33.0f);
 
-        auto& tree = original.apvts.state;
+        auto& tree = original.apvts().state;
         original.setUiScale (0.75f + random.nextFloat());
         tree.setProperty ("presetName", "Mine " + juce::String (round), nullptr);
         tree.setProperty ("onyxFinish", 0, nullptr);
@@ -108,21 +108,21 @@ TEST (HostState, RoundTripOfValuesViewPropertiesAndSlots)
 
         EXPECT_EQ (restored.getUiScale(), original.getUiScale());
         for (const char* property : { "presetName", "onyxFinish", "grRange", "loudnessLine" })
-            EXPECT_EQ (restored.apvts.state.getProperty (property).toString(), tree.getProperty (property).toString())
+            EXPECT_EQ (restored.apvts().state.getProperty (property).toString(), tree.getProperty (property).toString())
                 << property;
 
-        EXPECT_EQ (restored.abCompare.active.load(), 1);
-        EXPECT_TRUE (restored.abCompare.toState().isEquivalentTo (original.abCompare.toState()));
+        EXPECT_EQ (restored.abCompare().active(), 1);
+        EXPECT_TRUE (restored.abCompare().toState().isEquivalentTo (original.abCompare().toState()));
 
-        const auto& live = restored.apvts.state;
+        const auto& live = restored.apvts().state;
         EXPECT_FALSE (live.hasProperty ("stateVersion"));
         EXPECT_FALSE (live.hasProperty ("savedBy"));
         EXPECT_FALSE (live.getChildWithName ("AB_COMPARE").isValid());
-        EXPECT_FALSE (restored.undoManager.canUndo());
+        EXPECT_FALSE (restored.undoManager().canUndo());
 
         // Back to A brings the settings that were live before the switch.
-        restored.abCompare.select (0);
-        original.abCompare.select (0);
+        restored.abCompare().select (0);
+        original.abCompare().select (0);
         expectSameValues (restored, original);
     }
 }
@@ -131,7 +131,7 @@ TEST (HostState, SavedForm)
 {
     PassThroughProduct processor;
     setReal (processor, "level", -6.5f);
-    processor.abCompare.copyActiveToOther();
+    processor.abCompare().copyActiveToOther();
     const auto block = save (processor);
 
     // JUCE's binary XML block: magic "VC2!", the byte count of the text, the text, a zero.
@@ -159,9 +159,9 @@ TEST (HostState, SavedForm)
     EXPECT_EQ (ab->getNumChildElements(), 1);
 
     // Saving leaves the live tree as it was.
-    EXPECT_FALSE (processor.apvts.state.hasProperty ("stateVersion"));
-    EXPECT_FALSE (processor.apvts.state.hasProperty ("savedBy"));
-    EXPECT_FALSE (processor.apvts.state.getChildWithName ("AB_COMPARE").isValid());
+    EXPECT_FALSE (processor.apvts().state.hasProperty ("stateVersion"));
+    EXPECT_FALSE (processor.apvts().state.hasProperty ("savedBy"));
+    EXPECT_FALSE (processor.apvts().state.getChildWithName ("AB_COMPARE").isValid());
 }
 
 TEST (HostState, DataThatIsNotOurStateChangesNothing)
@@ -203,17 +203,17 @@ TEST (HostState, DataThatIsNotOurStateChangesNothing)
         SCOPED_TRACE (what);
         PassThroughProduct processor;
         edit (processor, "level", 5.0f);
-        processor.abCompare.select (1);
-        processor.apvts.state.setProperty ("presetName", "Mine", nullptr);
+        processor.abCompare().select (1);
+        processor.apvts().state.setProperty ("presetName", "Mine", nullptr);
 
         restore (processor, data);
 
         EXPECT_FLOAT_EQ (real (processor, "level"), 5.0f);
         EXPECT_FLOAT_EQ (real (processor, "mix"), 100.0f);
-        EXPECT_EQ (processor.apvts.state.getProperty ("presetName").toString(), "Mine");
-        EXPECT_EQ (processor.abCompare.active.load(), 1);
-        EXPECT_EQ (processor.abCompare.toState().getNumChildren(), 1);
-        EXPECT_TRUE (processor.undoManager.canUndo());
+        EXPECT_EQ (processor.apvts().state.getProperty ("presetName").toString(), "Mine");
+        EXPECT_EQ (processor.abCompare().active(), 1);
+        EXPECT_EQ (processor.abCompare().toState().getNumChildren(), 1);
+        EXPECT_TRUE (processor.undoManager().canUndo());
     }
 }
 
@@ -222,7 +222,7 @@ TEST (HostState, MissingChildrenTakeDefaults)
     PassThroughProduct processor;
     setReal (processor, "mix", 10.0f);
     setReal (processor, "bypass", 1.0f);
-    processor.abCompare.select (1);
+    processor.abCompare().select (1);
 
     auto xml = stateXml ({ { "level", "-4" }, { "ghost", "3" } });
     restore (processor, encode (*xml));
@@ -230,12 +230,12 @@ TEST (HostState, MissingChildrenTakeDefaults)
     EXPECT_FLOAT_EQ (real (processor, "level"), -4.0f);
     EXPECT_FLOAT_EQ (real (processor, "mix"), 100.0f);
     EXPECT_EQ (real (processor, "bypass"), 0.0f);
-    EXPECT_EQ (processor.abCompare.active.load(), 0);
-    EXPECT_EQ (processor.abCompare.toState().getNumChildren(), 0);
+    EXPECT_EQ (processor.abCompare().active(), 0);
+    EXPECT_EQ (processor.abCompare().toState().getNumChildren(), 0);
 
     // Every parameter has its child again; a child for an unknown ID stays and is ignored.
     for (const char* id : { "level", "mix", "bypass", "ghost" })
-        EXPECT_TRUE (processor.apvts.state.getChildWithProperty ("id", id).isValid()) << id;
+        EXPECT_TRUE (processor.apvts().state.getChildWithProperty ("id", id).isValid()) << id;
 }
 
 TEST (HostState, UnusableValuesTakeTheDefault)
@@ -261,7 +261,7 @@ TEST (HostState, UnusableValuesTakeTheDefault)
 
         restore (processor, encode (*stateXml ({ { "level", c.stored }, { "mix", "50" } })));
 
-        EXPECT_TRUE (std::isfinite (processor.apvts.getParameter ("level")->getValue()));
+        EXPECT_TRUE (std::isfinite (processor.apvts().getParameter ("level")->getValue()));
         EXPECT_NEAR (real (processor, "level"), c.level, 1e-5f);
         EXPECT_FLOAT_EQ (real (processor, "mix"), 50.0f);
     }
@@ -310,7 +310,7 @@ TEST (HostState, RepeatedAttributesSaveWhatIsLive)
         {
             expectSameValues (*p, live);
             EXPECT_EQ (p->getUiScale(), c.uiScale);
-            EXPECT_EQ (p->apvts.state.getProperty ("presetName").toString(), c.presetName);
+            EXPECT_EQ (p->apvts().state.getProperty ("presetName").toString(), c.presetName);
         }
 
         EXPECT_EQ (decode (save (reloaded))->toString(), decode (save (live))->toString());
@@ -320,7 +320,7 @@ TEST (HostState, RepeatedAttributesSaveWhatIsLive)
         for (auto* child : saved->getChildWithTagNameIterator ("PARAM"))
         {
             const auto id = child->getStringAttribute ("id");
-            if (live.apvts.getParameter (id) != nullptr)
+            if (live.apvts().getParameter (id) != nullptr)
                 EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), real (live, id.toRawUTF8())) << id;
         }
     }
@@ -339,8 +339,8 @@ TEST (HostState, RepeatedAttributesInTheStoredSlot)
 
     for (auto* p : { &live, &reloaded })
     {
-        EXPECT_EQ (p->abCompare.active.load(), 1);
-        p->abCompare.select (0);
+        EXPECT_EQ (p->abCompare().active(), 1);
+        p->abCompare().select (0);
         EXPECT_FLOAT_EQ (real (*p, "level"), -9.0f);
     }
 }
@@ -413,15 +413,15 @@ TEST (HostState, SaveOnlyItemsAreStrippedOnRestore)
     PassThroughProduct processor;
     restore (processor, encode (*xml));
 
-    const auto& live = processor.apvts.state;
+    const auto& live = processor.apvts().state;
     EXPECT_FALSE (live.hasProperty ("stateVersion"));
     EXPECT_FALSE (live.hasProperty ("savedBy"));
     EXPECT_EQ (live.getProperty ("presetName").toString(), "Kept");
     EXPECT_FALSE (live.getChildWithName ("AB_COMPARE").isValid());
 
     // The first compare child counts: B active, the stored A slot applies on switching back.
-    EXPECT_EQ (processor.abCompare.active.load(), 1);
-    processor.abCompare.select (0);
+    EXPECT_EQ (processor.abCompare().active(), 1);
+    processor.abCompare().select (0);
     EXPECT_FLOAT_EQ (real (processor, "level"), -9.0f);
 }
 
@@ -438,7 +438,7 @@ TEST (HostState, RestoreLeavesNothingToUndo)
         PassThroughProduct processor;
         edit (processor, "level", 3.0f);
         edit (processor, "mix", 75.0f);
-        ASSERT_TRUE (processor.undoManager.canUndo());
+        ASSERT_TRUE (processor.undoManager().canUndo());
 
         if (onHostThread)
             std::thread ([&] { restore (processor, state); }).join();
@@ -447,15 +447,15 @@ TEST (HostState, RestoreLeavesNothingToUndo)
 
         velto::test::pumpMessages (300);
 
-        EXPECT_FALSE (processor.undoManager.canUndo());
+        EXPECT_FALSE (processor.undoManager().canUndo());
         EXPECT_FLOAT_EQ (real (processor, "level"), -11.0f);
         EXPECT_FLOAT_EQ (real (processor, "mix"), 25.0f);
 
         // The next edit undoes back to the restored state.
         edit (processor, "level", 1.0f);
-        processor.undoManager.undo();
+        processor.undoManager().undo();
         EXPECT_FLOAT_EQ (real (processor, "level"), -11.0f);
-        EXPECT_FALSE (processor.undoManager.canUndo());
+        EXPECT_FALSE (processor.undoManager().canUndo());
     }
 }
 } // namespace

@@ -22,7 +22,7 @@ using velto::test::setReal;
 
 juce::RangedAudioParameter& parameter (velto::VeltoProcessor& processor, const char* id)
 {
-    auto* p = processor.apvts.getParameter (id);
+    auto* p = processor.apvts().getParameter (id);
     EXPECT_NE (p, nullptr) << id;
     return *p;
 }
@@ -121,7 +121,7 @@ void run (PassThroughProduct& processor, const std::vector<Step>& script)
             break;
         }
         case Step::openNamed:
-            named.emplace (&processor.undoManager, step.name);
+            named.emplace (&processor.undoManager(), step.name);
             break;
         case Step::closeNamed:
             named.reset();
@@ -210,21 +210,22 @@ TEST (ParameterEdits, GestureScriptsGiveUndoSteps)
         run (processor, c.script);
 
         // What the parameter state's timer would copy into the tree must add nothing.
-        processor.apvts.copyState();
-        EXPECT_EQ (processor.undoManager.getUndoDescriptions().joinIntoString ("|"), c.undoNames.joinIntoString ("|"));
+        processor.apvts().copyState();
+        EXPECT_EQ (processor.undoManager().getUndoDescriptions().joinIntoString ("|"),
+                   c.undoNames.joinIntoString ("|"));
 
-        for (const auto& child : processor.apvts.state)
+        for (const auto& child : processor.apvts().state)
         {
             const auto id = child.getProperty ("id").toString();
             EXPECT_FLOAT_EQ ((float) child.getProperty ("value"), real (processor, id.toRawUTF8())) << id;
         }
 
-        processor.undoManager.undo();
+        processor.undoManager().undo();
         EXPECT_NEAR (real (processor, "level"), c.afterUndo.level, 1e-4f);
         EXPECT_NEAR (real (processor, "mix"), c.afterUndo.mix, 1e-4f);
         EXPECT_EQ (real (processor, "bypass"), c.afterUndo.bypass);
 
-        processor.undoManager.redo();
+        processor.undoManager().redo();
         EXPECT_NEAR (real (processor, "level"), c.afterRedo.level, 1e-4f);
         EXPECT_NEAR (real (processor, "mix"), c.afterRedo.mix, 1e-4f);
         EXPECT_EQ (real (processor, "bypass"), c.afterRedo.bypass);
@@ -239,8 +240,8 @@ TEST (ParameterEdits, TimerCopiesOfAutomationLeaveNothingToUndo)
 
     velto::test::pumpMessages (300);
 
-    EXPECT_FALSE (processor.undoManager.canUndo());
-    const auto level = processor.apvts.state.getChildWithProperty ("id", "level");
+    EXPECT_FALSE (processor.undoManager().canUndo());
+    const auto level = processor.apvts().state.getChildWithProperty ("id", "level");
     EXPECT_FLOAT_EQ ((float) level.getProperty ("value"), 7.0f);
 }
 
@@ -265,7 +266,7 @@ TEST (ParameterEdits, GesturesAndChangesOffTheMessageThreadAreIgnored)
 
     // The next edit on the message thread is a step of its own and restores the automated value.
     run (processor, { drag ("mix", 50.0f) });
-    processor.undoManager.undo();
+    processor.undoManager().undo();
     EXPECT_NEAR (real (processor, "mix"), 100.0f, 1e-4f);
     EXPECT_NEAR (real (processor, "level"), 12.0f, 1e-4f);
 }
@@ -274,22 +275,22 @@ TEST (ParameterEdits, NestedNamedTransactionsFormOneStep)
 {
     PassThroughProduct processor;
     {
-        velto::NamedTransaction outer (&processor.undoManager, "Load preset");
+        velto::NamedTransaction outer (&processor.undoManager(), "Load preset");
         run (processor, { drag ("level", 2.0f) });
         {
-            velto::NamedTransaction inner (&processor.undoManager, "Load default");
-            EXPECT_TRUE (velto::NamedTransaction::isOpen (&processor.undoManager));
+            velto::NamedTransaction inner (&processor.undoManager(), "Load default");
+            EXPECT_TRUE (velto::NamedTransaction::isOpen (&processor.undoManager()));
             run (processor, { drag ("mix", 20.0f) });
         }
-        EXPECT_TRUE (velto::NamedTransaction::isOpen (&processor.undoManager));
+        EXPECT_TRUE (velto::NamedTransaction::isOpen (&processor.undoManager()));
     }
-    EXPECT_FALSE (velto::NamedTransaction::isOpen (&processor.undoManager));
-    EXPECT_EQ (processor.undoManager.getUndoDescriptions().joinIntoString ("|"), "Load preset");
+    EXPECT_FALSE (velto::NamedTransaction::isOpen (&processor.undoManager()));
+    EXPECT_EQ (processor.undoManager().getUndoDescriptions().joinIntoString ("|"), "Load preset");
 
     // A transaction on another processor's undo manager is no business of this one.
     PassThroughProduct other;
-    velto::NamedTransaction elsewhere (&other.undoManager, "A/B switch");
-    EXPECT_FALSE (velto::NamedTransaction::isOpen (&processor.undoManager));
+    velto::NamedTransaction elsewhere (&other.undoManager(), "A/B switch");
+    EXPECT_FALSE (velto::NamedTransaction::isOpen (&processor.undoManager()));
     velto::NamedTransaction none (nullptr, "nothing");
     EXPECT_FALSE (velto::NamedTransaction::isOpen (nullptr));
 }
@@ -300,9 +301,9 @@ TEST (ParameterEdits, UndoDuringAnOpenGestureDoesNotRecordItself)
     run (processor, { drag ("mix", 40.0f) });
     run (processor, { begin ("level"), set ("level", 5.0f) });
 
-    processor.undoManager.undo(); // the open level step
+    processor.undoManager().undo(); // the open level step
     EXPECT_NEAR (real (processor, "level"), 0.0f, 1e-4f);
-    processor.undoManager.undo(); // the mix step
+    processor.undoManager().undo(); // the mix step
     EXPECT_NEAR (real (processor, "mix"), 100.0f, 1e-4f);
     parameter (processor, "level").endChangeGesture();
 }
@@ -322,15 +323,15 @@ TEST (ParameterEdits, ClearingTheHistoryLeavesNothingForTheTimer)
         std::thread ([&] { setReal (processor, "level", -9.0f); }).join();
 
         if (settleFirst)
-            velto::clearUndoHistory (processor.apvts);
+            velto::clearUndoHistory (processor.apvts());
         else
-            processor.undoManager.clearUndoHistory();
+            processor.undoManager().clearUndoHistory();
 
         velto::test::pumpMessages (300);
 
         // The timer's late copy of a value set without a gesture never comes back as a step
         // that reverts it, whichever clear was used.
-        EXPECT_FALSE (processor.undoManager.canUndo());
+        EXPECT_FALSE (processor.undoManager().canUndo());
         EXPECT_NEAR (real (processor, "level"), -9.0f, 1e-4f);
     }
 }
@@ -345,7 +346,7 @@ public:
     int latencyForCurrentParameters() const override
     {
         const double rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
-        return (int) std::round (apvts.getRawParameterValue ("level")->load() + 24.0f) * (int) (rate / 1000.0);
+        return (int) std::round (apvts().getRawParameterValue ("level")->load() + 24.0f) * (int) (rate / 1000.0);
     }
 
     void prepareEffect (double, int) override { setEffectLatency (latencyForCurrentParameters()); }
@@ -436,12 +437,12 @@ TEST (ParameterEdits, AutomationFromAnotherThreadStaysOutOfTheUndoHistory)
     automation.join();
     std::thread ([&] { setReal (processor, "mix", 33.0f); }).join();
     velto::test::pumpMessages (300);
-    processor.apvts.copyState();
+    processor.apvts().copyState();
 
-    EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), 1);
-    processor.undoManager.undo();
+    EXPECT_EQ (processor.undoManager().getUndoDescriptions().size(), 1);
+    processor.undoManager().undo();
     EXPECT_FLOAT_EQ (real (processor, "level"), levelBefore);
     EXPECT_NEAR (real (processor, "mix"), 33.0f, 1.0e-4f);
-    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_FALSE (processor.undoManager().canUndo());
 }
 } // namespace

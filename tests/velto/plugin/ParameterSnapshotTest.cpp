@@ -58,7 +58,7 @@ TEST (ParameterSnapshot, CaptureHoldsEveryParameterButBypassInOrder)
     setReal (processor, "level", -7.5f);
     setReal (processor, "bypass", 1.0f);
 
-    const auto snapshot = ParameterSnapshot::capture (processor.apvts);
+    const auto snapshot = ParameterSnapshot::capture (processor.apvts());
     EXPECT_TRUE (snapshot.hasType ("SNAPSHOT"));
     EXPECT_EQ (snapshot.getNumProperties(), 0);
     ASSERT_EQ (snapshot.getNumChildren(), 2);
@@ -76,7 +76,7 @@ TEST (ParameterSnapshot, ApplyChangesEachDifferingParameterInItsOwnGesture)
     HostLog host (processor);
 
     ParameterSnapshot::apply (
-        processor.apvts,
+        processor.apvts(),
         snapshotOf ({ { "level", 6.0 }, { "mix", 100.0 }, { "bypass", 1.0 }, { "unknown", 3.0 }, { nullptr, 4.0 } }));
 
     // mix already holds 100, bypass is never applied, unknown and id-less children are skipped.
@@ -95,7 +95,7 @@ TEST (ParameterSnapshot, ApplyTakesChildrenOfAnyTypeAndKeepsWhatIsMissing)
     child.setProperty ("id", "level", nullptr).setProperty ("value", "-12.5", nullptr);
     snapshot.appendChild (child, nullptr);
 
-    ParameterSnapshot::apply (processor.apvts, snapshot);
+    ParameterSnapshot::apply (processor.apvts(), snapshot);
     EXPECT_FLOAT_EQ (real (processor, "level"), -12.5f);
     EXPECT_FLOAT_EQ (real (processor, "mix"), 30.0f);
 }
@@ -118,7 +118,7 @@ TEST (ParameterSnapshot, SmallestChangeThatOpensAGesture)
     {
         SCOPED_TRACE (c.what);
         PassThroughProduct processor;
-        auto& level = *processor.apvts.getParameter ("level");
+        auto& level = *processor.apvts().getParameter ("level");
         level.setValueNotifyingHost (0.5f);
         HostLog host (processor);
 
@@ -132,7 +132,7 @@ TEST (ParameterSnapshot, ValueThatIsNotANumberChangesNothing)
     PassThroughProduct processor;
     HostLog host (processor);
 
-    ParameterSnapshot::apply (processor.apvts,
+    ParameterSnapshot::apply (processor.apvts(),
                               snapshotOf ({ { "level", std::numeric_limits<double>::quiet_NaN() }, { "mix", "nan" } }));
     EXPECT_EQ (host.text(), "");
     EXPECT_EQ (real (processor, "level"), 0.0f);
@@ -146,7 +146,7 @@ TEST (ParameterSnapshot, ResetToDefaultsLeavesBypass)
     setReal (processor, "bypass", 1.0f);
     HostLog host (processor);
 
-    ParameterSnapshot::resetToDefaults (processor.apvts);
+    ParameterSnapshot::resetToDefaults (processor.apvts());
     EXPECT_EQ (host.text(), "begin level, set level, end level");
     EXPECT_NEAR (real (processor, "level"), 0.0f, 1e-5f);
     EXPECT_EQ (real (processor, "bypass"), 1.0f);
@@ -160,11 +160,11 @@ TEST (ParameterSnapshot, CapturedSnapshotAppliesBackWithoutAnyChange)
     for (int round = 0; round < 200; ++round)
     {
         for (const char* id : { "level", "mix" })
-            processor.apvts.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+            processor.apvts().getParameter (id)->setValueNotifyingHost (random.nextFloat());
 
-        const auto snapshot = ParameterSnapshot::capture (processor.apvts);
+        const auto snapshot = ParameterSnapshot::capture (processor.apvts());
         HostLog host (processor);
-        ParameterSnapshot::apply (processor.apvts, snapshot);
+        ParameterSnapshot::apply (processor.apvts(), snapshot);
         ASSERT_EQ (host.text(), "") << "round " << round;
     }
 }

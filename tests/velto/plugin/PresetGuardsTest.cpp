@@ -13,7 +13,7 @@ using PresetGuards = PresetFolders;
 TEST_F (PresetGuards, BrowserNamesAreRefusedForSaveAndRename)
 {
     PresetProduct p;
-    auto& presets = p.presetManager;
+    auto& presets = p.presetManager();
 
     for (const char* name : { "Default", "default", "INIT", "  Init  ", "Init\t" })
     {
@@ -36,7 +36,7 @@ TEST_F (PresetGuards, BrowserNamesAreRefusedForSaveAndRename)
 TEST_F (PresetGuards, AnUnreadableCurrentPresetIsNotReadAgainUntilARescan)
 {
     PresetProduct p;
-    auto& presets = p.presetManager;
+    auto& presets = p.presetManager();
     const auto file = writePresetFile ("Shaky", presetText ({ { "level", 0.0 } }));
     presets.rescan();
     ASSERT_TRUE (presets.load (indexOf (presets, "Shaky", false)));

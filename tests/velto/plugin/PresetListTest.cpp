@@ -15,13 +15,13 @@ using PresetList = PresetFolders;
 
 juce::String undoNames (velto::VeltoProcessor& processor)
 {
-    processor.apvts.copyState(); // settle values the parameter state has not copied yet
-    return processor.undoManager.getUndoDescriptions().joinIntoString ("|");
+    processor.apvts().copyState(); // settle values the parameter state has not copied yet
+    return processor.undoManager().getUndoDescriptions().joinIntoString ("|");
 }
 
 juce::String currentName (const PresetManager& presets)
 {
-    return presets.currentIndex < 0 ? juce::String ("-") : presets.entries[(size_t) presets.currentIndex].name;
+    return presets.currentIndex() < 0 ? juce::String ("-") : presets.entries()[(size_t) presets.currentIndex()].name;
 }
 
 TEST_F (PresetList, FactoryPresetsThenUserFilesInPathOrder)
@@ -33,7 +33,7 @@ TEST_F (PresetList, FactoryPresetsThenUserFilesInPathOrder)
     presetFolder().getChildFile ("notes.txt").replaceWithText ("x");
 
     PresetProduct processor;
-    const auto& entries = processor.presetManager.entries;
+    const auto& entries = processor.presetManager().entries();
     juce::StringArray listed;
     for (const auto& e : entries)
         listed.add (e.name + "/" + e.category + "/" + juce::String (e.factoryIndex) + "/" + e.description + "/"
@@ -47,11 +47,43 @@ TEST_F (PresetList, FactoryPresetsThenUserFilesInPathOrder)
     EXPECT_EQ (PresetManager::displayCategory (entries[0]), "Mix");
 }
 
+TEST_F (PresetList, CurrentIndexNamesAListedEntryOrNone)
+{
+    writePresetFile ("Mine", presetText ({}));
+    PresetProduct processor;
+    auto& presets = processor.presetManager();
+    const auto count = (int) presets.entries().size();
+
+    for (int index = 0; index < count; ++index)
+    {
+        presets.setCurrent (index, presets.entries()[(size_t) index].name);
+        EXPECT_EQ (presets.currentIndex(), index);
+        EXPECT_EQ (presets.entryAt (index), &presets.entries()[(size_t) index]);
+    }
+
+    for (int index : { -5, -1, count, count + 7 })
+    {
+        presets.setCurrent (0, "Warm");
+        presets.setCurrent (index, "Gone");
+        EXPECT_EQ (presets.currentIndex(), -1) << index;
+        EXPECT_EQ (presets.entryAt (index), nullptr) << index;
+        EXPECT_EQ (presets.getCurrentName(), "Gone");
+    }
+
+    // The current preset's file goes away: the list read again has nothing at its old index.
+    const auto mine = indexOf (presets, "Mine", false);
+    ASSERT_TRUE (presets.load (mine));
+    ASSERT_TRUE (presetFolder().getChildFile ("Mine.veltopreset").deleteFile());
+    presets.rescan();
+    EXPECT_EQ (presets.currentIndex(), -1);
+    EXPECT_EQ (presets.entryAt (mine), nullptr);
+}
+
 TEST_F (PresetList, LoadIsOneNamedUndoStep)
 {
     writePresetFile ("Mine", presetText ({ { "level", -4.0 }, { "mix", 10.0 } }));
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     setReal (processor, "level", 7.0f);
     setReal (processor, "release", 300.0f);
 
@@ -66,16 +98,16 @@ TEST_F (PresetList, LoadIsOneNamedUndoStep)
     EXPECT_EQ (undoNames (processor), "Load preset|Load preset");
 
     // One undo takes back every change of the last load; the name is not part of the undo.
-    processor.undoManager.undo();
+    processor.undoManager().undo();
     EXPECT_FLOAT_EQ (real (processor, "level"), -2.0f);
     EXPECT_FLOAT_EQ (real (processor, "mix"), 50.0f);
-    processor.undoManager.undo();
+    processor.undoManager().undo();
     EXPECT_FLOAT_EQ (real (processor, "level"), 7.0f);
     EXPECT_NEAR (real (processor, "release"), 300.0f, 1e-2f);
 
     presets.loadInit();
     EXPECT_EQ (presets.getCurrentName(), "Init");
-    EXPECT_EQ (presets.currentIndex, -1);
+    EXPECT_EQ (presets.currentIndex(), -1);
     EXPECT_EQ (undoNames (processor), "Load init");
     EXPECT_FLOAT_EQ (real (processor, "level"), 0.0f);
 
@@ -89,7 +121,7 @@ TEST_F (PresetList, LoadIsOneNamedUndoStep)
     EXPECT_EQ (undoNames (processor), "Load default|Load init");
 
     EXPECT_FALSE (presets.load (-1));
-    EXPECT_FALSE (presets.load ((int) presets.entries.size()));
+    EXPECT_FALSE (presets.load ((int) presets.entries().size()));
 }
 
 TEST_F (PresetList, AutomaticReleaseInAPresetPutsReleaseAtItsMinimum)
@@ -97,10 +129,10 @@ TEST_F (PresetList, AutomaticReleaseInAPresetPutsReleaseAtItsMinimum)
     writePresetFile ("Auto", presetText ({ { "release", 200.0 }, { "autoRelease", 1.0 } }));
     writePresetFile ("Manual", presetText ({ { "release", 200.0 }, { "autoRelease", 0.0 } }));
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
 
     ASSERT_TRUE (presets.load (indexOf (presets, "Auto", false)));
-    EXPECT_NEAR (processor.apvts.getParameter ("release")->getValue(), 0.0f, 1e-6f);
+    EXPECT_NEAR (processor.apvts().getParameter ("release")->getValue(), 0.0f, 1e-6f);
 
     ASSERT_TRUE (presets.load (indexOf (presets, "Manual", false)));
     EXPECT_NEAR (real (processor, "release"), 200.0f, 1e-2f);
@@ -110,7 +142,7 @@ TEST_F (PresetList, AutomaticReleaseInAPresetPutsReleaseAtItsMinimum)
     ASSERT_TRUE (presets.saveUserPreset ("Saved Auto", {}));
     setReal (processor, "release", 500.0f);
     ASSERT_TRUE (presets.load (indexOf (presets, "Saved Auto", false)));
-    EXPECT_NEAR (processor.apvts.getParameter ("release")->getValue(), 0.0f, 1e-6f);
+    EXPECT_NEAR (processor.apvts().getParameter ("release")->getValue(), 0.0f, 1e-6f);
     EXPECT_FALSE (presets.isModified());
 }
 
@@ -135,7 +167,7 @@ TEST_F (PresetList, StepWrapsAround)
     {
         SCOPED_TRACE (juce::String (c.from) + " " + juce::String (c.delta));
         PresetProduct processor;
-        auto& presets = processor.presetManager;
+        auto& presets = processor.presetManager();
 
         if (juce::String (c.from) != "-")
         {
@@ -154,7 +186,7 @@ TEST_F (PresetList, StepPassesOverPresetsThatCannotBeRead)
     writePresetFile ("B", "<!DOCTYPE x><SNAPSHOT/>");
     writePresetFile ("C", "broken");
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
 
     ASSERT_TRUE (presets.load (indexOf (presets, "A", false)));
     presets.step (1);
@@ -167,11 +199,11 @@ TEST_F (PresetList, StepPassesOverPresetsThatCannotBeRead)
     folder.createDirectory();
     folder.getChildFile ("Only.veltopreset").replaceWithText ("broken");
     PassThroughProduct bare;
-    ASSERT_EQ (bare.presetManager.entries.size(), 1u);
-    bare.presetManager.step (1);
-    bare.presetManager.step (-1);
-    EXPECT_EQ (bare.presetManager.currentIndex, -1);
-    EXPECT_EQ (bare.presetManager.getCurrentName(), "Default");
+    ASSERT_EQ (bare.presetManager().entries().size(), 1u);
+    bare.presetManager().step (1);
+    bare.presetManager().step (-1);
+    EXPECT_EQ (bare.presetManager().currentIndex(), -1);
+    EXPECT_EQ (bare.presetManager().getCurrentName(), "Default");
 }
 
 TEST_F (PresetList, EditedTest)
@@ -204,11 +236,11 @@ TEST_F (PresetList, EditedTest)
                 PresetProduct maker;
                 setReal (maker, "level", 6.0f);
                 setReal (maker, "mix", 30.0f);
-                ASSERT_TRUE (maker.presetManager.saveCurrentAsDefault());
+                ASSERT_TRUE (maker.presetManager().saveCurrentAsDefault());
             }
 
             PresetProduct processor;
-            auto& presets = processor.presetManager;
+            auto& presets = processor.presetManager();
             const juce::String name (preset);
 
             if (name == "Default")
@@ -218,7 +250,7 @@ TEST_F (PresetList, EditedTest)
             else
                 ASSERT_TRUE (presets.load (indexOf (presets, name, name == "Gentle")));
 
-            auto* parameter = processor.apvts.getParameter (c.id);
+            auto* parameter = processor.apvts().getParameter (c.id);
             const auto base = parameter->getValue();
             parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, base + c.normalisedOffset));
             EXPECT_EQ (presets.isModified(), c.edited);
@@ -233,7 +265,7 @@ TEST_F (PresetList, EditedTestReadsAPresetAsLoadingDoes)
                      "<SNAPSHOT><PARAM id=\"level\" value=\"nan\"/><PARAM id=\"level\" value=\"2\"/>"
                      "<PARAM id=\"level\" value=\"5\"/><PARAM id=\"mix\" value=\"loud\"/></SNAPSHOT>");
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
 
     ASSERT_TRUE (presets.load (indexOf (presets, "Odd", false)));
     EXPECT_FLOAT_EQ (real (processor, "level"), 2.0f);
@@ -244,7 +276,7 @@ TEST_F (PresetList, EditedTestReadsAPresetAsLoadingDoes)
 TEST_F (PresetList, EditedTestFollowsChangesOfTheDefaultFile)
 {
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     setReal (processor, "level", 5.0f);
     EXPECT_TRUE (presets.isModified()); // the Default state is the parameter defaults
 
@@ -258,13 +290,13 @@ TEST_F (PresetList, EditedTestFollowsChangesOfTheDefaultFile)
 TEST_F (PresetList, UserPresetNamedLikeAFactoryPreset)
 {
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     setReal (processor, "level", 11.0f);
     ASSERT_TRUE (presets.saveUserPreset ("Warm", {}));
 
     const auto user = indexOf (presets, "Warm", false);
     const auto factory = indexOf (presets, "Warm", true);
-    EXPECT_EQ (presets.currentIndex, user);
+    EXPECT_EQ (presets.currentIndex(), user);
 
     // The edited test and revert use the current entry, not the first of that name.
     EXPECT_FALSE (presets.isModified());
@@ -272,7 +304,7 @@ TEST_F (PresetList, UserPresetNamedLikeAFactoryPreset)
     EXPECT_TRUE (presets.isModified());
     presets.revert();
     EXPECT_FLOAT_EQ (real (processor, "level"), 11.0f);
-    EXPECT_EQ (presets.currentIndex, user);
+    EXPECT_EQ (presets.currentIndex(), user);
 
     // Switching to the factory preset of the same name switches the reference with it, and
     // reading the folder again (the browser does, each time it opens) keeps it current.
@@ -280,31 +312,31 @@ TEST_F (PresetList, UserPresetNamedLikeAFactoryPreset)
     EXPECT_FLOAT_EQ (real (processor, "level"), 3.0f);
     EXPECT_FALSE (presets.isModified());
     presets.rescan();
-    EXPECT_EQ (presets.currentIndex, factory);
+    EXPECT_EQ (presets.currentIndex(), factory);
     EXPECT_FALSE (presets.isModified());
     setReal (processor, "level", 11.0f);
     EXPECT_TRUE (presets.isModified());
     presets.revert();
     EXPECT_FLOAT_EQ (real (processor, "level"), 3.0f);
-    EXPECT_EQ (presets.currentIndex, factory);
+    EXPECT_EQ (presets.currentIndex(), factory);
 
     ASSERT_TRUE (presets.load (user));
     EXPECT_FALSE (presets.isModified());
     presets.rescan();
-    EXPECT_EQ (presets.currentIndex, user);
+    EXPECT_EQ (presets.currentIndex(), user);
 
     // Renaming the user preset while the factory preset is current leaves the factory one current.
     ASSERT_TRUE (presets.load (factory));
     ASSERT_TRUE (presets.renameUserPreset (user, "Warmer"));
     EXPECT_EQ (presets.getCurrentName(), "Warm");
-    EXPECT_EQ (presets.currentIndex, factory);
+    EXPECT_EQ (presets.currentIndex(), factory);
     EXPECT_FALSE (presets.isModified());
 }
 
 TEST_F (PresetList, RevertLoadsTheCurrentPresetAgain)
 {
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
 
     struct Case
     {
@@ -316,7 +348,7 @@ TEST_F (PresetList, RevertLoadsTheCurrentPresetAgain)
     {
         PresetProduct maker;
         setReal (maker, "level", -7.0f);
-        ASSERT_TRUE (maker.presetManager.saveCurrentAsDefault());
+        ASSERT_TRUE (maker.presetManager().saveCurrentAsDefault());
     }
 
     const Case cases[] = {
@@ -332,7 +364,7 @@ TEST_F (PresetList, RevertLoadsTheCurrentPresetAgain)
         const auto index = indexOf (presets, c.current, true);
         presets.setCurrent (index, c.current);
         setReal (processor, "level", 20.0f);
-        processor.undoManager.clearUndoHistory();
+        processor.undoManager().clearUndoHistory();
 
         presets.revert();
         EXPECT_FLOAT_EQ (real (processor, "level"), c.levelAfterRevert);
@@ -350,7 +382,7 @@ TEST_F (PresetList, ChangeMessages)
     };
 
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     Counter counter;
     presets.addChangeListener (&counter);
 
@@ -405,12 +437,12 @@ TEST_F (PresetList, StickyParametersKeepTheirValues)
     StickyProduct processor;
     setNormalised (processor, "levelMatch", 1.0f);
 
-    for (const auto& load : std::vector<std::function<void()>> { [&] { processor.presetManager.load (0); },
-                                                                 [&] { processor.presetManager.loadDefault(); },
-                                                                 [&] { processor.presetManager.loadInit(); } })
+    for (const auto& load : std::vector<std::function<void()>> { [&] { processor.presetManager().load (0); },
+                                                                 [&] { processor.presetManager().loadDefault(); },
+                                                                 [&] { processor.presetManager().loadInit(); } })
     {
         load();
-        EXPECT_EQ (processor.apvts.getParameter ("levelMatch")->getValue(), 1.0f);
+        EXPECT_EQ (processor.apvts().getParameter ("levelMatch")->getValue(), 1.0f);
     }
 }
 } // namespace

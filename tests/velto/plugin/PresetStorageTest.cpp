@@ -63,7 +63,7 @@ TEST_F (PresetStorage, NamesBecomeFileNamesInsideThePresetFolder)
         SCOPED_TRACE (c.what);
         clean();
         PresetProduct processor;
-        auto& presets = processor.presetManager;
+        auto& presets = processor.presetManager();
         setReal (processor, "level", 5.0f);
 
         EXPECT_EQ (PresetManager::legalName (c.name), c.file);
@@ -83,8 +83,8 @@ TEST_F (PresetStorage, NamesBecomeFileNamesInsideThePresetFolder)
         EXPECT_EQ (filesIn (root()).joinIntoString ("|"),
                    "PresetTest|PresetTest/Presets|PresetTest/Presets/" + c.file + ".veltopreset");
         EXPECT_EQ (presets.getCurrentName(), c.file);
-        ASSERT_GE (presets.currentIndex, 0);
-        EXPECT_EQ (presets.entries[(size_t) presets.currentIndex].file, file);
+        ASSERT_GE (presets.currentIndex(), 0);
+        EXPECT_EQ (presets.entries()[(size_t) presets.currentIndex()].file, file);
         EXPECT_FALSE (presets.isModified());
     }
 }
@@ -97,7 +97,7 @@ TEST_F (PresetStorage, SavedPresetFileIsExactlyThis)
     setReal (processor, "release", 1.0f); // its minimum: stored with automatic release on
     setReal (processor, "bypass", 1.0f);  // never stored
 
-    ASSERT_TRUE (processor.presetManager.saveUserPreset ("Golden", "Warm & <bright>"));
+    ASSERT_TRUE (processor.presetManager().saveUserPreset ("Golden", "Warm & <bright>"));
 
     // JUCE's default XML text format: declaration, CR LF line ends, attributes wrapped at 60.
     const juce::String expected =
@@ -113,7 +113,7 @@ TEST_F (PresetStorage, SavedPresetFileIsExactlyThis)
     EXPECT_EQ (bytesOf (presetFolder().getChildFile ("Golden.veltopreset")), expected);
 
     // The Default preset has the same form without a description.
-    ASSERT_TRUE (processor.presetManager.saveCurrentAsDefault());
+    ASSERT_TRUE (processor.presetManager().saveCurrentAsDefault());
     EXPECT_EQ (bytesOf (defaultFile()),
                expected.replace (" description=\"Warm &amp; &lt;bright&gt;\"\r\n         ", ""));
 }
@@ -121,7 +121,7 @@ TEST_F (PresetStorage, SavedPresetFileIsExactlyThis)
 TEST_F (PresetStorage, SavingUnderAnExistingNameReplacesTheFile)
 {
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     setReal (processor, "level", 1.0f);
     ASSERT_TRUE (presets.saveUserPreset ("Mine", "first"));
     setReal (processor, "level", 7.0f);
@@ -130,7 +130,7 @@ TEST_F (PresetStorage, SavingUnderAnExistingNameReplacesTheFile)
     EXPECT_EQ (filesIn (presetFolder()).joinIntoString ("|"), "Mine.veltopreset");
     const auto index = indexOf (presets, "Mine", false);
     ASSERT_GE (index, 0);
-    EXPECT_EQ (presets.entries[(size_t) index].description, "second");
+    EXPECT_EQ (presets.entries()[(size_t) index].description, "second");
 
     setReal (processor, "level", 0.0f);
     ASSERT_TRUE (presets.load (index));
@@ -143,9 +143,9 @@ TEST_F (PresetStorage, SavingFailsWhenTheFolderCannotBeMade)
     presetFolder().replaceWithText ("a file where the folder should be");
 
     PresetProduct processor;
-    EXPECT_FALSE (processor.presetManager.saveUserPreset ("Mine", {}));
-    EXPECT_EQ (processor.presetManager.getCurrentName(), "Default");
-    EXPECT_EQ (processor.presetManager.entries.size(), 3u);
+    EXPECT_FALSE (processor.presetManager().saveUserPreset ("Mine", {}));
+    EXPECT_EQ (processor.presetManager().getCurrentName(), "Default");
+    EXPECT_EQ (processor.presetManager().entries().size(), 3u);
 }
 
 TEST_F (PresetStorage, Rename)
@@ -175,7 +175,7 @@ TEST_F (PresetStorage, Rename)
         writePresetFile ("A", presetText ({ { "level", 1.0 } }));
         writePresetFile ("B", presetText ({ { "level", 2.0 } }));
         PresetProduct processor;
-        auto& presets = processor.presetManager;
+        auto& presets = processor.presetManager();
 
         const auto index = indexOf (presets, c.from, juce::String (c.from) == "Warm");
         ASSERT_GE (index, 0);
@@ -187,13 +187,13 @@ TEST_F (PresetStorage, Rename)
         // The current preset follows its file.
         const auto current = presets.getCurrentName();
         EXPECT_EQ (current, c.renamed ? PresetManager::legalName (c.to) : juce::String (c.from));
-        ASSERT_GE (presets.currentIndex, 0);
-        EXPECT_EQ (presets.entries[(size_t) presets.currentIndex].name, current);
+        ASSERT_GE (presets.currentIndex(), 0);
+        EXPECT_EQ (presets.entries()[(size_t) presets.currentIndex()].name, current);
     }
 
     PresetProduct processor;
-    EXPECT_FALSE (processor.presetManager.renameUserPreset (-1, "X"));
-    EXPECT_FALSE (processor.presetManager.renameUserPreset (99, "X"));
+    EXPECT_FALSE (processor.presetManager().renameUserPreset (-1, "X"));
+    EXPECT_FALSE (processor.presetManager().renameUserPreset (99, "X"));
 }
 
 TEST_F (PresetStorage, RenamingAFavouriteKeepsItsPlace)
@@ -201,7 +201,7 @@ TEST_F (PresetStorage, RenamingAFavouriteKeepsItsPlace)
     writePresetFile ("A", presetText ({}));
     writePresetFile ("B", presetText ({}));
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
 
     presets.setFavourite (indexOf (presets, "B", false), true);
     presets.setFavourite (indexOf (presets, "A", false), true);
@@ -217,7 +217,7 @@ TEST_F (PresetStorage, DeleteMovesTheFileToTheTrashWithARestoreRecord)
 {
     const auto file = writePresetFile ("Old Mix", presetText ({ { "level", 4.0 } }));
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     const auto index = indexOf (presets, "Old Mix", false);
     presets.setFavourite (index, true);
     presets.setFavourite (indexOf (presets, "Warm", true), true);
@@ -260,12 +260,12 @@ TEST_F (PresetStorage, DeleteMovesTheFileToTheTrashWithARestoreRecord)
 TEST_F (PresetStorage, DeleteKeepsTheNameAndNeverDeletesForGood)
 {
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     ASSERT_TRUE (presets.saveUserPreset ("Twice", {}));
     ASSERT_TRUE (presets.load (indexOf (presets, "Twice", false)));
     ASSERT_TRUE (presets.deleteUserPreset (indexOf (presets, "Twice", false)));
     EXPECT_EQ (presets.getCurrentName(), "Twice");
-    EXPECT_EQ (presets.currentIndex, -1);
+    EXPECT_EQ (presets.currentIndex(), -1);
 
     // A second file of the same name lands beside the first one in the trash.
     ASSERT_TRUE (presets.saveUserPreset ("Twice", {}));
@@ -284,14 +284,14 @@ TEST_F (PresetStorage, DeleteKeepsTheNameAndNeverDeletesForGood)
     // Factory presets and indices out of range are not files.
     EXPECT_FALSE (presets.deleteUserPreset (indexOf (presets, "Warm", true)));
     EXPECT_FALSE (presets.deleteUserPreset (-1));
-    EXPECT_FALSE (presets.deleteUserPreset ((int) presets.entries.size()));
+    EXPECT_FALSE (presets.deleteUserPreset ((int) presets.entries().size()));
 }
 
 TEST_F (PresetStorage, FavouritesFileBytes)
 {
     writePresetFile ("Gentle", presetText ({}));
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     const auto factory = indexOf (presets, "Gentle", true);
     const auto user = indexOf (presets, "Gentle", false);
 
@@ -334,7 +334,7 @@ TEST_F (PresetStorage, FavouritesAreReadLeniently)
         favouritesFile().replaceWithText (text, false, false, nullptr);
 
         PresetProduct processor;
-        auto& presets = processor.presetManager;
+        auto& presets = processor.presetManager();
         EXPECT_TRUE (presets.isFavourite (indexOf (presets, "Warm", true)));
         EXPECT_TRUE (presets.isFavourite (indexOf (presets, "Mine", false)));
         EXPECT_FALSE (presets.isFavourite (indexOf (presets, "Gentle", true)));
@@ -344,8 +344,8 @@ TEST_F (PresetStorage, FavouritesAreReadLeniently)
 TEST_F (PresetStorage, TwoInstancesKeepEachOthersFavourites)
 {
     PresetProduct first, second;
-    auto& a = first.presetManager;
-    auto& b = second.presetManager;
+    auto& a = first.presetManager();
+    auto& b = second.presetManager();
 
     a.setFavourite (indexOf (a, "Warm", true), true);
     b.setFavourite (indexOf (b, "Slow", true), true);
@@ -365,30 +365,30 @@ TEST_F (PresetStorage, NewInstanceStartsFromTheUsersDefault)
 {
     {
         PresetProduct processor;
-        EXPECT_FALSE (processor.presetManager.hasUserDefault());
+        EXPECT_FALSE (processor.presetManager().hasUserDefault());
         setReal (processor, "level", -6.0f);
         setReal (processor, "release", 1.0f); // automatic release
-        ASSERT_TRUE (processor.presetManager.saveCurrentAsDefault());
-        EXPECT_TRUE (processor.presetManager.hasUserDefault());
+        ASSERT_TRUE (processor.presetManager().saveCurrentAsDefault());
+        EXPECT_TRUE (processor.presetManager().hasUserDefault());
     }
 
     PresetProduct processor;
     EXPECT_FLOAT_EQ (real (processor, "level"), -6.0f);
     EXPECT_FLOAT_EQ (real (processor, "mix"), 100.0f);
-    EXPECT_NEAR (processor.apvts.getParameter ("release")->getValue(), 0.0f, 1e-6f);
-    EXPECT_EQ (processor.presetManager.getCurrentName(), "Default");
-    EXPECT_FALSE (processor.presetManager.isModified());
+    EXPECT_NEAR (processor.apvts().getParameter ("release")->getValue(), 0.0f, 1e-6f);
+    EXPECT_EQ (processor.presetManager().getCurrentName(), "Default");
+    EXPECT_FALSE (processor.presetManager().isModified());
 
     pumpMessages (300);
-    EXPECT_FALSE (processor.undoManager.canUndo());
-    EXPECT_FLOAT_EQ ((float) processor.apvts.copyState().getChildWithProperty ("id", "level").getProperty ("value"),
+    EXPECT_FALSE (processor.undoManager().canUndo());
+    EXPECT_FLOAT_EQ ((float) processor.apvts().copyState().getChildWithProperty ("id", "level").getProperty ("value"),
                      -6.0f);
 
     // Cleared: the file goes to the trash and the next instance starts from the defaults.
-    ASSERT_TRUE (processor.presetManager.clearUserDefault());
-    EXPECT_FALSE (processor.presetManager.hasUserDefault());
+    ASSERT_TRUE (processor.presetManager().clearUserDefault());
+    EXPECT_FALSE (processor.presetManager().hasUserDefault());
     EXPECT_TRUE (velto::Trash::getHomeTrash().getChildFile ("files/Default.veltopreset").existsAsFile());
-    EXPECT_FALSE (processor.presetManager.clearUserDefault());
+    EXPECT_FALSE (processor.presetManager().clearUserDefault());
 
     PresetProduct fresh;
     EXPECT_FLOAT_EQ (real (fresh, "level"), 0.0f);
@@ -398,10 +398,10 @@ TEST_F (PresetStorage, ForeignRootTagLoadsNormally)
 {
     writePresetFile ("Foreign", presetText ({ { "level", -9.0 }, { "mix", 25.0 } }, "from elsewhere", "PRESET"));
     PresetProduct processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     const auto index = indexOf (presets, "Foreign", false);
     ASSERT_GE (index, 0);
-    EXPECT_EQ (presets.entries[(size_t) index].description, "from elsewhere");
+    EXPECT_EQ (presets.entries()[(size_t) index].description, "from elsewhere");
 
     ASSERT_TRUE (presets.load (index));
     EXPECT_FLOAT_EQ (real (processor, "level"), -9.0f);
@@ -466,17 +466,17 @@ TEST_F (PresetStorage, UnreadablePresetIsListedButLoadsNothing)
         writePresetFile ("Bad", c.text());
 
         PresetProduct processor;
-        auto& presets = processor.presetManager;
+        auto& presets = processor.presetManager();
         const auto bad = indexOf (presets, "Bad", false);
         ASSERT_GE (bad, 0);
-        EXPECT_EQ (presets.entries[(size_t) bad].description, "");
+        EXPECT_EQ (presets.entries()[(size_t) bad].description, "");
 
         const auto good = indexOf (presets, "Good", false);
         ASSERT_TRUE (presets.load (good));
         setReal (processor, "mix", 60.0f);
         ASSERT_TRUE (presets.isModified());
-        processor.apvts.copyState();
-        const auto undoNames = processor.undoManager.getUndoDescriptions();
+        processor.apvts().copyState();
+        const auto undoNames = processor.undoManager().getUndoDescriptions();
 
         EXPECT_FALSE (presets.load (bad));
 
@@ -484,10 +484,10 @@ TEST_F (PresetStorage, UnreadablePresetIsListedButLoadsNothing)
         EXPECT_FLOAT_EQ (real (processor, "level"), 2.0f);
         EXPECT_FLOAT_EQ (real (processor, "mix"), 60.0f);
         EXPECT_EQ (presets.getCurrentName(), "Good");
-        EXPECT_EQ (presets.currentIndex, good);
+        EXPECT_EQ (presets.currentIndex(), good);
         EXPECT_TRUE (presets.isModified());
-        processor.apvts.copyState();
-        EXPECT_EQ (processor.undoManager.getUndoDescriptions(), undoNames);
+        processor.apvts().copyState();
+        EXPECT_EQ (processor.undoManager().getUndoDescriptions(), undoNames);
 
         // A user preset that cannot be read has no reference: it never shows as edited.
         presets.setCurrent (bad, "Bad");
@@ -506,12 +506,12 @@ TEST_F (PresetStorage, UnreadableDefaultLeavesTheDefaults)
 
         PresetProduct processor;
         EXPECT_FLOAT_EQ (real (processor, "level"), 0.0f);
-        EXPECT_FALSE (processor.undoManager.canUndo());
+        EXPECT_FALSE (processor.undoManager().canUndo());
 
         setReal (processor, "level", 5.0f);
-        processor.presetManager.loadDefault();
+        processor.presetManager().loadDefault();
         EXPECT_FLOAT_EQ (real (processor, "level"), 0.0f);
-        EXPECT_FALSE (processor.presetManager.isModified());
+        EXPECT_FALSE (processor.presetManager().isModified());
     }
 }
 
@@ -523,7 +523,7 @@ TEST_F (PresetStorage, FileOfExactlyTheLimitIsRead)
     ASSERT_EQ (presetFolder().getChildFile ("Big.veltopreset").getSize(), velto::UntrustedFile::maxBytes);
 
     PresetProduct processor;
-    ASSERT_TRUE (processor.presetManager.load (indexOf (processor.presetManager, "Big", false)));
+    ASSERT_TRUE (processor.presetManager().load (indexOf (processor.presetManager(), "Big", false)));
     EXPECT_FLOAT_EQ (real (processor, "level"), 9.0f);
 }
 
@@ -535,7 +535,7 @@ TEST_F (PresetStorage, SpecialFilesAmongPresetsAreSkippedWithoutBlocking)
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (presetFolder().getChildFile ("Zero.veltopreset"), true));
 
     PresetProduct processor; // would block on the pipe or read without end from /dev/zero
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     EXPECT_FALSE (presets.load (indexOf (presets, "Pipe", false)));
     EXPECT_FALSE (presets.load (indexOf (presets, "Zero", false)));
 }
@@ -547,6 +547,6 @@ TEST_F (PresetStorage, OversizedFavouritesFileIsNotRead)
                                       + juce::String::repeatedString ("x", (int) velto::UntrustedFile::maxBytes));
 
     PresetProduct processor;
-    EXPECT_FALSE (processor.presetManager.isFavourite (indexOf (processor.presetManager, "Warm", true)));
+    EXPECT_FALSE (processor.presetManager().isFavourite (indexOf (processor.presetManager(), "Warm", true)));
 }
 } // namespace

@@ -46,7 +46,7 @@ public:
 
 inline void setNormalised (VeltoProcessor& processor, const char* id, float value)
 {
-    processor.apvts.getParameter (id)->setValueNotifyingHost (value);
+    processor.apvts().getParameter (id)->setValueNotifyingHost (value);
 }
 
 /** The files and folders below a folder (hidden ones too), as sorted relative paths. */
@@ -104,8 +104,8 @@ protected:
 
     static int indexOf (const PresetManager& presets, const juce::String& name, bool factory)
     {
-        for (size_t i = 0; i < presets.entries.size(); ++i)
-            if (presets.entries[i].name == name && presets.entries[i].isFactory == factory)
+        for (size_t i = 0; i < presets.entries().size(); ++i)
+            if (presets.entries()[i].name == name && presets.entries()[i].isFactory == factory)
                 return (int) i;
         return -1;
     }

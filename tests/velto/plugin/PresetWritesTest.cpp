@@ -50,7 +50,7 @@ TEST_F (PresetWrites, FavouritesThatCannotBeReadAreNeverWrittenOver)
         const auto before = favouritesFile().isDirectory() ? juce::String ("folder") : bytesOf (favouritesFile());
 
         PresetProduct processor;
-        auto& presets = processor.presetManager;
+        auto& presets = processor.presetManager();
         const auto warm = indexOf (presets, "Warm", true);
 
         presets.setFavourite (warm, true);
@@ -95,7 +95,7 @@ TEST_F (PresetWrites, AFailingWriteLeavesTheOldFile)
         SCOPED_TRACE (c.what);
         clean();
         PresetProduct processor;
-        auto& presets = processor.presetManager;
+        auto& presets = processor.presetManager();
         presets.setFavourite (indexOf (presets, "Warm", true), true);
         ASSERT_TRUE (presets.saveUserPreset ("Mine", {}));
         ASSERT_TRUE (presets.saveCurrentAsDefault());

@@ -214,7 +214,7 @@ TEST (AudioPath, RampsAreSizedForTheSampleRate)
             // Delta on a unity effect: x - g x, with g ramping in.
             StandInEffect processor (Kind::gain, 0);
             BlockRunner runner (processor, figures.sampleRate, 512);
-            processor.deltaEnabled = true;
+            processor.setDeltaEnabled (true);
             const auto out = runner.run (velto::test::constant (1, 4096, 1.0f), 512);
             EXPECT_EQ (stepsUntil (out[0], 0.0f), figures.deltaSteps);
         }
@@ -338,7 +338,7 @@ TEST (AudioPath, NonFiniteAndHugeInputReachEffectAndMetersCleaned)
         EXPECT_EQ (out[0][(size_t) i], cases[i].cleaned) << i;
     }
 
-    for (auto* meter : { &processor.inputMeter, &processor.outputMeter })
+    for (auto* meter : { &processor.inputMeter(), &processor.outputMeter() })
     {
         const auto readings = meter->take();
         for (const auto& r : readings)
@@ -356,7 +356,7 @@ TEST (AudioPath, NonFiniteAndHugeOutputReachMetersCleaned)
     // audio thread without allocating.
     StandInEffect processor (Kind::constant, 0);
     BlockRunner runner (processor, rate, 1024);
-    processor.outputAnalyzer.enabled = true;
+    processor.outputAnalyzer().enabled = true;
 
     for (const auto& c : cleaningCases)
     {
@@ -369,7 +369,7 @@ TEST (AudioPath, NonFiniteAndHugeOutputReachMetersCleaned)
             EXPECT_EQ (counter.count(), 0) << c.in;
         }
 
-        for (const auto& r : processor.outputMeter.take())
+        for (const auto& r : processor.outputMeter().take())
         {
             EXPECT_EQ (r.count, 600) << c.in;
             EXPECT_EQ (r.peak, std::abs (c.cleaned)) << c.in;
@@ -377,14 +377,14 @@ TEST (AudioPath, NonFiniteAndHugeOutputReachMetersCleaned)
                 << c.in;
         }
 
-        auto& fifo = processor.outputAnalyzer.fifo;
+        auto& fifo = processor.outputAnalyzer().fifo;
         int start1, size1, start2, size2;
         fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
         EXPECT_EQ (size1 + size2, 600) << c.in;
         for (int i = 0; i < size1; ++i)
-            ASSERT_EQ (processor.outputAnalyzer.buffer[start1 + i], c.cleaned) << c.in;
+            ASSERT_EQ (processor.outputAnalyzer().buffer[start1 + i], c.cleaned) << c.in;
         for (int i = 0; i < size2; ++i)
-            ASSERT_EQ (processor.outputAnalyzer.buffer[start2 + i], c.cleaned) << c.in;
+            ASSERT_EQ (processor.outputAnalyzer().buffer[start2 + i], c.cleaned) << c.in;
         fifo.finishedRead (size1 + size2);
     }
 }
@@ -395,13 +395,13 @@ TEST (AudioPath, DeltaOfAnAlignedEffectIsSilenceAndFadesOutOver20ms)
     {
         SCOPED_TRACE (latency);
         StandInEffect processor (latency == 0 ? Kind::gain : Kind::delay, latency);
-        processor.deltaEnabled = true;
+        processor.setDeltaEnabled (true);
         BlockRunner runner (processor, rate, 512);
 
         const auto input = velto::test::noise (2, 8192);
         const auto out = runner.run (input, 512, [&] (int start) {
             if (start == 4096)
-                processor.deltaEnabled = false;
+                processor.setDeltaEnabled (false);
         });
 
         EXPECT_EQ (firstMismatch (
@@ -473,7 +473,7 @@ TEST (AudioPath, LatencyChangeMovesAnInaudibleDryDelayAtOnceAndCrossfadesAnAudib
         // Delta: the effect jumps in the block where it reports; the dry delay crossfades over
         // 10 ms from the next block on.
         StandInEffect processor (Kind::delay, 64);
-        processor.deltaEnabled = true;
+        processor.setDeltaEnabled (true);
         BlockRunner runner (processor, rate, 256);
         const auto out = runner.run (input, 256, [&] (int start) {
             if (start == 2048)
@@ -670,13 +670,13 @@ TEST (AudioPath, EmptyBlockTakesAPendingResetAndTouchesNothingElse)
     processor.level = 0.5f;
     BlockRunner runner (processor, rate, 64);
     runner.run (velto::test::constant (2, 64, 0.0f), 64);
-    processor.outputMeter.take();
+    processor.outputMeter().take();
 
     processor.level = 1.0f;
     processor.reset();
     runner.processBlock (0);
     EXPECT_EQ (processor.resetCalls, 2);
-    EXPECT_EQ (processor.outputMeter.take()[0].count, 0);
+    EXPECT_EQ (processor.outputMeter().take()[0].count, 0);
 
     // The de-click waits for the first block with samples, which starts where the output was.
     const auto out = runner.run (velto::test::constant (2, 64, 0.0f), 64);
@@ -741,7 +741,7 @@ TEST (AudioPath, PhaseMatchedDrySignalBlendsInOver256Samples)
 {
     // With Delta on and a silent effect the output is minus the dry path, so the blend shows.
     PhaseMatchedProduct processor;
-    processor.deltaEnabled = true;
+    processor.setDeltaEnabled (true);
     BlockRunner runner (processor, rate, 100);
     const auto out = runner.run (velto::test::constant (1, 400, -0.5f), 100);
 
@@ -763,25 +763,44 @@ TEST (AudioPath, BypassCompareSwitchesBypassAndMatchTogether)
         SCOPED_TRACE (matchBefore);
         StandInEffect processor (Kind::gain, 0);
         auto* bypass = processor.getBypassParameter();
-        processor.levelMatchEnabled = matchBefore;
+        processor.setLevelMatchEnabled (matchBefore);
 
         EXPECT_TRUE (processor.toggleBypassCompare());
-        EXPECT_TRUE (processor.bypassCompareActive);
+        EXPECT_TRUE (processor.bypassCompareActive());
         EXPECT_EQ (bypass->getValue(), 1.0f);
-        EXPECT_TRUE (processor.levelMatchEnabled);
+        EXPECT_TRUE (processor.levelMatchEnabled());
 
         EXPECT_FALSE (processor.toggleBypassCompare());
-        EXPECT_FALSE (processor.bypassCompareActive);
+        EXPECT_FALSE (processor.bypassCompareActive());
         EXPECT_EQ (bypass->getValue(), 0.0f);
-        EXPECT_EQ (processor.levelMatchEnabled.load(), matchBefore);
+        EXPECT_EQ (processor.levelMatchEnabled(), matchBefore);
     }
+}
+
+TEST (AudioPath, MatchSwitchedByHandEndsTheCompare)
+{
+    StandInEffect processor (Kind::gain, 0);
+    auto* bypass = processor.getBypassParameter();
+
+    ASSERT_TRUE (processor.toggleBypassCompare());
+    processor.setLevelMatchEnabled (false);
+    EXPECT_FALSE (processor.bypassCompareActive());
+    EXPECT_FALSE (processor.levelMatchEnabled());
+    EXPECT_EQ (bypass->getValue(), 1.0f); // bypass stays as the compare left it
+
+    // The next toggle starts a new comparison from Match off, and ends it there.
+    EXPECT_TRUE (processor.toggleBypassCompare());
+    EXPECT_TRUE (processor.levelMatchEnabled());
+    EXPECT_FALSE (processor.toggleBypassCompare());
+    EXPECT_FALSE (processor.levelMatchEnabled());
+    EXPECT_EQ (bypass->getValue(), 0.0f);
 }
 
 TEST (AudioPath, MatchLevelsALouderEffectToTheInput)
 {
     StandInEffect processor (Kind::gain, 0);
     processor.gain = std::pow (10.0f, 6.0f / 20.0f);
-    processor.levelMatchEnabled = true;
+    processor.setLevelMatchEnabled (true);
     BlockRunner runner (processor, rate, 512);
 
     const int length = (int) rate * 12;
@@ -792,12 +811,12 @@ TEST (AudioPath, MatchLevelsALouderEffectToTheInput)
     float publishedAfterHalfSecond = 0.0f;
     const auto out = runner.run ({ sine, sine }, 512, [&] (int start) {
         if (start == 512 * 50)
-            publishedAfterHalfSecond = processor.loudnessMatch.publishedGainDb.load();
+            publishedAfterHalfSecond = processor.loudnessMatch().publishedGainDb.load();
     });
 
     EXPECT_LT (publishedAfterHalfSecond, 0.0f);
-    EXPECT_NEAR (processor.loudnessMatch.getTargetGain(), std::pow (10.0, -6.0 / 20.0), 1e-4);
-    EXPECT_NEAR (processor.loudnessMatch.publishedGainDb.load(), -6.0f, 0.02f);
+    EXPECT_NEAR (processor.loudnessMatch().getTargetGain(), std::pow (10.0, -6.0 / 20.0), 1e-4);
+    EXPECT_NEAR (processor.loudnessMatch().publishedGainDb.load(), -6.0f, 0.02f);
 
     // The last second of output is as loud as the input.
     double in = 0.0, matched = 0.0;
@@ -814,9 +833,9 @@ TEST (AudioPath, NoAllocationUpToThePreparedBlockSize)
 {
     StandInEffect processor (Kind::delay, 64);
     BlockRunner runner (processor, rate, 512);
-    processor.inputAnalyzer.enabled = true;
-    processor.outputAnalyzer.enabled = true;
-    processor.levelMatchEnabled = true;
+    processor.inputAnalyzer().enabled = true;
+    processor.outputAnalyzer().enabled = true;
+    processor.setLevelMatchEnabled (true);
 
     juce::Random random (7);
     int allocations = 0;
@@ -827,7 +846,7 @@ TEST (AudioPath, NoAllocationUpToThePreparedBlockSize)
         if (block % 23 == 0)
             runner.setBypass (block % 46 == 0);
         if (block % 31 == 0)
-            processor.deltaEnabled = ! processor.deltaEnabled;
+            processor.setDeltaEnabled (! processor.deltaEnabled());
         if (block % 17 == 0)
             processor.requestLatency (random.nextInt (3000));
         if (block % 53 == 0)
@@ -871,7 +890,7 @@ TEST (AudioPath, ConcurrentEditorSwitchesWhileProcessing)
     processor.gain = 2.0f;
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
-    processor.inputAnalyzer.enabled = true;
+    processor.inputAnalyzer().enabled = true;
 
     std::atomic<bool> done { false };
     std::thread audio ([&] {
@@ -892,26 +911,26 @@ TEST (AudioPath, ConcurrentEditorSwitchesWhileProcessing)
     long long analyzed = 0;
     float gainDb = 0.0f;
     const auto readDisplays = [&] {
-        counted[0] += processor.inputMeter.take()[1].count;
-        counted[1] += processor.outputMeter.take()[1].count;
+        counted[0] += processor.inputMeter().take()[1].count;
+        counted[1] += processor.outputMeter().take()[1].count;
 
-        auto& fifo = processor.inputAnalyzer.fifo;
+        auto& fifo = processor.inputAnalyzer().fifo;
         int start1, size1, start2, size2;
         fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
         analyzed += size1 + size2;
         fifo.finishedRead (size1 + size2);
 
-        gainDb = std::min (gainDb, processor.loudnessMatch.publishedGainDb.load());
+        gainDb = std::min (gainDb, processor.loudnessMatch().publishedGainDb.load());
     };
 
     for (int step = 0; ! done; ++step)
     {
         if (step % 3 == 0)
-            processor.deltaEnabled = ! processor.deltaEnabled;
+            processor.setDeltaEnabled (! processor.deltaEnabled());
         if (step % 5 == 0)
             processor.toggleBypassCompare();
         if (step % 7 == 0)
-            processor.levelMatchEnabled = ! processor.levelMatchEnabled;
+            processor.setLevelMatchEnabled (! processor.levelMatchEnabled());
         if (step % 11 == 0)
             processor.reset();
 

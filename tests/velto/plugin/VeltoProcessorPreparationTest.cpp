@@ -86,7 +86,7 @@ TEST (AudioPathPreparation, WithoutMemoryTheOutputIsSilentUntilAPreparationSucce
 
         EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
         EXPECT_EQ (processor.processCalls, 0);
-        EXPECT_EQ (processor.outputMeter.take()[0].count, 0);
+        EXPECT_EQ (processor.outputMeter().take()[0].count, 0);
 
         // A later preparation that gets its memory plays again.
         processor.failure = GreedyEffect::Failure::none;

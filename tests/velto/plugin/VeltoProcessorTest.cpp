@@ -8,6 +8,22 @@ using velto::VeltoProcessor;
 using velto::test::PassThroughProduct;
 using Set = juce::AudioChannelSet;
 
+// What editors read cannot be written through: it comes back as a value, a const reference or
+// a pointer to const.
+template <typename T>
+constexpr bool readOnly =
+    std::is_pointer_v<T> ? std::is_const_v<std::remove_pointer_t<T>>
+                         : ! std::is_reference_v<T> || std::is_const_v<std::remove_reference_t<T>>;
+
+static_assert (readOnly<decltype (std::declval<VeltoProcessor&>().loudnessMatch())>);
+static_assert (readOnly<decltype (std::declval<VeltoProcessor&>().deltaEnabled())>);
+static_assert (readOnly<decltype (std::declval<VeltoProcessor&>().levelMatchEnabled())>);
+static_assert (readOnly<decltype (std::declval<VeltoProcessor&>().bypassCompareActive())>);
+static_assert (readOnly<decltype (std::declval<VeltoProcessor&>().abCompare().active())>);
+static_assert (readOnly<decltype (std::declval<VeltoProcessor&>().presetManager().entries())>);
+static_assert (readOnly<decltype (std::declval<VeltoProcessor&>().presetManager().currentIndex())>);
+static_assert (readOnly<decltype (std::declval<VeltoProcessor&>().presetManager().entryAt (0))>);
+
 struct LayoutCase
 {
     const char* what;
@@ -107,10 +123,10 @@ TEST (VeltoProcessor, UiScaleIsKeptOutsideTheUndoHistory)
     PassThroughProduct processor;
     EXPECT_EQ (processor.getUiScale(), 1.0f);
 
-    processor.undoManager.beginNewTransaction();
+    processor.undoManager().beginNewTransaction();
     processor.setUiScale (1.25f);
     EXPECT_EQ (processor.getUiScale(), 1.25f);
-    EXPECT_TRUE (processor.apvts.state.getProperty ("uiScale").isDouble());
-    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_TRUE (processor.apvts().state.getProperty ("uiScale").isDouble());
+    EXPECT_FALSE (processor.undoManager().canUndo());
 }
 } // namespace

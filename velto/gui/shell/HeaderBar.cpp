@@ -74,52 +74,52 @@ HeaderBar::HeaderBar (VeltoProcessor& processorToUse, const juce::String& name)
                                                              &settingsButton })
         addAndMakeVisible (c);
 
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     presetField->onClick = [this] { showPresetBrowser ({}); };
     prevButton.onClick = [&presets] { presets.step (-1); };
     nextButton.onClick = [&presets] { presets.step (1); };
     saveButton.onClick = [this] { showSaveDialog(); };
-    undoButton.onClick = [this] { processor.undoManager.undo(); };
-    redoButton.onClick = [this] { processor.undoManager.redo(); };
+    undoButton.onClick = [this] { processor.undoManager().undo(); };
+    redoButton.onClick = [this] { processor.undoManager().redo(); };
     aChip.onToggle = [this] (bool) {
-        processor.abCompare.select (0);
+        processor.abCompare().select (0);
         refresh();
     };
     bChip.onToggle = [this] (bool) {
-        processor.abCompare.select (1);
+        processor.abCompare().select (1);
         refresh();
     };
-    copyButton.onClick = [this] { processor.abCompare.copyActiveToOther(); };
+    copyButton.onClick = [this] { processor.abCompare().copyActiveToOther(); };
     settingsButton.onClick = [this] { showSettingsMenu(); };
 
     presets.addChangeListener (this);
     startTimerHz (4);
-    processor.undoManager.addChangeListener (this);
-    processor.abCompare.addChangeListener (this);
+    processor.undoManager().addChangeListener (this);
+    processor.abCompare().addChangeListener (this);
     refresh();
 }
 
 HeaderBar::~HeaderBar()
 {
     browser.reset();
-    processor.presetManager.removeChangeListener (this);
-    processor.undoManager.removeChangeListener (this);
-    processor.abCompare.removeChangeListener (this);
+    processor.presetManager().removeChangeListener (this);
+    processor.undoManager().removeChangeListener (this);
+    processor.abCompare().removeChangeListener (this);
 }
 
 void HeaderBar::refresh()
 {
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     presetField->text = presets.getCurrentName();
     presetField->edited = presets.isModified();
     presetField->repaint();
 
-    undoButton.setEnabledLook (processor.undoManager.canUndo());
+    undoButton.setEnabledLook (processor.undoManager().canUndo());
     undoButton.repaint();
-    redoButton.setEnabledLook (processor.undoManager.canRedo());
+    redoButton.setEnabledLook (processor.undoManager().canRedo());
     redoButton.repaint();
 
-    const int active = processor.abCompare.active.load();
+    const int active = processor.abCompare().active();
     aChip.setOn (active == 0);
     bChip.setOn (active == 1);
 }
@@ -132,7 +132,7 @@ void HeaderBar::changeListenerCallback (juce::ChangeBroadcaster*)
 void HeaderBar::timerCallback()
 {
     // Changes that pass no broadcaster (host automation, for one) show within 250 ms.
-    const bool modified = processor.presetManager.isModified();
+    const bool modified = processor.presetManager().isModified();
 
     if (modified != presetField->edited)
     {
@@ -237,13 +237,14 @@ void HeaderBar::showPresetBrowser (const juce::String& initialSearch)
         if (safe == nullptr)
             return;
 
-        auto& presets = safe->processor.presetManager;
+        auto& presets = safe->processor.presetManager();
+        const auto* entry = presets.entryAt (index);
 
-        if (index < 0 || index >= (int) presets.entries.size())
+        if (entry == nullptr)
             return;
 
         // The prompt renames the file it was opened for, not whatever holds the index later.
-        const auto file = presets.entries[(size_t) index].file;
+        const auto file = entry->file;
         safe->showTextPrompt ("Rename preset", presets.getCurrentName(), "Rename",
                               [safe, file] (const juce::String& text) {
                                   if (safe != nullptr)
@@ -312,7 +313,7 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
 
     menu.addItem ("Load Default preset", [safe] {
         if (safe != nullptr)
-            safe->processor.presetManager.loadDefault();
+            safe->processor.presetManager().loadDefault();
     });
 
     return menu;

@@ -108,15 +108,16 @@ void HeaderBar::showNotice (const juce::String& title, const juce::String& messa
 void HeaderBar::showSaveDialog()
 {
     juce::Component::SafePointer<HeaderBar> safe (this);
-    showTextPrompt ("Save preset", processor.presetManager.getCurrentName(), "Save", [safe] (const juce::String& text) {
-        if (safe != nullptr)
-            safe->saveNamed (text);
-    });
+    showTextPrompt ("Save preset", processor.presetManager().getCurrentName(), "Save",
+                    [safe] (const juce::String& text) {
+                        if (safe != nullptr)
+                            safe->saveNamed (text);
+                    });
 }
 
 void HeaderBar::saveNamed (const juce::String& name)
 {
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
 
     if (PresetManager::isReservedName (name))
     {
@@ -126,9 +127,8 @@ void HeaderBar::saveNamed (const juce::String& name)
 
     const auto legal = PresetManager::legalName (name);
     const auto target = legal.isEmpty() ? juce::File() : PresetFolder::presetFileIn (presets.getUserDirectory(), legal);
-    const auto index = presets.currentIndex;
-    const bool targetIsCurrent = index >= 0 && index < (int) presets.entries.size()
-        && ! presets.entries[(size_t) index].isFactory && presets.entries[(size_t) index].file == target;
+    const auto* current = presets.entryAt (presets.currentIndex());
+    const bool targetIsCurrent = current != nullptr && ! current->isFactory && current->file == target;
 
     // Another user preset of that file name is only replaced when the user says so.
     if (target.existsAsFile() && ! targetIsCurrent)
@@ -137,7 +137,7 @@ void HeaderBar::saveNamed (const juce::String& name)
         showQuestion ("Replace preset", "A user preset named " + quoted (legal) + " already exists. Replace it?",
                       "Replace", [safe, name] {
                           if (safe != nullptr)
-                              safe->processor.presetManager.saveUserPreset (name, {});
+                              safe->processor.presetManager().saveUserPreset (name, {});
                       });
         return;
     }
@@ -147,7 +147,7 @@ void HeaderBar::saveNamed (const juce::String& name)
 
 void HeaderBar::renameFile (const juce::File& file, const juce::String& newName)
 {
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
 
     if (PresetManager::isReservedName (newName))
     {

@@ -103,7 +103,7 @@ PresetBrowser::PresetBrowser (VeltoProcessor& processorToUse, juce::Component& a
     addAndMakeVisible (list);
     list.addMouseListener (this, true);
 
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     defaultKey = std::make_unique<Key> ("Default", "Default: your starting point (Init until you set one)");
     defaultKey->onClick = [&presets] { presets.loadDefault(); };
     initKey = std::make_unique<Key> ("Init", "Init: every parameter at its factory value");
@@ -126,14 +126,14 @@ PresetBrowser::PresetBrowser (VeltoProcessor& processorToUse, juce::Component& a
     presets.rescan();
     presets.addChangeListener (this);
     juce::Desktop::getInstance().addGlobalMouseListener (this);
-    highlighted = presets.currentIndex;
+    highlighted = presets.currentIndex();
     rebuild();
 }
 
 PresetBrowser::~PresetBrowser()
 {
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
-    processor.presetManager.removeChangeListener (this);
+    processor.presetManager().removeChangeListener (this);
     list.removeMouseListener (this);
     list.setModel (nullptr);
 }
@@ -157,13 +157,13 @@ void PresetBrowser::lookAndFeelChanged()
 //==============================================================================
 void PresetBrowser::rebuild()
 {
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     rows = presets.browse (searchBox->getText());
 
     if (rowOfEntry (highlighted) < 0)
     {
-        if (rowOfEntry (presets.currentIndex) >= 0)
-            highlighted = presets.currentIndex;
+        if (rowOfEntry (presets.currentIndex()) >= 0)
+            highlighted = presets.currentIndex();
         else
         {
             highlighted = -1;
@@ -250,7 +250,7 @@ void PresetBrowser::moveHighlight (int delta)
 void PresetBrowser::chooseHighlighted()
 {
     if (highlighted >= 0)
-        processor.presetManager.load (highlighted);
+        processor.presetManager().load (highlighted);
 
     close();
 }
@@ -288,7 +288,7 @@ void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     if (row < 0 || row >= (int) rows.size() || rows[(size_t) row].isHeader)
         return;
 
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     const int entry = rows[(size_t) row].entryIndex;
     highlighted = entry;
 

@@ -97,7 +97,6 @@ public:
     int previewEntry() const;
 
     int getHighlighted() const noexcept { return highlighted; }
-    int getHovered() const noexcept { return hovered; }
     const std::vector<PresetManager::BrowserRow>& getRows() const noexcept { return rows; }
     SearchBox& getSearchBox() noexcept { return *searchBox; }
     juce::ListBox& getList() noexcept { return list; }

@@ -17,21 +17,22 @@ namespace
 
 PresetBrowser::MenuTarget PresetBrowser::captureTarget() const
 {
-    const auto& presets = processor.presetManager;
+    const auto& presets = processor.presetManager();
     MenuTarget target;
-    target.index = presets.currentIndex;
 
-    if (target.index >= 0 && target.index < (int) presets.entries.size())
-        target.entry = presets.entries[(size_t) target.index];
-    else
-        target.index = -1;
+    if (const auto* entry = presets.entryAt (presets.currentIndex()))
+    {
+        target.index = presets.currentIndex();
+        target.entry = *entry;
+    }
 
     return target;
 }
 
 int PresetBrowser::resolve (const MenuTarget& target) const
 {
-    const auto& entries = processor.presetManager.entries;
+    const auto& presets = processor.presetManager();
+    const auto& entries = presets.entries();
     const auto same = [&target] (const PresetManager::Entry& e) {
         return e.isFactory == target.entry.isFactory && e.name == target.entry.name && e.file == target.entry.file;
     };
@@ -39,7 +40,7 @@ int PresetBrowser::resolve (const MenuTarget& target) const
     if (target.index < 0)
         return -1;
 
-    if (target.index < (int) entries.size() && same (entries[(size_t) target.index]))
+    if (const auto* entry = presets.entryAt (target.index); entry != nullptr && same (*entry))
         return target.index;
 
     for (size_t i = 0; i < entries.size(); ++i)
@@ -51,7 +52,7 @@ int PresetBrowser::resolve (const MenuTarget& target) const
 
 juce::PopupMenu PresetBrowser::buildActionsMenu (const MenuTarget& target) const
 {
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     const auto name = quoted (presets.getCurrentName());
     juce::PopupMenu menu;
 
@@ -94,7 +95,7 @@ void PresetBrowser::showActionsMenu()
 void PresetBrowser::runAction (int result, const MenuTarget& target)
 {
     menuOpen = false;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
 
     if (result >= 1 && result <= 3)
     {

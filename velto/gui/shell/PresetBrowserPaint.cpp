@@ -101,7 +101,7 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
         return;
     }
 
-    auto& presets = processor.presetManager;
+    auto& presets = processor.presetManager();
     const int e = r.entryIndex;
     const bool instrument = theme.skin == Skin::instrument;
     const auto accent = accentColour();
@@ -141,9 +141,11 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
 
     float tw = s - sb;
 
-    if (searchBox->getText().trim().isNotEmpty() && e >= 0 && e < (int) presets.entries.size())
+    const auto* entry = presets.entryAt (e);
+
+    if (searchBox->getText().trim().isNotEmpty() && entry != nullptr)
     {
-        const auto category = PresetManager::displayCategory (presets.entries[(size_t) e]);
+        const auto category = PresetManager::displayCategory (*entry);
         const auto font = Theme::font (11.5f, Regular);
         const float cw = juce::jmin (tw, std::ceil (onyx::detail::textWidth (font, category)) + 6.0f);
         g.setFont (font);
@@ -153,7 +155,7 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
         tw -= cw;
     }
 
-    const bool current = e == presets.currentIndex;
+    const bool current = e == presets.currentIndex();
     g.setFont (Theme::font (13.5f, current ? SemiBold : Regular));
     g.setColour (current ? accent : theme.text);
     text::drawFittedText (g, r.caption, juce::Rectangle<float> (14.0f, 1.0f, tw, ih).toNearestInt(),

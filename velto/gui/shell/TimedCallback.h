@@ -25,8 +25,6 @@ public:
     void stop() { stopTimer(); }
     /** Whether the timer is running. */
     bool isRunning() const noexcept { return isTimerRunning(); }
-    /** The interval in milliseconds, 0 while stopped. */
-    int getIntervalMs() const noexcept { return getTimerInterval(); }
 
 private:
     void timerCallback() override

@@ -118,7 +118,7 @@ VeltoEditor::VeltoEditor (VeltoProcessor& processor, const juce::String& shortNa
                           int height)
     : juce::AudioProcessorEditor (processor), processorRef (processor), designWidth (width), designHeight (height),
       accent (productAccent), header (processor, shortName), footer (content),
-      bypassChip ("Bypass", rangedBypass (processor), &processor.undoManager), deltaChip ("Delta", nullptr, nullptr),
+      bypassChip ("Bypass", rangedBypass (processor), &processor.undoManager()), deltaChip ("Delta", nullptr, nullptr),
       matchChip ("Match", nullptr, nullptr), matchReadout ([this] { updateMatchReadout(); }),
       resizeSettled ([this] { endLiveResize(); }), hostResync ([this] { resyncHostSize(); })
 {
@@ -145,15 +145,14 @@ VeltoEditor::VeltoEditor (VeltoProcessor& processor, const juce::String& shortNa
     footer.addItem (bypassChip, 96);
 
     setHelp (deltaChip, "Delta: listen to what the effect adds or removes (wet minus dry)");
-    deltaChip.setOn (processorRef.deltaEnabled.load());
-    deltaChip.onToggle = [this] (bool on) { processorRef.deltaEnabled.exchange (on); };
+    deltaChip.setOn (processorRef.deltaEnabled());
+    deltaChip.onToggle = [this] (bool on) { processorRef.setDeltaEnabled (on); };
     footer.addItem (deltaChip, 84);
 
     setHelp (matchChip, "Match: level the effect to the input's loudness for a fair bypass A/B");
-    matchChip.setOn (processorRef.levelMatchEnabled.load());
+    matchChip.setOn (processorRef.levelMatchEnabled());
     matchChip.onToggle = [this] (bool on) {
-        processorRef.bypassCompareActive = false;
-        processorRef.levelMatchEnabled.exchange (on);
+        processorRef.setLevelMatchEnabled (on);
         updateMatchReadout();
     };
     footer.addItem (matchChip, 104);
@@ -231,12 +230,12 @@ juce::String VeltoEditor::matchLabel (bool on, float gainDb)
 
 void VeltoEditor::updateMatchReadout()
 {
-    const bool on = processorRef.levelMatchEnabled.load();
+    const bool on = processorRef.levelMatchEnabled();
 
     if (on != matchChip.isOn())
         matchChip.setOn (on);
 
-    const auto label = matchLabel (on, processorRef.loudnessMatch.publishedGainDb.load());
+    const auto label = matchLabel (on, processorRef.loudnessMatch().publishedGainDb.load());
 
     if (label != matchChip.label)
     {

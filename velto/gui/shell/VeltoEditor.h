@@ -88,8 +88,6 @@ public:
     bool isLiveResizing() const noexcept { return liveResizing; }
     juce::Point<int> getSettledSize() const noexcept { return settledSize; }
     const Constrainer& getConstrainer() const noexcept { return constrainer; }
-    int getDesignWidth() const noexcept { return designWidth; }
-    int getDesignHeight() const noexcept { return designHeight; }
 
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     void paint (juce::Graphics& g) override;

@@ -27,9 +27,6 @@ public:
                                            float fontHeight) override;
     bool isHinted() const override;
 
-    /** The face this one wraps. */
-    juce::Typeface::Ptr getWrappedFace() const { return face; }
-
 private:
     const juce::Typeface::Ptr face;
     int digitGlyphs[10] {};

@@ -56,7 +56,7 @@ struct ChipFixture : ::testing::Test
 {
     ScopedThemeReset theme;
     ControlsProduct processor;
-    velto::ToggleChip chip { "Delta", &processor.param ("delta"), &processor.undoManager };
+    velto::ToggleChip chip { "Delta", &processor.param ("delta"), &processor.undoManager() };
     juce::Array<bool> toggles;
 
     ChipFixture()
@@ -73,7 +73,7 @@ TEST_F (ChipFixture, BoundClickIsOneUndoStepAndUndoDoesNotNotify)
     EXPECT_EQ (processor.realValue ("delta"), 1.0f);
     EXPECT_EQ (toggles, juce::Array<bool> { true });
 
-    processor.undoManager.undo();
+    processor.undoManager().undo();
     EXPECT_FALSE (chip.isOn());
     EXPECT_EQ (toggles.size(), 1);
 

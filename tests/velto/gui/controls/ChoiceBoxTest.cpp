@@ -18,7 +18,7 @@ protected:
     ScopedThemeReset reset;
     ControlsProduct product;
     GestureRecorder gestures { product };
-    ChoiceBox box { style(), &product.undoManager, {} };
+    ChoiceBox box { style(), &product.undoManager(), {} };
 
     void SetUp() override { box.setSize (160, 28); }
 
@@ -55,7 +55,7 @@ TEST_F (ChoiceBoxTest, AWheelEventWithoutMovementChangesNothing)
     wheelBy (0.0f, 0.0f);
     EXPECT_EQ (product.realValue ("style"), 0.0f);
     EXPECT_TRUE (gestures.events.isEmpty());
-    EXPECT_FALSE (product.undoManager.canUndo());
+    EXPECT_FALSE (product.undoManager().canUndo());
 }
 
 TEST_F (ChoiceBoxTest, KeysStepAndAreHandledAtTheEnds)

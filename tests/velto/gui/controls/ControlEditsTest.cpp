@@ -29,7 +29,7 @@ struct EditCase
 
 std::unique_ptr<Knob> gainKnob (ControlsProduct& p)
 {
-    auto knob = std::make_unique<Knob> (p.param ("gain"), &p.undoManager, "Gain", Knob::Style::unipolar);
+    auto knob = std::make_unique<Knob> (p.param ("gain"), &p.undoManager(), "Gain", Knob::Style::unipolar);
     knob->setSize (70, 110);
     return knob;
 }
@@ -54,7 +54,7 @@ void withStyleDropdown (ControlsProduct& p, const juce::String& choice)
 {
     velto::onyx::GlassDropdown dropdown;
     velto::onyx::ChoiceAttachment attachment (dropdown, dynamic_cast<juce::AudioParameterChoice&> (p.param ("style")),
-                                              &p.undoManager, {});
+                                              &p.undoManager(), {});
     pick (dropdown, choice);
 }
 
@@ -112,7 +112,7 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
           "+gain -gain", 0, -12.0f, -12.0f },
         { "chip click", "delta",
           [] (ControlsProduct& p) {
-              velto::ToggleChip chip ("Delta", &p.param ("delta"), &p.undoManager);
+              velto::ToggleChip chip ("Delta", &p.param ("delta"), &p.undoManager());
               chip.setSize (80, 24);
               click (chip, { 40, 12 });
           },
@@ -125,7 +125,7 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
           [] (ControlsProduct& p) {
               velto::onyx::GlassDropdown dropdown;
               velto::onyx::ChoiceAttachment attachment (
-                  dropdown, dynamic_cast<juce::AudioParameterChoice&> (p.param ("style")), &p.undoManager, {});
+                  dropdown, dynamic_cast<juce::AudioParameterChoice&> (p.param ("style")), &p.undoManager(), {});
               dropdown.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
           },
           "+style -style", 1, 1.0f },
@@ -133,27 +133,27 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
           [] (ControlsProduct& p) {
               velto::onyx::SegmentSwitch segments ({ "OFF", "ON" }, "Delta");
               segments.setSize (60, 22);
-              velto::onyx::SwitchAttachment attachment (segments, p.param ("delta"), &p.undoManager);
+              velto::onyx::SwitchAttachment attachment (segments, p.param ("delta"), &p.undoManager());
               click (segments, { 10, 11 });
           },
           "+delta -delta", 1, 1.0f },
         { "release dragged to its minimum", "release",
           [] (ControlsProduct& p) {
-              Knob k (p.param ("release"), &p.undoManager, "Release", Knob::Style::unipolar);
+              Knob k (p.param ("release"), &p.undoManager(), "Release", Knob::Style::unipolar);
               k.setSize (70, 110);
               velto::AutoReleaseLink link (k, p.param ("release"),
                                            dynamic_cast<juce::AudioParameterBool&> (p.param ("autoRelease")),
-                                           &p.undoManager);
+                                           &p.undoManager());
               dragThrough (k, { 35, 50 }, { { 35, 54 }, { 35, 200 }, { 35, 400 } });
               EXPECT_EQ (k.displayText(), "Auto");
           },
           "+release +autoRelease -autoRelease -release", 1, 1.0f },
         { "release Home at its minimum with Auto off", "release",
           [] (ControlsProduct& p) {
-              Knob k (p.param ("release"), &p.undoManager, "Release", Knob::Style::unipolar);
+              Knob k (p.param ("release"), &p.undoManager(), "Release", Knob::Style::unipolar);
               velto::AutoReleaseLink link (k, p.param ("release"),
                                            dynamic_cast<juce::AudioParameterBool&> (p.param ("autoRelease")),
-                                           &p.undoManager);
+                                           &p.undoManager());
               k.keyPressed (juce::KeyPress (juce::KeyPress::homeKey));
               EXPECT_EQ (p.realValue ("autoRelease"), 1.0f);
           },
@@ -176,7 +176,7 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
         ControlsProduct processor;
         if (! std::isnan (c.start))
             automate (processor, c.id, c.start);
-        ASSERT_FALSE (processor.undoManager.canUndo());
+        ASSERT_FALSE (processor.undoManager().canUndo());
         const auto before = processor.realValue (c.id);
         const auto autoBefore = processor.realValue ("autoRelease");
         GestureRecorder recorder (processor);
@@ -184,10 +184,10 @@ TEST (ControlEdits, EachEditIsOneGestureAndOneUndoStep)
         c.edit (processor);
 
         EXPECT_EQ (recorder.joined(), juce::String (c.gestures));
-        EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), c.undoSteps);
+        EXPECT_EQ (processor.undoManager().getUndoDescriptions().size(), c.undoSteps);
         EXPECT_NEAR (processor.realValue (c.id), c.expected, 0.02f);
 
-        while (processor.undoManager.undo())
+        while (processor.undoManager().undo())
         {
         }
         EXPECT_NEAR (processor.realValue (c.id), before, 0.02f);

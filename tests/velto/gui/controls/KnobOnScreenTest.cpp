@@ -23,7 +23,7 @@ TEST (KnobOnScreen, ClickElsewhereCancelsTheValueEditor)
     ControlsProduct processor;
     juce::Component window;
     window.setBounds (50, 50, 300, 200);
-    Knob knob (processor.param ("gain"), &processor.undoManager, "Gain", Knob::Style::unipolar);
+    Knob knob (processor.param ("gain"), &processor.undoManager(), "Gain", Knob::Style::unipolar);
     knob.setBounds (10, 10, 86, 110);
     juce::Component elsewhere;
     elsewhere.setBounds (150, 10, 100, 100);

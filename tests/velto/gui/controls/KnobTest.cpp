@@ -18,7 +18,7 @@ struct KnobFixture : ::testing::Test
     ScopedThemeReset theme;
     ControlsProduct processor;
     GestureRecorder recorder { processor };
-    Knob knob { processor.param ("gain"), &processor.undoManager, "Gain", Knob::Style::unipolar };
+    Knob knob { processor.param ("gain"), &processor.undoManager(), "Gain", Knob::Style::unipolar };
 
     KnobFixture() { knob.setSize (70, 110); }
 
@@ -99,7 +99,7 @@ TEST_F (KnobFixture, DisabledOrDestroyedMidDragEndsTheGesture)
     // Closed by the host in the middle of a drag.
     recorder.events.clear();
     {
-        Knob doomed (processor.param ("gain"), &processor.undoManager, "Gain", Knob::Style::unipolar);
+        Knob doomed (processor.param ("gain"), &processor.undoManager(), "Gain", Knob::Style::unipolar);
         doomed.setSize (70, 110);
         doomed.mouseDown (mouseEvent (doomed, down, leftButton, down));
         doomed.mouseDrag (mouseEvent (doomed, { 35, 30 }, leftButton, down));
@@ -206,7 +206,7 @@ TEST_F (KnobFixture, TypedTextAndInfinities)
     }
 
     // "inf" in a release time is the longest time, not the automatic setting at the start.
-    Knob release (processor.param ("release"), &processor.undoManager, "Release", Knob::Style::unipolar);
+    Knob release (processor.param ("release"), &processor.undoManager(), "Release", Knob::Style::unipolar);
     release.applyTypedText ("inf");
     EXPECT_NEAR (processor.realValue ("release"), 1000.0f, 1.0e-2f);
 }
@@ -387,9 +387,9 @@ TEST (AutoReleaseLink, ShowsAutoAndSwitchesOnlyForKnobEdits)
     ControlsProduct processor;
     auto& release = processor.param ("release");
     auto& autoRelease = dynamic_cast<juce::AudioParameterBool&> (processor.param ("autoRelease"));
-    Knob knob (release, &processor.undoManager, "Release", Knob::Style::unipolar);
+    Knob knob (release, &processor.undoManager(), "Release", Knob::Style::unipolar);
     {
-        velto::AutoReleaseLink link (knob, release, autoRelease, &processor.undoManager);
+        velto::AutoReleaseLink link (knob, release, autoRelease, &processor.undoManager());
 
         knob.setNormalised (0.0f, false);
         EXPECT_TRUE (autoRelease.get());

@@ -29,7 +29,7 @@ protected:
 TEST_F (SegmentedChoiceTest, SegmentsAndReleasesUnderEachLook)
 {
     Theme::apply (Skin::dark, {});
-    SegmentedChoice segmented (style(), &product.undoManager, {});
+    SegmentedChoice segmented (style(), &product.undoManager(), {});
     segmented.setSize (300, 32);
     EXPECT_EQ (segmented.segmentBounds (0.0f), juce::Rectangle<float> (3, 3, 98, 26));
     EXPECT_EQ (segmented.indexAt ({ -20, 10 }), 0) << "left of the control counts as the first";
@@ -52,7 +52,7 @@ TEST_F (SegmentedChoiceTest, SegmentsAndReleasesUnderEachLook)
 
 TEST_F (SegmentedChoiceTest, ArrowKeysStepWithoutWrapping)
 {
-    SegmentedChoice segmented (style(), &product.undoManager, {});
+    SegmentedChoice segmented (style(), &product.undoManager(), {});
     segmented.setSize (300, 32);
 
     EXPECT_TRUE (segmented.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
@@ -106,7 +106,7 @@ TEST_F (SegmentedChoiceTest, HighlightSlidesOverTheSegmentsBetween)
 
 TEST_F (SegmentedChoiceTest, AccessibleTextSelectsByLabel)
 {
-    SegmentedChoice segmented (style(), &product.undoManager, {});
+    SegmentedChoice segmented (style(), &product.undoManager(), {});
     auto handler = segmented.createAccessibilityHandler();
     auto* value = handler->getValueInterface();
     ASSERT_NE (value, nullptr);

@@ -32,7 +32,7 @@ TEST_F (DropdownFixture, ArrowKeysStopAtTheEndsAndNeedTheirHooks)
     EXPECT_FALSE (dropdown.keyPressed (key (juce::KeyPress::downKey))); // no hooks: passed on
     EXPECT_FALSE (dropdown.keyPressed (key ('x')));
 
-    velto::onyx::ChoiceAttachment attachment (dropdown, style, &processor.undoManager, { "clean", "punchy" });
+    velto::onyx::ChoiceAttachment attachment (dropdown, style, &processor.undoManager(), { "clean", "punchy" });
     EXPECT_EQ (dropdown.getTitle(), "Style");
     EXPECT_EQ (dropdown.getDescription(), "clean");
 
@@ -52,15 +52,15 @@ TEST_F (DropdownFixture, ArrowKeysStopAtTheEndsAndNeedTheirHooks)
     EXPECT_EQ (dropdown.getProperties()["veltoHelp"].toString(), "punchy");
 
     // Undo comes back through the attachment.
-    processor.undoManager.undo();
+    processor.undoManager().undo();
     EXPECT_EQ (style.getIndex(), 1);
     EXPECT_EQ (dropdown.getText(), "Punchy");
 }
 
 TEST_F (DropdownFixture, MenuTicksTheCurrentChoiceAndOutlivesNothing)
 {
-    auto attachment =
-        std::make_unique<velto::onyx::ChoiceAttachment> (dropdown, style, &processor.undoManager, juce::StringArray());
+    auto attachment = std::make_unique<velto::onyx::ChoiceAttachment> (dropdown, style, &processor.undoManager(),
+                                                                       juce::StringArray());
     style.setValueNotifyingHost (style.convertTo0to1 (1.0f));
     auto menu = dropdown.createMenu();
     juce::StringArray items;
@@ -78,7 +78,7 @@ TEST_F (DropdownFixture, MenuTicksTheCurrentChoiceAndOutlivesNothing)
 
 TEST_F (DropdownFixture, AccessibilityAndDisabledPaint)
 {
-    velto::onyx::ChoiceAttachment attachment (dropdown, style, &processor.undoManager, {});
+    velto::onyx::ChoiceAttachment attachment (dropdown, style, &processor.undoManager(), {});
     const auto handler = dropdown.createAccessibilityHandler();
     EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::comboBox);
     ASSERT_NE (handler->getValueInterface(), nullptr);
@@ -216,7 +216,7 @@ TEST (SwitchAttachment, ShowsTheParameterAndEditsInOneGesture)
     SegmentSwitch single ({ "DELTA" }, "Delta");
     single.setSize (50, 22);
     {
-        velto::onyx::SwitchAttachment attachment (single, delta, &processor.undoManager);
+        velto::onyx::SwitchAttachment attachment (single, delta, &processor.undoManager());
         EXPECT_EQ (single.getIndex(), -1);
         delta.setValueNotifyingHost (1.0f);
         EXPECT_EQ (single.getIndex(), 0);

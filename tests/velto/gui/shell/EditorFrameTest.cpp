@@ -131,11 +131,11 @@ TEST_F (EditorFrame, MatchLabelRoundsToHalvesAwayFromZero)
 
     ShellProduct p;
     ShellEditor e (p);
-    p.loudnessMatch.publishedGainDb = 1.25f;
+    p.publishMatchGain (1.25f);
     e.updateMatchReadout();
     EXPECT_EQ (e.matchChip.label, "Match");
 
-    p.levelMatchEnabled = true;
+    p.setLevelMatchEnabled (true);
     e.updateMatchReadout();
     EXPECT_TRUE (e.matchChip.isOn());
     EXPECT_EQ (e.matchChip.label, "Match +1.5");
@@ -145,15 +145,15 @@ TEST_F (EditorFrame, MatchReadoutFollowsTheProcessorFourTimesASecond)
 {
     ShellProduct p;
     ShellEditor e (p);
-    p.levelMatchEnabled = true;
-    p.loudnessMatch.publishedGainDb = 2.2f;
+    p.setLevelMatchEnabled (true);
+    p.publishMatchGain (2.2f);
     EXPECT_EQ (e.matchChip.label, "Match");
 
     pumpMessages (300);
     EXPECT_TRUE (e.matchChip.isOn());
     EXPECT_EQ (e.matchChip.label, "Match +2.0");
 
-    p.levelMatchEnabled = false;
+    p.setLevelMatchEnabled (false);
     pumpMessages (300);
     EXPECT_FALSE (e.matchChip.isOn());
     EXPECT_EQ (e.matchChip.label, "Match");
@@ -165,18 +165,18 @@ TEST_F (EditorFrame, MatchOffEndsTheCompareWithoutTouchingBypass)
     ShellEditor e (p);
 
     e.bypassChip.onAltClick();
-    EXPECT_TRUE (p.bypassCompareActive);
+    EXPECT_TRUE (p.bypassCompareActive());
     EXPECT_TRUE (e.matchChip.isOn());
     const auto bypass = p.getBypassParameter()->getValue();
 
     e.matchChip.toggle();
-    EXPECT_FALSE (p.bypassCompareActive);
-    EXPECT_FALSE (p.levelMatchEnabled.load());
+    EXPECT_FALSE (p.bypassCompareActive());
+    EXPECT_FALSE (p.levelMatchEnabled());
     EXPECT_EQ (p.getBypassParameter()->getValue(), bypass);
     EXPECT_EQ (e.matchChip.label, "Match");
 
     e.deltaChip.toggle();
-    EXPECT_TRUE (p.deltaEnabled.load());
+    EXPECT_TRUE (p.deltaEnabled());
 }
 
 TEST_F (EditorFrame, ChipsAndControlsCarryTheirHelp)

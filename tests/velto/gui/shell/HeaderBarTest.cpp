@@ -84,7 +84,7 @@ TEST_F (Header, KnobDragThenUndoAndRedoButtons)
     EXPECT_EQ (undos + redos, 0);
 
     dragThrough (e.knob, { 35, 50 }, { { 35, 46 }, { 35, 20 }, { 35, -64 } });
-    p.apvts.copyState();
+    p.apvts().copyState();
     pumpMessages (30);
     const float dragged = p.realValue ("gain");
     ASSERT_GT (dragged, 5.0f);
@@ -114,12 +114,12 @@ TEST_F (Header, ABChipsSwitchSlots)
     EXPECT_TRUE (h.aChip.isOn());
 
     click (h.bChip, { 15, 14 });
-    EXPECT_EQ (p.abCompare.active.load(), 1);
+    EXPECT_EQ (p.abCompare().active(), 1);
     EXPECT_TRUE (h.bChip.isOn());
     EXPECT_FALSE (h.aChip.isOn());
 
     click (h.bChip, { 15, 14 }); // B again stays on B
-    EXPECT_EQ (p.abCompare.active.load(), 1);
+    EXPECT_EQ (p.abCompare().active(), 1);
     EXPECT_TRUE (h.bChip.isOn());
 }
 
@@ -150,10 +150,10 @@ TEST_F (Header, SettingsMenuItemsAndTicks)
     EXPECT_EQ (e.getWidth(), 1230);
     EXPECT_EQ (e.getHeight(), 900);
 
-    p.apvts.getParameter ("gain")->setValueNotifyingHost (0.9f);
+    p.apvts().getParameter ("gain")->setValueNotifyingHost (0.9f);
     ASSERT_TRUE (runMenuItem (h.buildSettingsMenu(), "Load Default preset"));
     EXPECT_NEAR (p.realValue ("gain"), 0.0f, 1e-4);
-    EXPECT_EQ (p.presetManager.getCurrentName(), "Default");
+    EXPECT_EQ (p.presetManager().getCurrentName(), "Default");
 }
 
 TEST_F (Header, SkinMenuWithoutALock)
@@ -184,7 +184,7 @@ TEST_F (Header, EditedMarkFollowsHostChangesWithin250ms)
     auto& h = e.getHeader();
     EXPECT_FALSE (h.presetField->edited);
 
-    p.apvts.getParameter ("mix")->setValueNotifyingHost (0.3f);
+    p.apvts().getParameter ("mix")->setValueNotifyingHost (0.3f);
     pumpMessages (300);
     EXPECT_TRUE (h.presetField->edited);
 }
@@ -287,7 +287,7 @@ TEST_F (Header, ALongPresetNamePaintsWellUnderAFrame)
     for (const int length : { 1, 100, 5000, 100000 })
     {
         // A host state may bring any name.
-        p.apvts.state.setProperty ("presetName", nameOfLength (length), nullptr);
+        p.apvts().state.setProperty ("presetName", nameOfLength (length), nullptr);
         header.refresh();
         ASSERT_EQ (header.presetField->text.length(), length);
 

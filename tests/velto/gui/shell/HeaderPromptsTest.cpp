@@ -92,7 +92,7 @@ TEST_F (Header, SavePromptWithTypedNames)
         EXPECT_EQ (userPresetNames().joinIntoString ("|"), c.savedAs) << c.typed;
         if (*c.savedAs != 0)
         {
-            EXPECT_EQ (p.presetManager.getCurrentName(), c.savedAs);
+            EXPECT_EQ (p.presetManager().getCurrentName(), c.savedAs);
         }
     }
 }
@@ -101,13 +101,13 @@ TEST_F (Prompts, SavingOverAnotherUserPresetAsksFirst)
 {
     auto& p = *product;
     auto& h = editor->getHeader();
-    auto& presets = p.presetManager;
+    auto& presets = p.presetManager();
 
     ASSERT_TRUE (presets.saveUserPreset ("Keeper", {}));
     const auto keeper = presetFolder().getChildFile ("Keeper.veltopreset");
     const auto original = keeper.loadFileAsString();
     presets.loadInit();
-    p.apvts.getParameter ("gain")->setValueNotifyingHost (0.9f);
+    p.apvts().getParameter ("gain")->setValueNotifyingHost (0.9f);
 
     // Cancel at the question: the other preset stays as it was.
     h.showSaveDialog();
@@ -129,7 +129,7 @@ TEST_F (Prompts, SavingOverAnotherUserPresetAsksFirst)
     EXPECT_EQ (presets.getCurrentName(), "Keeper");
 
     // Saving the current user preset again needs no question.
-    p.apvts.getParameter ("gain")->setValueNotifyingHost (0.1f);
+    p.apvts().getParameter ("gain")->setValueNotifyingHost (0.1f);
     h.showSaveDialog();
     typeAndConfirm (h, "Keeper");
     EXPECT_EQ (h.getPrompt(), nullptr);
@@ -150,24 +150,24 @@ TEST_F (Prompts, BrowserNamesAreRefusedWithAMessage)
         h.getPrompt()->exitModalState (1);
         pumpMessages (30);
         EXPECT_TRUE (userPresetNames().isEmpty()) << name;
-        EXPECT_FALSE (p.presetManager.saveUserPreset (name, {})) << name;
+        EXPECT_FALSE (p.presetManager().saveUserPreset (name, {})) << name;
     }
 
-    ASSERT_TRUE (p.presetManager.saveUserPreset ("Mine", {}));
+    ASSERT_TRUE (p.presetManager().saveUserPreset ("Mine", {}));
     const auto mine = presetFolder().getChildFile ("Mine.veltopreset");
     h.renameFile (mine, "default");
     ASSERT_NE (h.getPrompt(), nullptr);
     h.getPrompt()->exitModalState (1);
     pumpMessages (30);
     EXPECT_EQ (userPresetNames().joinIntoString ("|"), "Mine");
-    EXPECT_FALSE (p.presetManager.renameUserPreset (p.presetManager.indexOfFile (mine), "Init"));
+    EXPECT_FALSE (p.presetManager().renameUserPreset (p.presetManager().indexOfFile (mine), "Init"));
 }
 
 TEST_F (Prompts, RenamePromptRenamesTheFileItWasOpenedFor)
 {
     auto& p = *product;
     auto& h = editor->getHeader();
-    auto& presets = p.presetManager;
+    auto& presets = p.presetManager();
 
     ASSERT_TRUE (presets.saveUserPreset ("Alpha", {}));
     ASSERT_TRUE (presets.saveUserPreset ("Beta", {}));
@@ -202,10 +202,10 @@ TEST_F (Prompts, RenamingOntoAnotherPresetSaysWhyAndChangesNothing)
 {
     auto& p = *product;
     auto& h = editor->getHeader();
-    auto& presets = p.presetManager;
+    auto& presets = p.presetManager();
 
     ASSERT_TRUE (presets.saveUserPreset ("Beta", {}));
-    p.apvts.getParameter ("gain")->setValueNotifyingHost (0.9f);
+    p.apvts().getParameter ("gain")->setValueNotifyingHost (0.9f);
     ASSERT_TRUE (presets.saveUserPreset ("Alpha", {}));
     const auto alpha = presetFolder().getChildFile ("Alpha.veltopreset");
     const auto beta = presetFolder().getChildFile ("Beta.veltopreset");

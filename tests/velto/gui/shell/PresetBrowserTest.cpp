@@ -38,7 +38,7 @@ struct Browser : ShellTest
     juce::String highlightedName() const
     {
         const int e = browser->getHighlighted();
-        return e < 0 ? juce::String ("-") : processor->presetManager.entries[(size_t) e].name;
+        return e < 0 ? juce::String ("-") : processor->presetManager().entries()[(size_t) e].name;
     }
 
     // The search box reports its text change asynchronously.
@@ -119,13 +119,13 @@ TEST_F (Browser, ReturnLoadsTheHighlightAndCloses)
 {
     query ("golf");
     press (juce::KeyPress::returnKey);
-    EXPECT_EQ (processor->presetManager.getCurrentName(), "Golf");
+    EXPECT_EQ (processor->presetManager().getCurrentName(), "Golf");
     EXPECT_EQ (closed, 1);
 
     query ("nothing like it");
     EXPECT_EQ (browser->getHighlighted(), -1);
     press (juce::KeyPress::returnKey);
-    EXPECT_EQ (processor->presetManager.getCurrentName(), "Golf");
+    EXPECT_EQ (processor->presetManager().getCurrentName(), "Golf");
     EXPECT_EQ (closed, 2);
 
     press (juce::KeyPress::escapeKey);
@@ -134,7 +134,7 @@ TEST_F (Browser, ReturnLoadsTheHighlightAndCloses)
 
 TEST_F (Browser, ClickZonesOfARow)
 {
-    auto& presets = processor->presetManager;
+    auto& presets = processor->presetManager();
     query ("bravo");
     ASSERT_EQ (browser->getRows().size(), 2u); // a header and the hit
     const int entry = browser->getRows()[1].entryIndex;
@@ -167,7 +167,7 @@ TEST_F (Browser, ClickZonesOfARow)
 
 TEST_F (Browser, ActionsMenuItems)
 {
-    auto& presets = processor->presetManager;
+    auto& presets = processor->presetManager();
 
     // No current preset: only the items 4 to 6 (5 only with a user Default).
     EXPECT_EQ (menuLines (browser->buildActionsMenu (browser->captureTarget())).joinIntoString ("|"),
@@ -180,7 +180,7 @@ TEST_F (Browser, ActionsMenuItems)
         "Add \"Warm\" to favourites|---|Use current settings as Default|Reset Default to Init|Show presets folder");
 
     ASSERT_TRUE (presets.load (presets.indexOfFile (presetFolder().getChildFile ("Echo.veltopreset"))));
-    presets.setFavourite (presets.currentIndex, true);
+    presets.setFavourite (presets.currentIndex(), true);
     EXPECT_EQ (menuLines (browser->buildActionsMenu (browser->captureTarget())).joinIntoString ("|"),
                "Remove \"Echo\" from favourites|Rename \"Echo\"...|Delete \"Echo\" (to Recycle Bin)|---|"
                "Use current settings as Default|Reset Default to Init|Show presets folder");
@@ -188,7 +188,7 @@ TEST_F (Browser, ActionsMenuItems)
 
 TEST_F (Browser, MenuActsOnThePresetItWasOpenedFor)
 {
-    auto& presets = processor->presetManager;
+    auto& presets = processor->presetManager();
     const auto echo = presetFolder().getChildFile ("Echo.veltopreset");
     ASSERT_TRUE (presets.load (presets.indexOfFile (echo)));
     const auto target = browser->captureTarget();
@@ -214,16 +214,16 @@ TEST_F (Browser, MenuActsOnThePresetItWasOpenedFor)
 
 TEST_F (Browser, DefaultIsLoadedOnlyWhenItWasSaved)
 {
-    auto& presets = processor->presetManager;
+    auto& presets = processor->presetManager();
     juce::StringArray messages;
     browser->onMessage = [&messages] (const juce::String& title, const juce::String&) { messages.add (title); };
 
     // A folder with something in it where the Default file would go makes the save fail.
     presets.getUserDefaultFile().getChildFile ("in the way").create();
-    processor->apvts.getParameter ("gain")->setValueNotifyingHost (0.8f);
+    processor->apvts().getParameter ("gain")->setValueNotifyingHost (0.8f);
     const float unsaved = processor->realValue ("gain");
     presets.load (1);
-    processor->apvts.getParameter ("gain")->setValueNotifyingHost (0.8f);
+    processor->apvts().getParameter ("gain")->setValueNotifyingHost (0.8f);
 
     browser->runAction (4, browser->captureTarget());
     EXPECT_EQ (processor->realValue ("gain"), unsaved);
@@ -243,13 +243,13 @@ TEST_F (Browser, RevertKeyFollowsTheEditedStateOnRebuild)
     auto& revert = browser->getKey (2);
     EXPECT_FALSE (revert.enabled);
 
-    processor->apvts.getParameter ("mix")->setValueNotifyingHost (0.2f);
+    processor->apvts().getParameter ("mix")->setValueNotifyingHost (0.2f);
     EXPECT_FALSE (revert.enabled); // not until the next rebuild
     query ("a");
     EXPECT_TRUE (revert.enabled);
 
     click (revert, { 10, 10 });
-    EXPECT_FALSE (processor->presetManager.isModified());
+    EXPECT_FALSE (processor->presetManager().isModified());
 }
 
 TEST_F (Browser, ClicksElsewhereInTheWindowClose)

@@ -43,7 +43,10 @@ public:
         };
     }
 
-    float realValue (const char* id) { return apvts.getRawParameterValue (id)->load(); }
+    float realValue (const char* id) { return apvts().getRawParameterValue (id)->load(); }
+
+    /** Shows a Match reading without running audio. */
+    void publishMatchGain (float db) { mutableLoudnessMatch().publishedGainDb = db; }
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     void prepareEffect (double, int) override { setEffectLatency (0); }
@@ -56,7 +59,7 @@ class ShellEditor : public VeltoEditor
 public:
     explicit ShellEditor (VeltoProcessor& p, int width = 820, int height = 600)
         : VeltoEditor (p, "Tamrick", {}, width, height),
-          knob (*p.apvts.getParameter ("gain"), &p.undoManager, "Gain", Knob::Style::unipolar)
+          knob (*p.apvts().getParameter ("gain"), &p.undoManager(), "Gain", Knob::Style::unipolar)
     {
         content.addAndMakeVisible (knob);
         finishSetup();

@@ -26,8 +26,8 @@ public:
         return layout;
     }
 
-    juce::RangedAudioParameter& param (const char* id) { return *apvts.getParameter (id); }
-    float realValue (const char* id) { return apvts.getRawParameterValue (id)->load(); }
+    juce::RangedAudioParameter& param (const char* id) { return *apvts().getParameter (id); }
+    float realValue (const char* id) { return apvts().getRawParameterValue (id)->load(); }
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     void prepareEffect (double, int) override { setEffectLatency (0); }
