@@ -1,8 +1,8 @@
 #pragma once
 
 #include "velto/dsp/HistoryFifo.h"
+#include "velto/gui/controls/onyx/GrRangeSwitch.h"
 #include "velto/gui/meters/ScrollingHistory.h"
-#include "velto/gui/onyx/GrRangeSwitch.h"
 #include "velto/gui/onyx/PlateCache.h"
 
 #include "TraceLayer.h"

@@ -3,10 +3,10 @@
 
 #include "OnyxGallery.h"
 
+#include "velto/gui/controls/onyx/GrRangeSwitch.h"
+#include "velto/gui/controls/onyx/PearlKey.h"
 #include "velto/gui/onyx/ControlPainters.h"
-#include "velto/gui/onyx/GrRangeSwitch.h"
 #include "velto/gui/onyx/Ornaments.h"
-#include "velto/gui/onyx/PearlKey.h"
 #include "velto/gui/onyx/PlateRenderer.h"
 #include "velto/gui/onyx/ScreenPainters.h"
 #include "velto/gui/toolkit/Theme.h"

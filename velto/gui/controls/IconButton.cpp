@@ -1,7 +1,7 @@
 #include "IconButton.h"
 
 #include "ControlDrawing.h"
-#include "velto/gui/onyx/PressHandler.h"
+#include "velto/gui/controls/onyx/PressHandler.h"
 #include "velto/gui/toolkit/Draw.h"
 #include "velto/gui/toolkit/Icons.h"
 #include "velto/gui/toolkit/Theme.h"

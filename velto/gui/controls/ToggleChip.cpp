@@ -2,7 +2,7 @@
 
 #include "ControlDrawing.h"
 #include "FrameStep.h"
-#include "velto/gui/onyx/PressHandler.h"
+#include "velto/gui/controls/onyx/PressHandler.h"
 #include "velto/gui/toolkit/Draw.h"
 #include "velto/gui/toolkit/Icons.h"
 #include "velto/gui/toolkit/Text.h"

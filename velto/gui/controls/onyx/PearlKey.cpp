@@ -1,8 +1,9 @@
 #include "PearlKey.h"
 
-#include "ControlPainters.h"
 #include "PressHandler.h"
+
 #include "velto/gui/controls/ControlDrawing.h"
+#include "velto/gui/onyx/ControlPainters.h"
 #include "velto/gui/toolkit/Theme.h"
 
 namespace velto::onyx

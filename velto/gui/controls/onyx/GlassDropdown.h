@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Finish.h"
+#include "velto/gui/onyx/Finish.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,10 +1,10 @@
 #include "SegmentSwitch.h"
 
-#include "ControlPainters.h"
 #include "PressHandler.h"
 #include "TextValue.h"
 
 #include "velto/gui/controls/ControlDrawing.h"
+#include "velto/gui/onyx/ControlPainters.h"
 #include "velto/gui/toolkit/Fonts.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"

@@ -1,9 +1,9 @@
 #include "GlassDropdown.h"
 
-#include "ControlPainters.h"
 #include "PressHandler.h"
 #include "TextValue.h"
 
+#include "velto/gui/onyx/ControlPainters.h"
 #include "velto/gui/toolkit/Fonts.h"
 #include "velto/gui/toolkit/Theme.h"
 
