@@ -21,6 +21,14 @@
 
 #include <iostream>
 
+juce::MouseEvent pointerAt (juce::Component& c)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto p = c.getLocalBounds().getCentre().toFloat();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
+                             &c, now, p, now, 1, false);
+}
+
 namespace
 {
 using velto::Theme;
@@ -74,14 +82,6 @@ const char* stateName (State s)
         return "Focused";
     }
     return "";
-}
-
-juce::MouseEvent pointerAt (juce::Component& c)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const auto p = c.getLocalBounds().getCentre().toFloat();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
-                             &c, now, p, now, 1, false);
 }
 
 /** Every control once, bound to the sample product's parameters. */

@@ -1,7 +1,5 @@
 #include "PearlKey.h"
 
-#include "PressHandler.h"
-
 #include "velto/gui/controls/ControlDrawing.h"
 #include "velto/gui/onyx/ControlPainters.h"
 #include "velto/gui/toolkit/Theme.h"
@@ -26,12 +24,11 @@ juce::Path minusIcon()
     return p;
 }
 
-PearlKey::PearlKey (juce::Path keyIcon, const juce::String& title) : icon (std::move (keyIcon))
+PearlKey::PearlKey (juce::Path keyIcon, const juce::String& title)
+    : Control (Rules().withHover (Hover::always).withClick (Click::onPress).withPlainReturnOnly()),
+      icon (std::move (keyIcon))
 {
     setTitle (title);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 PearlKey::~PearlKey() = default;
@@ -42,54 +39,19 @@ void PearlKey::setIcon (juce::Path newIcon)
     repaint();
 }
 
-void PearlKey::press()
+bool PearlKey::activate()
 {
-    // Mouse, Return and the accessibility press all come here; a disabled key ignores them.
+    // JUCE delivers mouse events to disabled components too: a disabled key ignores them.
     if (! isEnabled())
-        return;
+        return true;
 
     const juce::Component::SafePointer<PearlKey> safe (this);
     if (onClick)
         onClick();
+    // The hook may have deleted the key.
     if (safe != nullptr)
         repaint();
-}
-
-void PearlKey::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void PearlKey::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-void PearlKey::mouseDown (const juce::MouseEvent&)
-{
-    // JUCE delivers mouse events to disabled components too; press() ignores them.
-    press();
-}
-
-bool PearlKey::keyPressed (const juce::KeyPress& key)
-{
-    if (! isEnabled() || key.getKeyCode() != juce::KeyPress::returnKey || key.getModifiers().isAnyModifierKeyDown())
-        return false;
-
-    press();
     return true;
-}
-
-void PearlKey::focusGained (FocusChangeType)
-{
-    repaint();
-}
-
-void PearlKey::focusLost (FocusChangeType)
-{
-    repaint();
 }
 
 void PearlKey::paint (juce::Graphics& g)
@@ -99,7 +61,7 @@ void PearlKey::paint (juce::Graphics& g)
     paintPearlKey (g,
                    { b.getX() + 2.5f, b.getY() + 2.5f, std::max (b.getWidth() - 5.0f, 0.0f),
                      std::max (b.getHeight() - 5.0f, 0.0f) },
-                   icon, isOn ? isOn() : false, hovered ? 1.0f : 0.0f);
+                   icon, isOn ? isOn() : false, isHovered() ? 1.0f : 0.0f);
 
     if (hasKeyboardFocus (false))
     {
@@ -109,15 +71,18 @@ void PearlKey::paint (juce::Graphics& g)
     }
 }
 
-std::unique_ptr<juce::AccessibilityHandler> PearlKey::createAccessibilityHandler()
+juce::AccessibilityRole PearlKey::accessibleRole() const
 {
-    return std::make_unique<PressHandler> (
-        *this, isOn ? juce::AccessibilityRole::toggleButton : juce::AccessibilityRole::button, [this] { press(); },
-        [this] {
-            if (! isOn)
-                return juce::AccessibleState();
-            const auto state = juce::AccessibleState().withCheckable();
-            return isOn() ? state.withChecked() : state;
-        });
+    return isOn ? juce::AccessibilityRole::toggleButton : juce::AccessibilityRole::button;
+}
+
+std::function<juce::AccessibleState()> PearlKey::accessibleState()
+{
+    return [this] {
+        if (! isOn)
+            return juce::AccessibleState();
+        const auto state = juce::AccessibleState().withCheckable();
+        return isOn() ? state.withChecked() : state;
+    };
 }
 } // namespace velto::onyx
