@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velto/gui/onyx/GlassDropdown.h"
+#include "velto/gui/controls/onyx/GlassDropdown.h"
 
 namespace tamrick
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velto/gui/onyx/SegmentSwitch.h"
+#include "velto/gui/controls/onyx/SegmentSwitch.h"
 
 namespace tamrick
 {

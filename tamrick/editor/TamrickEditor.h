@@ -3,7 +3,7 @@
 #include "TamrickPlate.h"
 #include "TamrickScreen.h"
 
-#include "velto/gui/onyx/OutputStrip.h"
+#include "velto/gui/controls/onyx/OutputStrip.h"
 #include "velto/gui/shell/VeltoEditor.h"
 
 namespace tamrick

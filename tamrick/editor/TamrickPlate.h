@@ -5,7 +5,7 @@
 
 #include "velto/gui/controls/AutoReleaseLink.h"
 #include "velto/gui/controls/Knob.h"
-#include "velto/gui/onyx/ChoiceAttachment.h"
+#include "velto/gui/controls/onyx/ChoiceAttachment.h"
 #include "velto/gui/onyx/PlateCache.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "velto/gui/controls/ChoiceBox.h"
 #include "velto/gui/controls/SegmentedChoice.h"
-#include "velto/gui/onyx/PearlKey.h"
+#include "velto/gui/controls/onyx/PearlKey.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
 

@@ -8,10 +8,10 @@
 #include "velto/gui/controls/IconButton.h"
 #include "velto/gui/controls/Knob.h"
 #include "velto/gui/controls/ToggleChip.h"
-#include "velto/gui/onyx/ChoiceAttachment.h"
-#include "velto/gui/onyx/OutputStrip.h"
+#include "velto/gui/controls/onyx/ChoiceAttachment.h"
+#include "velto/gui/controls/onyx/OutputStrip.h"
+#include "velto/gui/controls/onyx/SwitchAttachment.h"
 #include "velto/gui/onyx/PlateRenderer.h"
-#include "velto/gui/onyx/SwitchAttachment.h"
 #include "velto/gui/toolkit/Icons.h"
 #include "velto/gui/toolkit/LookAndFeel.h"
 #include "velto/gui/toolkit/Text.h"
@@ -20,6 +20,14 @@
 #include "velto/plugin/VeltoProcessor.h"
 
 #include <iostream>
+
+juce::MouseEvent pointerAt (juce::Component& c)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto p = c.getLocalBounds().getCentre().toFloat();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
+                             &c, now, p, now, 1, false);
+}
 
 namespace
 {
@@ -74,14 +82,6 @@ const char* stateName (State s)
         return "Focused";
     }
     return "";
-}
-
-juce::MouseEvent pointerAt (juce::Component& c)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const auto p = c.getLocalBounds().getCentre().toFloat();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
-                             &c, now, p, now, 1, false);
 }
 
 /** Every control once, bound to the sample product's parameters. */

@@ -3,10 +3,12 @@
 
 #include "OnyxGallery.h"
 
+#include "ControlsGallery.h"
+
+#include "velto/gui/controls/onyx/GrRangeSwitch.h"
+#include "velto/gui/controls/onyx/PearlKey.h"
 #include "velto/gui/onyx/ControlPainters.h"
-#include "velto/gui/onyx/GrRangeSwitch.h"
 #include "velto/gui/onyx/Ornaments.h"
-#include "velto/gui/onyx/PearlKey.h"
 #include "velto/gui/onyx/PlateRenderer.h"
 #include "velto/gui/onyx/ScreenPainters.h"
 #include "velto/gui/toolkit/Theme.h"
@@ -190,8 +192,9 @@ void rangeSwitchSheet (juce::Graphics& g)
         GrRangeSwitch control;
         const auto range = ranges[i];
         control.getRange = [range] { return range; };
-        control.hovered = i == 1;
         control.setBounds (20 + 56 * i, 20, 38, 22);
+        if (i == 1)
+            control.mouseEnter (pointerAt (control));
         juce::Graphics::ScopedSaveState state (g);
         g.setOrigin (control.getPosition());
         control.paint (g);

@@ -29,18 +29,15 @@ namespace
 
 ChoiceBox::ChoiceBox (juce::AudioParameterChoice& parameter, juce::UndoManager* undoManager,
                       const juce::String& caption)
-    : choice (parameter), attachment (
-                              parameter,
-                              [this] (float x) {
-                                  index = juce::roundToInt (x);
-                                  repaint();
-                              },
-                              undoManager),
+    : Control (Rules().withClick (Click::onPress)), choice (parameter), attachment (
+                                                                            parameter,
+                                                                            [this] (float x) {
+                                                                                index = juce::roundToInt (x);
+                                                                                repaint();
+                                                                            },
+                                                                            undoManager),
       label (caption)
 {
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
     setTitle (label.isNotEmpty() ? label : choice.getName (64));
     attachment.sendInitialUpdate();
 }
@@ -86,22 +83,11 @@ void ChoiceBox::showMenu()
                                 });
 }
 
-void ChoiceBox::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = isEnabled();
-    repaint();
-}
-
-void ChoiceBox::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-void ChoiceBox::mouseDown (const juce::MouseEvent&)
+bool ChoiceBox::activate()
 {
     if (isEnabled())
         showMenu();
+    return true;
 }
 
 void ChoiceBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -116,38 +102,17 @@ void ChoiceBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     select (juce::jlimit (0, count() - 1, wheel.deltaY > 0.0f ? index - 1 : index + 1));
 }
 
-bool ChoiceBox::keyPressed (const juce::KeyPress& key)
+bool ChoiceBox::handleKey (const juce::KeyPress& key)
 {
-    if (! isEnabled())
-        return false;
-
     const auto code = key.getKeyCode();
     if (code == juce::KeyPress::upKey)
         select (std::max (index - 1, 0));
     else if (code == juce::KeyPress::downKey)
         select (std::min (index + 1, count() - 1));
-    else if (code == juce::KeyPress::returnKey)
-        showMenu();
     else
         return false;
 
     return true;
-}
-
-void ChoiceBox::enablementChanged()
-{
-    hovered = false;
-    repaint();
-}
-
-void ChoiceBox::focusGained (FocusChangeType)
-{
-    repaint();
-}
-
-void ChoiceBox::focusLost (FocusChangeType)
-{
-    repaint();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ChoiceBox::createAccessibilityHandler()
@@ -188,8 +153,8 @@ void ChoiceBox::paint (juce::Graphics& g)
     {
         face = { face.getX() + 1.0f, face.getY() + 1.0f, std::max (face.getWidth() - 2.0f, 0.0f),
                  std::max (std::max (face.getHeight() - 2.0f, 0.0f) - 3.0f, 0.0f) };
-        draw::raised (g, face, 4.0f, hovered ? theme.controlHover : theme.control, 0.0f);
-        if (hovered)
+        draw::raised (g, face, 4.0f, isHovered() ? theme.controlHover : theme.control, 0.0f);
+        if (isHovered())
         {
             g.setColour (juce::Colours::black.withAlpha (0.16f));
             g.drawRoundedRectangle (face.reduced (0.5f), 4.0f, 1.0f);
@@ -197,7 +162,7 @@ void ChoiceBox::paint (juce::Graphics& g)
     }
     else
     {
-        g.setColour (hovered ? theme.controlHover : theme.control);
+        g.setColour (isHovered() ? theme.controlHover : theme.control);
         g.fillRoundedRectangle (face, 5.0f);
         g.setColour (theme.hairline);
         g.drawRoundedRectangle (face, 5.0f, 1.0f);
@@ -216,7 +181,7 @@ void ChoiceBox::paint (juce::Graphics& g)
     chevron.lineTo (18.0f, 9.0f);
     const auto chevronX = x0 + w0 - s + (s - 12.0f) / 2.0f;
     const auto chevronY = face.getY() + (std::max (face.getHeight(), 0.0f) - 12.0f) / 2.0f + 0.5f;
-    g.setColour (hovered ? theme.text : theme.textDim);
+    g.setColour (isHovered() ? theme.text : theme.textDim);
     g.strokePath (chevron, juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
                   juce::AffineTransform::scale (0.5f).translated (chevronX, chevronY));
 

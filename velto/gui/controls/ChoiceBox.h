@@ -1,7 +1,8 @@
 #pragma once
 
+#include "velto/gui/controls/Control.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace velto
 {
@@ -10,7 +11,7 @@ namespace velto
     chevron. It opens a menu of all choices and steps with the wheel and the arrow keys; every
     choice is one gesture and one undo step.
 */
-class ChoiceBox : public juce::Component
+class ChoiceBox : public Control
 {
 public:
     ChoiceBox (juce::AudioParameterChoice& choice, juce::UndoManager* undoManager, const juce::String& label);
@@ -24,18 +25,15 @@ public:
     /** Moves the choice by delta, clamped, as one gesture. */
     void step (int delta);
 
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    void enablementChanged() override;
     void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    /** A press or Return opens the menu while enabled. */
+    bool activate() override;
+    /** Up and Down step through the choices. */
+    bool handleKey (const juce::KeyPress& key) override;
     int count() const { return choice.choices.size(); }
     void select (int i);
 
@@ -43,6 +41,5 @@ private:
     juce::ParameterAttachment attachment;
     juce::String label;
     int index = 0;
-    bool hovered = false;
 };
 } // namespace velto

@@ -26,4 +26,16 @@ inline bool approach (float& value, float target, float dtSeconds, float tauMs)
         value = target;
     return true;
 }
+
+/** A value easing toward its target with a time constant in ms. */
+struct Smoothed
+{
+    explicit Smoothed (float timeConstantMs) : tauMs (timeConstantMs) {}
+
+    /** One step of dt seconds; true when the value moved. */
+    bool step (float dtSeconds) { return approach (value, target, dtSeconds, tauMs); }
+
+    float value = 0.0f, target = 0.0f;
+    float tauMs;
+};
 } // namespace velto::frames

@@ -1,21 +1,18 @@
 #include "IconButton.h"
 
 #include "ControlDrawing.h"
-#include "velto/gui/onyx/PressHandler.h"
 #include "velto/gui/toolkit/Draw.h"
 #include "velto/gui/toolkit/Icons.h"
 #include "velto/gui/toolkit/Theme.h"
 
 namespace velto
 {
-IconButton::IconButton (juce::Path iconPath, const juce::String& help) : icon (std::move (iconPath))
+IconButton::IconButton (juce::Path iconPath, const juce::String& help)
+    : Control (Rules().withClick (Click::onRelease).withKeysWhileDisabled()), icon (std::move (iconPath))
 {
     getProperties().set ("veltoHelp", help);
     setDescription (help);
     setTitle (help.containsChar (':') ? help.upToFirstOccurrenceOf (":", false, false) : help);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void IconButton::setToggled (bool shouldBeToggled)
@@ -30,73 +27,18 @@ void IconButton::setEnabledLook (bool shouldLookEnabled)
     repaint();
 }
 
-bool IconButton::canClick() const
+bool IconButton::activate()
 {
-    return onClick != nullptr && enabledLook && isEnabled();
-}
-
-void IconButton::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = isEnabled();
-    repaint();
-}
-
-void IconButton::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-void IconButton::mouseDown (const juce::MouseEvent&)
-{
-    pressed = isEnabled();
-    repaint();
-}
-
-void IconButton::mouseUp (const juce::MouseEvent& e)
-{
-    pressed = false;
-    repaint();
-
-    if (getLocalBounds().contains (e.getPosition()) && canClick())
-        onClick();
-}
-
-bool IconButton::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() != juce::KeyPress::returnKey)
-        return false;
-
-    if (canClick())
+    // Return is consumed even when it cannot click.
+    if (onClick != nullptr && enabledLook && isEnabled())
         onClick();
     return true;
 }
 
-void IconButton::enablementChanged()
+void IconButton::accessibilityPress()
 {
-    hovered = pressed = false;
-    repaint();
-}
-
-void IconButton::focusGained (FocusChangeType)
-{
-    repaint();
-}
-
-void IconButton::focusLost (FocusChangeType)
-{
-    repaint();
-}
-
-std::unique_ptr<juce::AccessibilityHandler> IconButton::createAccessibilityHandler()
-{
-    return std::make_unique<onyx::PressHandler> (
-        *this, juce::AccessibilityRole::button,
-        [this] {
-            if (onClick && enabledLook)
-                onClick();
-        },
-        nullptr);
+    if (onClick && enabledLook)
+        onClick();
 }
 
 void IconButton::paint (juce::Graphics& g)
@@ -110,26 +52,26 @@ void IconButton::paint (juce::Graphics& g)
 
     if (theme.skin == Skin::instrument && onDark)
     {
-        if (hovered)
+        if (isHovered())
         {
-            g.setColour (juce::Colours::white.withAlpha (pressed ? 0.22f : 0.12f));
+            g.setColour (juce::Colours::white.withAlpha (isPressed() ? 0.22f : 0.12f));
             g.fillRoundedRectangle (face, corner);
         }
-        ink = juce::Colours::white.withAlpha (hovered ? 1.0f : 0.8f);
+        ink = juce::Colours::white.withAlpha (isHovered() ? 1.0f : 0.8f);
     }
     else
     {
         const bool instrument = theme.skin == Skin::instrument;
         const auto toggledColour = instrument ? theme.instrumentAccent() : theme.accent.primary;
 
-        if ((hovered && enabledLook) || toggled)
+        if ((isHovered() && enabledLook) || toggled)
         {
             if (toggled)
                 g.setColour (toggledColour.withAlpha (instrument ? 0.18f : 0.16f));
             else if (instrument)
-                g.setColour (juce::Colours::black.withAlpha (pressed ? 0.12f : 0.06f));
+                g.setColour (juce::Colours::black.withAlpha (isPressed() ? 0.12f : 0.06f));
             else
-                g.setColour (theme.control.withAlpha (pressed ? 1.0f : 0.7f));
+                g.setColour (theme.control.withAlpha (isPressed() ? 1.0f : 0.7f));
             g.fillRoundedRectangle (face, corner);
         }
 
@@ -144,7 +86,7 @@ void IconButton::paint (juce::Graphics& g)
         else if (toggled)
             ink = toggledColour;
         else
-            ink = hovered ? theme.text : theme.textDim;
+            ink = isHovered() ? theme.text : theme.textDim;
     }
 
     const float m = 0.2f * face.getHeight();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "velto/gui/controls/Control.h"
 
 #include <functional>
 
@@ -10,7 +10,7 @@ namespace velto
     A button drawn from a stroked 24 x 24 icon, with a help text, a toggled look and an enabled
     look; clicks act on release inside the button.
 */
-class IconButton : public juce::Component
+class IconButton : public Control
 {
 public:
     /** The title is the help text up to its first ":" (all of it without one). */
@@ -29,25 +29,16 @@ public:
 
     bool isToggled() const noexcept { return toggled; }
     bool hasEnabledLook() const noexcept { return enabledLook; }
-    bool isHovered() const noexcept { return hovered; }
 
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void enablementChanged() override;
     void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    bool canClick() const;
+    /** A click or Return: onClick while it is set, the look is enabled and the button too. */
+    bool activate() override;
+    /** Assistive technology presses while onClick is set and the look is enabled. */
+    void accessibilityPress() override;
 
     juce::Path icon;
-    bool hovered = false;
-    bool pressed = false;
     bool toggled = false;
     bool enabledLook = true;
 

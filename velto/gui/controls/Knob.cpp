@@ -1,48 +1,41 @@
-// The knob's state, mouse, wheel and key handling and its edit path. The value editor, menu and
-// accessibility are in KnobEntry.cpp, layout and painting in KnobPaint.cpp and KnobOnyx.cpp.
+// The knob's state, its edit path and its mouse, wheel and key input. The menu and the
+// accessibility value are in KnobMenu.cpp; the look, the drag and the value editor are parts
+// of their own (KnobLook, KnobDrag, KnobTextEntry).
 
 #include "Knob.h"
-
-#include "velto/gui/toolkit/Theme.h"
 
 #include <cmath>
 
 namespace velto
 {
-namespace
-{
-    constexpr int dragDeadZone = 3;
-} // namespace
-
-//==============================================================================
 Knob::Knob (juce::RangedAudioParameter& p, juce::UndoManager* undoManager, const juce::String& labelText, Style s)
-    : parameter (p), attachment (
-                         p, [this] (float real) { parameterChanged (real); }, undoManager),
+    : Control (Rules().withoutPointingHand()), parameter (p),
+      attachment (
+          p, [this] (float real) { parameterChanged (real); }, undoManager),
       label (labelText), style (s),
-      vBlank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
+      vBlank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); }),
+      entry (
+          *this, [this] { closeTextEntry(); }, [this] (const juce::String& text) { applyTypedText (text); })
 {
     setRepaintsOnMouseActivity (false);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
     setTitle (label);
 
     wheelRule = wheel::defaultFor (parameter);
 
     attachment.sendInitialUpdate();
-    display = displayAnim.target = value;
+    animation.display.value = animation.display.target = value;
 }
 
 Knob::~Knob()
 {
     // Closed by the host in the middle of a drag: the host's begin and end stay balanced and
     // the pointer is not left hidden.
-    if (dragging)
+    if (drag.isDragging())
         endDrag (false);
 
     wheelRule = nullptr;
     defaultValue = nullptr;
-    outsideClickWatcher.unregister();
-    editor.reset();
+    entry.close();
 }
 
 void Knob::setLabel (const juce::String& newLabel)
@@ -63,6 +56,11 @@ void Knob::setEmphasis (Emphasis newEmphasis)
     emphasis = newEmphasis;
     resized();
     repaint();
+}
+
+juce::Point<int> Knob::idealSize (Emphasis e)
+{
+    return KnobLayout::idealSize (e);
 }
 
 //==============================================================================
@@ -100,10 +98,11 @@ void Knob::resetToDefault()
 
 void Knob::parameterChanged (float realValue)
 {
-    value = displayAnim.target = parameter.convertTo0to1 (realValue);
+    value = animation.display.target = parameter.convertTo0to1 (realValue);
 
-    if (dragging)
-        display = value;
+    // No animation under the pointer.
+    if (drag.isDragging())
+        animation.display.value = value;
 
     repaint();
 }
@@ -126,20 +125,47 @@ juce::String Knob::displayText() const
 }
 
 //==============================================================================
-void Knob::mouseEnter (const juce::MouseEvent&)
+void Knob::onFrame (double seconds)
 {
-    if (isEnabled())
-        hoverAnim.target = 1.0f;
+    // An idle knob costs no repaint.
+    if (animation.step (seconds))
+        repaint();
 }
 
-void Knob::mouseExit (const juce::MouseEvent&)
+void Knob::resized()
 {
-    hoverAnim.target = 0.0f;
+    layout = KnobLayout::of (Theme::get().skin, bare, emphasis, getWidth(), getHeight());
+}
+
+void Knob::paint (juce::Graphics& g)
+{
+    KnobFace face;
+    face.layout = layout;
+    face.style = style;
+    face.emphasis = emphasis;
+    face.accent = accent;
+    face.display = animation.display.value;
+    face.hover = animation.hover.value;
+    face.dragGlow = animation.dragGlow.value;
+    face.label = label;
+    face.showValue = showValue;
+    face.bare = bare;
+    face.editing = entry.isOpen();
+    if (showValue && ! face.editing)
+        face.valueText = displayText();
+
+    KnobPainter (*this, face).paint (g);
+}
+
+//==============================================================================
+void Knob::hoverChanged()
+{
+    animation.hover.target = isHovered() ? 1.0f : 0.0f;
 }
 
 void Knob::mouseDown (const juce::MouseEvent& e)
 {
-    armed = false;
+    drag.disarm();
 
     if (! isEnabled())
         return;
@@ -149,7 +175,7 @@ void Knob::mouseDown (const juce::MouseEvent& e)
     else if (e.mods.isCommandDown() || e.mods.isAltDown())
         resetToDefault();
     else
-        armed = e.getNumberOfClicks() == 1;
+        drag.arm (e.getNumberOfClicks() == 1);
 }
 
 void Knob::mouseDrag (const juce::MouseEvent& e)
@@ -157,50 +183,28 @@ void Knob::mouseDrag (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
 
-    if (armed && ! dragging)
+    if (drag.start (e.getDistanceFromDragStart(), e.getOffsetFromDragStart(), value, e.mods.isShiftDown()))
     {
-        if (e.getDistanceFromDragStart() < dragDeadZone)
-            return;
-
-        dragging = true;
-        dragOrigin = e.getOffsetFromDragStart();
-        dragAnchor = value;
-        dragFine = e.mods.isShiftDown();
-        dragGlowAnim.target = 1.0f;
+        animation.dragGlow.target = 1.0f;
         attachment.beginGesture();
         e.source.enableUnboundedMouseMovement (true);
     }
 
-    if (! dragging)
-        return;
-
-    const auto offset = e.getOffsetFromDragStart();
-    const float pixels = (float) (offset.x - dragOrigin.x) * 0.25f + (float) (dragOrigin.y - offset.y);
-    const bool fine = e.mods.isShiftDown();
-    const float delta = (fine ? 0.1f : 1.0f) * pixels / 220.0f;
-
-    // A change of Shift continues from the present value at the new speed, without a jump.
-    if (fine != dragFine)
-    {
-        dragFine = fine;
-        dragAnchor = value - delta;
-    }
-
-    setNormalised (dragAnchor + delta, true);
+    if (drag.isDragging())
+        setNormalised (drag.valueFor (e.getOffsetFromDragStart(), e.mods.isShiftDown(), value), true);
 }
 
 void Knob::mouseUp (const juce::MouseEvent&)
 {
-    armed = false;
-
-    if (dragging)
+    if (drag.isDragging())
         endDrag (true);
+    drag.stop();
 }
 
 void Knob::endDrag (bool recentre)
 {
-    dragging = false;
-    dragGlowAnim.target = 0.0f;
+    drag.stop();
+    animation.dragGlow.target = 0.0f;
     attachment.endGesture();
 
     auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -209,7 +213,7 @@ void Knob::endDrag (bool recentre)
     if (recentre)
     {
         // A bare knob has no dial: the pointer goes back to the middle of the control.
-        const auto centre = knobArea.isEmpty() ? getLocalBounds().toFloat().getCentre() : knobArea.getCentre();
+        const auto centre = layout.dial.isEmpty() ? getLocalBounds().toFloat().getCentre() : layout.dial.getCentre();
         source.setScreenPosition (localPointToGlobal (centre));
     }
 }
@@ -233,43 +237,7 @@ void Knob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDeta
     if (n == 0)
         return;
 
-    const int direction = n > 0 ? 1 : -1;
-    const bool fine = e.mods.isShiftDown();
-    float x = value;
-
-    if (! wheelRule)
-    {
-        for (int i = 0; i < std::abs (n); ++i)
-            x = juce::jlimit (0.0f, 1.0f, x + (float) direction * wheelStep * (fine ? 0.125f : 1.0f));
-    }
-    else
-    {
-        const auto& range = parameter.getNormalisableRange();
-
-        for (int i = 0; i < std::abs (n); ++i)
-        {
-            const float start = x;
-            float real = parameter.convertFrom0to1 (x);
-            float xn = start;
-
-            // Feed the rule its own result until the knob really moves: a step finer than the
-            // parameter's resolution would otherwise never get anywhere.
-            for (int tries = 0; tries < 64; ++tries)
-            {
-                const float proposed = juce::jlimit (range.start, range.end, wheelRule (real, direction, fine));
-                if (proposed == real)
-                    break;
-
-                xn = parameter.convertTo0to1 (proposed);
-                real = proposed;
-                if (std::abs (xn - start) >= 0.000001f)
-                    break;
-            }
-
-            x = juce::jlimit (0.0f, 1.0f, xn);
-        }
-    }
-
+    const float x = wheel::stepNormalised (parameter, wheelRule, wheelStep, value, n, e.mods.isShiftDown());
     if (x != value)
         setNormalised (x, false);
 }
@@ -278,24 +246,27 @@ void Knob::enablementChanged()
 {
     if (! isEnabled())
     {
-        if (dragging)
+        if (drag.isDragging())
             endDrag (false);
 
-        armed = dragging = false;
-        hoverAnim.target = dragGlowAnim.target = 0.0f;
-        outsideClickWatcher.unregister();
-        editor.reset();
+        drag.stop();
+        animation.dragGlow.target = 0.0f;
+        entry.close();
         giveAwayKeyboardFocus();
     }
 
-    repaint();
+    // Clears the hover glow and repaints, in both directions.
+    Control::enablementChanged();
 }
 
-bool Knob::keyPressed (const juce::KeyPress& key)
+bool Knob::activate()
 {
-    if (! isEnabled())
-        return false;
+    showTextEntry();
+    return true;
+}
 
+bool Knob::handleKey (const juce::KeyPress& key)
+{
     const float s = key.getModifiers().isShiftDown() ? 0.005f : 0.02f;
     const int code = key.getKeyCode();
 
@@ -313,22 +284,9 @@ bool Knob::keyPressed (const juce::KeyPress& key)
         setNormalised (1.0f, false);
     else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
         resetToDefault();
-    else if (code == juce::KeyPress::returnKey)
-        showTextEntry();
     else
         return false;
 
     return true;
 }
-
-void Knob::focusGained (FocusChangeType)
-{
-    repaint();
-}
-
-void Knob::focusLost (FocusChangeType)
-{
-    repaint();
-}
-
 } // namespace velto

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "velto/gui/controls/Control.h"
+#include "velto/gui/controls/KnobDrag.h"
+#include "velto/gui/controls/KnobLook.h"
+#include "velto/gui/controls/KnobTextEntry.h"
 #include "velto/gui/controls/WheelRules.h"
 #include "velto/gui/toolkit/Theme.h"
 
@@ -17,42 +21,16 @@ namespace velto
     inline value editor, context menu with copy and paste, keys, wheel steps by a rule in the
     parameter's units and an accessibility value. Every edit is one parameter gesture (a drag
     keeps its gesture open until mouse-up). Message thread only.
+
+    The knob holds the parameter, the edit path and the input; its look (KnobLook), its drag
+    (KnobDrag) and its value editor (KnobTextEntry) are parts of their own.
 */
-class Knob : public juce::Component
+class Knob : public Control
 {
 public:
-    enum class Style : int
-    {
-        unipolar = 0, // the arc starts at the minimum
-        bipolar = 1   // the arc starts at the middle
-    };
-
-    enum class Emphasis : int
-    {
-        hero = 0,
-        standard = 1,
-        compact = 2
-    };
-
-    /** A global mouse listener that reports presses anywhere while registered. */
-    class OutsideClickWatcher : public juce::MouseListener
-    {
-    public:
-        OutsideClickWatcher() = default;
-        ~OutsideClickWatcher() override;
-        OutsideClickWatcher (const OutsideClickWatcher&) = delete;
-        OutsideClickWatcher& operator= (const OutsideClickWatcher&) = delete;
-
-        /** Starts listening to the desktop (once). */
-        void registerWithDesktop();
-        /** Stops listening when registered. */
-        void unregister();
-
-        void mouseDown (const juce::MouseEvent& e) override;
-
-        std::function<void (const juce::MouseEvent&)> onPress;
-        bool registered = false;
-    };
+    using Style = KnobStyle;
+    using Emphasis = KnobEmphasis;
+    using OutsideClickWatcher = KnobTextEntry::OutsideClickWatcher;
 
     /** The knob's value for assistive technology, normalised 0..1. */
     class ValueInterface : public juce::AccessibilityValueInterface
@@ -116,7 +94,7 @@ public:
     /** Applies typed or pasted text; false when it was not applied. */
     bool applyTypedText (const juce::String& text);
     /** The open inline editor, or null. */
-    juce::TextEditor* getTextEntry() const noexcept { return editor.get(); }
+    juce::TextEditor* getTextEntry() const noexcept { return entry.get(); }
 
     /** The parameter's text for the current value. */
     juce::String valueText() const;
@@ -131,16 +109,14 @@ public:
     /** The parameter's present normalised value as last reported. */
     float getValue() const noexcept { return value; }
     /** The drawn value (animated toward the value). */
-    float getDisplayValue() const noexcept { return display; }
-    float getHover() const noexcept { return hover; }
-    bool isDragging() const noexcept { return dragging; }
-    juce::Rectangle<float> getKnobArea() const noexcept { return knobArea; }
-    juce::Rectangle<int> getLabelArea() const noexcept { return labelArea; }
-    juce::Rectangle<int> getValueArea() const noexcept { return valueArea; }
+    float getDisplayValue() const noexcept { return animation.display.value; }
+    float getHover() const noexcept { return animation.hover.value; }
+    bool isDragging() const noexcept { return drag.isDragging(); }
+    juce::Rectangle<float> getKnobArea() const noexcept { return layout.dial; }
+    juce::Rectangle<int> getLabelArea() const noexcept { return layout.label; }
+    juce::Rectangle<int> getValueArea() const noexcept { return layout.value; }
     juce::RangedAudioParameter& getParameter() const noexcept { return parameter; }
 
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -148,30 +124,17 @@ public:
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void enablementChanged() override;
     void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
     void resized() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    /** Smoothed value with a time constant in ms. */
-    struct Animated
-    {
-        float value = 0.0f, target = 0.0f, tauMs = 1.0f;
-        bool step (float dtSeconds);
-    };
-
-    float normalisedForText (const juce::String& text) const;
+    /** Return opens the value editor. */
+    bool activate() override;
+    /** Arrows, Page Up and Down, Home, End, Delete and Backspace. */
+    bool handleKey (const juce::KeyPress& key) override;
+    /** The hover glow fades in and out on the vertical blank; the pointer alone never repaints. */
+    void hoverChanged() override;
     void endDrag (bool recentre);
-    void postClose (juce::TextEditor* which);
-    void paintOnyx (juce::Graphics& g);
-    void paintOnyxText (juce::Graphics& g);
-    void paintDark (juce::Graphics& g, float angle);
-    void paintAnalog (juce::Graphics& g, float angle);
-    void paintText (juce::Graphics& g, float labelSize, float valueSize);
-    Accent effectiveAccent() const;
-    juce::Colour inkColour() const;
 
     juce::RangedAudioParameter& parameter;
     juce::ParameterAttachment attachment;
@@ -188,21 +151,11 @@ public:
 private:
     Emphasis emphasis = Emphasis::standard;
     float value = 0.0f;
-    Animated displayAnim { 0.0f, 0.0f, 45.0f }, hoverAnim { 0.0f, 0.0f, 80.0f }, dragGlowAnim { 0.0f, 0.0f, 60.0f };
-    float& display = displayAnim.value;
-    float& hover = hoverAnim.value;
-    float& dragGlow = dragGlowAnim.value;
-    double lastFrameTime = 0.0;
+    KnobAnimation animation;
     juce::VBlankAttachment vBlank;
-    bool armed = false;
-    bool dragging = false;
-    juce::Point<int> dragOrigin;
-    bool dragFine = false;
-    float dragAnchor = 0.0f;
-    juce::Rectangle<float> knobArea;
-    juce::Rectangle<int> labelArea, valueArea;
-    std::unique_ptr<juce::TextEditor> editor;
-    OutsideClickWatcher outsideClickWatcher;
+    KnobDrag drag;
+    KnobLayout layout;
+    KnobTextEntry entry;
 
 public:
     /** The default in real units; when set, reset uses it and the menu item reads "Reset". */

@@ -19,20 +19,17 @@ namespace
 
 SegmentedChoice::SegmentedChoice (juce::AudioParameterChoice& parameter, juce::UndoManager* undoManager,
                                   juce::StringArray segmentLabels)
-    : choice (parameter), attachment (
-                              parameter,
-                              [this] (float x) {
-                                  index = juce::roundToInt (x);
-                                  slideTarget = (float) index;
-                                  repaint();
-                              },
-                              undoManager),
+    : Control (Rules().withHover (Hover::none)), choice (parameter), attachment (
+                                                                         parameter,
+                                                                         [this] (float x) {
+                                                                             index = juce::roundToInt (x);
+                                                                             slideTarget = (float) index;
+                                                                             repaint();
+                                                                         },
+                                                                         undoManager),
       labels (segmentLabels.isEmpty() ? parameter.choices : segmentLabels),
       vBlank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
 {
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
     setTitle (choice.getName (64));
     attachment.sendInitialUpdate();
     slide = slideTarget = (float) index;
@@ -125,11 +122,8 @@ void SegmentedChoice::mouseUp (const juce::MouseEvent& e)
         select (i);
 }
 
-bool SegmentedChoice::keyPressed (const juce::KeyPress& key)
+bool SegmentedChoice::handleKey (const juce::KeyPress& key)
 {
-    if (! isEnabled())
-        return false;
-
     const auto code = key.getKeyCode();
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey)
         select (std::max (index - 1, 0));
@@ -144,17 +138,7 @@ bool SegmentedChoice::keyPressed (const juce::KeyPress& key)
 void SegmentedChoice::enablementChanged()
 {
     hoverIndex = -1;
-    repaint();
-}
-
-void SegmentedChoice::focusGained (FocusChangeType)
-{
-    repaint();
-}
-
-void SegmentedChoice::focusLost (FocusChangeType)
-{
-    repaint();
+    Control::enablementChanged();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> SegmentedChoice::createAccessibilityHandler()

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "velto/gui/controls/Control.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace velto
 {
@@ -9,7 +10,7 @@ namespace velto
     A row of segments, one per choice of a choice parameter, with a highlight that slides to the
     selected one. Every choice is one gesture and one undo step.
 */
-class SegmentedChoice : public juce::Component
+class SegmentedChoice : public Control
 {
 public:
     /** Labels may be empty: the parameter's choices are used then. */
@@ -31,13 +32,13 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void enablementChanged() override;
     void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     friend struct FrameDriver;
+
+    /** The arrow keys step through the segments. */
+    bool handleKey (const juce::KeyPress& key) override;
 
     int count() const { return labels.size(); }
     void select (int i);

@@ -2,7 +2,6 @@
 
 #include "ControlDrawing.h"
 #include "FrameStep.h"
-#include "velto/gui/onyx/PressHandler.h"
 #include "velto/gui/toolkit/Draw.h"
 #include "velto/gui/toolkit/Icons.h"
 #include "velto/gui/toolkit/Text.h"
@@ -12,11 +11,9 @@ namespace velto
 {
 ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParameter* parameter,
                         juce::UndoManager* undoManager)
-    : label (labelText), vBlank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
+    : Control (Rules().withClick (Click::onRelease)), label (labelText),
+      vBlank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
 {
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
     setTitle (label);
 
     if (parameter != nullptr)
@@ -62,60 +59,31 @@ void ToggleChip::onFrame (double seconds)
         repaint();
 }
 
-void ToggleChip::mouseEnter (const juce::MouseEvent&)
+void ToggleChip::hoverChanged()
 {
-    hoverTarget = isEnabled() ? 1.0f : 0.0f;
+    hoverTarget = isHovered() ? 1.0f : 0.0f;
 }
 
-void ToggleChip::mouseExit (const juce::MouseEvent&)
+void ToggleChip::clicked (const juce::MouseEvent& e)
 {
-    hoverTarget = 0.0f;
-}
-
-void ToggleChip::mouseUp (const juce::MouseEvent& e)
-{
-    if (! isEnabled() || ! getLocalBounds().contains (e.getPosition()))
-        return;
-
     if (e.mods.isAltDown() && onAltClick)
         onAltClick();
     else
         toggle();
 }
 
-bool ToggleChip::keyPressed (const juce::KeyPress& key)
+bool ToggleChip::activate()
 {
-    if (! isEnabled() || key.getKeyCode() != juce::KeyPress::returnKey)
-        return false;
-
     toggle();
     return true;
 }
 
-void ToggleChip::enablementChanged()
+std::function<juce::AccessibleState()> ToggleChip::accessibleState()
 {
-    hoverTarget = 0.0f;
-    repaint();
-}
-
-void ToggleChip::focusGained (FocusChangeType)
-{
-    repaint();
-}
-
-void ToggleChip::focusLost (FocusChangeType)
-{
-    repaint();
-}
-
-std::unique_ptr<juce::AccessibilityHandler> ToggleChip::createAccessibilityHandler()
-{
-    return std::make_unique<onyx::PressHandler> (
-        *this, juce::AccessibilityRole::toggleButton, [this] { toggle(); },
-        [this] {
-            auto state = juce::AccessibleState().withCheckable();
-            return on ? state.withChecked() : state;
-        });
+    return [this] {
+        auto state = juce::AccessibleState().withCheckable();
+        return on ? state.withChecked() : state;
+    };
 }
 
 int ToggleChip::getIdealWidth() const

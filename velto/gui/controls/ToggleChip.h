@@ -1,7 +1,8 @@
 #pragma once
 
+#include "velto/gui/controls/Control.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
@@ -12,7 +13,7 @@ namespace velto
     A labelled on/off chip, bound to a parameter (each toggle one gesture and one undo step) or
     holding its own state. It reacts to the release of a click inside it, never to the press.
 */
-class ToggleChip : public juce::Component
+class ToggleChip : public Control
 {
 public:
     /** parameter may be null: the chip then holds its own state. */
@@ -38,17 +39,18 @@ public:
     /** The vertical-blank step of the animation, with the frame time in seconds. */
     void onFrame (double seconds);
 
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void enablementChanged() override;
     void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    /** Return and the accessibility press toggle. */
+    bool activate() override;
+    /** A release inside: Alt with onAltClick set calls that instead of toggling. */
+    void clicked (const juce::MouseEvent& e) override;
+    /** The hover fades in and out on the vertical blank. */
+    void hoverChanged() override;
+    juce::AccessibilityRole accessibleRole() const override { return juce::AccessibilityRole::toggleButton; }
+    std::function<juce::AccessibleState()> accessibleState() override;
+
     void paintPill (juce::Graphics& g, juce::Rectangle<float> face, juce::Colour onColour);
     void paintKey (juce::Graphics& g, juce::Rectangle<float> face, juce::Colour onColour);
     void paintIcon (juce::Graphics& g, juce::Rectangle<float>& content, float q, juce::Colour colour);

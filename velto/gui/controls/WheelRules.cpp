@@ -135,6 +135,7 @@ Rule defaultFor (juce::RangedAudioParameter& parameter)
 
     return {};
 }
+
 int notches (const juce::MouseWheelDetails& wheel, float& residual)
 {
     constexpr float notch = 0.234375f; // the wheel delta of one notch
@@ -159,5 +160,45 @@ int notches (const juce::MouseWheelDetails& wheel, float& residual)
     // Rounded halves to even, as JUCE rounds.
     residual = 0.0f;
     return std::max (1, juce::roundToInt (std::abs (d) / notch)) * (d > 0.0f ? 1 : -1);
+}
+
+float stepNormalised (const juce::RangedAudioParameter& parameter, const Rule& rule, float step, float value, int n,
+                      bool fine)
+{
+    const int direction = n > 0 ? 1 : -1;
+    float x = value;
+
+    if (! rule)
+    {
+        for (int i = 0; i < std::abs (n); ++i)
+            x = juce::jlimit (0.0f, 1.0f, x + (float) direction * step * (fine ? 0.125f : 1.0f));
+        return x;
+    }
+
+    const auto& range = parameter.getNormalisableRange();
+
+    for (int i = 0; i < std::abs (n); ++i)
+    {
+        const float start = x;
+        float real = parameter.convertFrom0to1 (x);
+        float xn = start;
+
+        // Feed the rule its own result until the value really moves.
+        for (int tries = 0; tries < 64; ++tries)
+        {
+            const float proposed = juce::jlimit (range.start, range.end, rule (real, direction, fine));
+            if (proposed == real)
+                break;
+
+            xn = parameter.convertTo0to1 (proposed);
+            real = proposed;
+            if (std::abs (xn - start) >= 0.000001f)
+                break;
+        }
+
+        x = juce::jlimit (0.0f, 1.0f, xn);
+    }
+
+    return x;
 }
 } // namespace velto::wheel

@@ -36,4 +36,13 @@ Rule defaultFor (juce::RangedAudioParameter& parameter);
     stepped wheel counts at least one notch and clears residual.
 */
 int notches (const juce::MouseWheelDetails& wheel, float& residual);
+
+/**
+    A parameter's normalised value moved by n notches (n > 0 up): by the rule in the parameter's
+    units, clamped to its range, or without a rule by step (an eighth of it when fine). Each
+    notch feeds the rule its own result until the value really moves, so a rule step finer than
+    the parameter's resolution still gets somewhere. The result stays within 0..1.
+*/
+float stepNormalised (const juce::RangedAudioParameter& parameter, const Rule& rule, float step, float value, int n,
+                      bool fine);
 } // namespace velto::wheel

@@ -50,6 +50,15 @@ TEST (IconButton, TitleClickAndEnabledLook)
     save.setEnabledLook (true);
     handler->getActions().invoke (juce::AccessibilityActionType::press);
     EXPECT_EQ (clicks, 3);
+
+    // A disabled button takes Return without clicking; the press of assistive technology
+    // follows the look alone.
+    save.setEnabled (false);
+    EXPECT_TRUE (save.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    click (save, { 14, 14 });
+    EXPECT_EQ (clicks, 3);
+    handler->getActions().invoke (juce::AccessibilityActionType::press);
+    EXPECT_EQ (clicks, 4);
 }
 
 struct ChipFixture : ::testing::Test

@@ -6,8 +6,8 @@
 #include "velto/gui/controls/AutoReleaseLink.h"
 #include "velto/gui/controls/Knob.h"
 #include "velto/gui/controls/ToggleChip.h"
-#include "velto/gui/onyx/ChoiceAttachment.h"
-#include "velto/gui/onyx/SwitchAttachment.h"
+#include "velto/gui/controls/onyx/ChoiceAttachment.h"
+#include "velto/gui/controls/onyx/SwitchAttachment.h"
 
 #include <gtest/gtest.h>
 

@@ -122,4 +122,42 @@ TEST (WheelRules, DefaultForPicksTheRuleFromTheParameter)
         walked.push_back (ratioRule (walked.back(), 1, false));
     EXPECT_EQ (walked, wheel::ratioList (20.0f));
 }
+TEST (WheelRules, StepNormalisedMovesAParameterByNotches)
+{
+    // Gain -12..30 dB; a stepped parameter -10..10 in whole units.
+    juce::AudioParameterFloat gain ({ "gain", 1 }, "Gain", { -12.0f, 30.0f }, 0.0f);
+    juce::AudioParameterFloat whole ({ "whole", 1 }, "Whole", { -10.0f, 10.0f, 1.0f }, 0.0f);
+
+    struct Case
+    {
+        const char* what;
+        juce::AudioParameterFloat& parameter;
+        wheel::Rule rule;
+        float from; // real units
+        int notches;
+        bool fine;
+        float expected; // real units
+    };
+    const Case cases[] = {
+        { "no rule: 0.04 of the range", gain, {}, 0.0f, 1, false, 0.04f * 42.0f },
+        { "no rule, fine: an eighth", gain, {}, 0.0f, 1, true, 0.005f * 42.0f },
+        { "no rule, down three", gain, {}, 0.0f, -3, false, -0.12f * 42.0f },
+        { "no rule, clamped at the top", gain, {}, 29.0f, 2, false, 30.0f },
+        { "dB rule up", gain, wheel::linear (1.0f), -3.4f, 1, false, -3.0f },
+        { "dB rule down", gain, wheel::linear (1.0f), -3.4f, -1, false, -4.0f },
+        { "dB rule, three notches", gain, wheel::linear (1.0f), -3.4f, 3, false, -1.0f },
+        { "dB rule at the end", gain, wheel::linear (1.0f), 30.0f, 1, false, 30.0f },
+        // A rule step finer than the parameter's resolution is fed its own result until the
+        // value really moves.
+        { "finer than the resolution", whole, wheel::linear (0.1f), 0.0f, 1, false, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto x =
+            wheel::stepNormalised (c.parameter, c.rule, 0.04f, c.parameter.convertTo0to1 (c.from), c.notches, c.fine);
+        EXPECT_NEAR (c.parameter.convertFrom0to1 (x), c.expected, 1e-3f);
+    }
+}
 } // namespace

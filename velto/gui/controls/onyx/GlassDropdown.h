@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Finish.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "velto/gui/controls/Control.h"
+#include "velto/gui/onyx/Finish.h"
 
 #include <functional>
 
@@ -12,7 +11,7 @@ namespace velto::onyx
     The onyx dropdown: a glass well with a text and a chevron that opens a popup menu. It holds
     no data; its owner (as a rule a ChoiceAttachment) fills the hooks.
 */
-class GlassDropdown : public juce::Component
+class GlassDropdown : public Control
 {
 public:
     GlassDropdown();
@@ -37,19 +36,15 @@ public:
     void showMenu();
     /** The menu as showMenu would open it (empty without buildMenu). */
     juce::PopupMenu createMenu();
-    bool isHovered() const noexcept { return hovered; }
 
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void enablementChanged() override;
     void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    bool hovered = false;
+    /** A press, Return and the accessibility press open the menu. */
+    bool activate() override;
+    /** The arrow keys step through the entries. */
+    bool handleKey (const juce::KeyPress& key) override;
+    juce::AccessibilityRole accessibleRole() const override { return juce::AccessibilityRole::comboBox; }
+    std::unique_ptr<juce::AccessibilityValueInterface> accessibleValue() override;
 };
 } // namespace velto::onyx

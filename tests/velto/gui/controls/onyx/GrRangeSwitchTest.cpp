@@ -1,5 +1,5 @@
-#include "velto/gui/onyx/GrRangeSwitch.h"
-#include "../support/ImageCompare.h"
+#include "velto/gui/controls/onyx/GrRangeSwitch.h"
+#include "velto/gui/support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 #include "OutputStrip.h"
 
-#include "ControlPainters.h"
-#include "PlateCache.h"
-
+#include "velto/gui/onyx/ControlPainters.h"
+#include "velto/gui/onyx/PlateCache.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
 

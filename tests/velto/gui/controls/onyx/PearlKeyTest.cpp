@@ -1,5 +1,5 @@
-#include "velto/gui/onyx/PearlKey.h"
-#include "../support/ControlFixture.h"
+#include "velto/gui/controls/onyx/PearlKey.h"
+#include "velto/gui/support/ControlFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The onyx dropdown with its choice attachment and the segment switch with its attachment.
 
-#include "../support/ControlFixture.h"
-#include "../support/ImageCompare.h"
+#include "velto/gui/support/ControlFixture.h"
+#include "velto/gui/support/ImageCompare.h"
 
-#include "velto/gui/onyx/ChoiceAttachment.h"
-#include "velto/gui/onyx/SwitchAttachment.h"
+#include "velto/gui/controls/onyx/ChoiceAttachment.h"
+#include "velto/gui/controls/onyx/SwitchAttachment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The output strip driven frame by frame with synthetic times.
 
-#include "../support/ControlFixture.h"
-#include "../support/ImageCompare.h"
+#include "velto/gui/support/ControlFixture.h"
+#include "velto/gui/support/ImageCompare.h"
 
 #include "support/AllocationCounter.h"
+#include "velto/gui/controls/onyx/OutputStrip.h"
 #include "velto/gui/onyx/CacheScaleSource.h"
-#include "velto/gui/onyx/OutputStrip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Finish.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "velto/gui/controls/Control.h"
+#include "velto/gui/onyx/Finish.h"
 
 #include <functional>
 
@@ -12,7 +11,7 @@ namespace velto::onyx
     The onyx row of equal segments, one per label, one of them selected. With a single label it
     is an on/off button (index 0 on, -1 off); labelled exactly "OFF", "ON" it toggles on any click.
 */
-class SegmentSwitch : public juce::Component
+class SegmentSwitch : public Control
 {
 public:
     SegmentSwitch (juce::StringArray labels, const juce::String& title);
@@ -34,10 +33,6 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 protected:
     /** The font of a label that must fit maxWidth. */
@@ -47,6 +42,14 @@ protected:
     void paintSegments (juce::Graphics& g, const juce::StringArray& shown, const LabelFont& fontFor);
 
 private:
+    /** Return and the accessibility press: a single segment toggles, a row moves to its next one. */
+    bool activate() override;
+    /** Left and Right move along a row of two or more segments. */
+    bool handleKey (const juce::KeyPress& key) override;
+    juce::AccessibilityRole accessibleRole() const override;
+    std::function<juce::AccessibleState()> accessibleState() override;
+    std::unique_ptr<juce::AccessibilityValueInterface> accessibleValue() override;
+
     int clamped (int i) const;
     void toggleSingle();
 

@@ -1,5 +1,5 @@
-#include "velto/gui/onyx/PressHandler.h"
-#include "velto/gui/onyx/TextValue.h"
+#include "velto/gui/controls/onyx/PressHandler.h"
+#include "velto/gui/controls/onyx/TextValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "GrRangeSwitch.h"
 
-#include "PressHandler.h"
 #include "TextValue.h"
 
 #include "velto/gui/toolkit/Text.h"
@@ -17,32 +16,19 @@ namespace
 } // namespace
 
 GrRangeSwitch::GrRangeSwitch()
+    : Control (Rules().withHover (Hover::always).withClick (Click::onPress).withKeysWhileDisabled())
 {
     const juce::String help (
         "GR range: how many dB the gain reduction lane shows. Click to choose 6 / 12 / 24 / 48 dB");
     setTitle ("Gain reduction range");
     setDescription (help);
     getProperties().set ("veltoHelp", help);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
-void GrRangeSwitch::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void GrRangeSwitch::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-void GrRangeSwitch::mouseDown (const juce::MouseEvent&)
+bool GrRangeSwitch::activate()
 {
     showMenu();
+    return true;
 }
 
 void GrRangeSwitch::paint (juce::Graphics& g)
@@ -50,7 +36,7 @@ void GrRangeSwitch::paint (juce::Graphics& g)
     const auto r = getLocalBounds().toFloat().reduced (0.5f);
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.fillRoundedRectangle (r, 4.0f);
-    g.setColour (colours::pearl.withAlpha (hovered ? 0.5f : 0.3f));
+    g.setColour (colours::pearl.withAlpha (isHovered() ? 0.5f : 0.3f));
     g.drawRoundedRectangle (r, 4.0f, 1.0f);
 
     g.setFont (Theme::numeric (13.0f, Bold));
@@ -71,11 +57,11 @@ void GrRangeSwitch::paint (juce::Graphics& g)
     }
 }
 
-bool GrRangeSwitch::keyPressed (const juce::KeyPress& key)
+bool GrRangeSwitch::handleKey (const juce::KeyPress& key)
 {
     const auto code = key.getKeyCode();
 
-    if (code == juce::KeyPress::returnKey || code == juce::KeyPress::spaceKey)
+    if (code == juce::KeyPress::spaceKey)
         showMenu();
     else if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
         step (1);
@@ -87,22 +73,9 @@ bool GrRangeSwitch::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void GrRangeSwitch::focusGained (FocusChangeType)
+std::unique_ptr<juce::AccessibilityValueInterface> GrRangeSwitch::accessibleValue()
 {
-    repaint();
-}
-
-void GrRangeSwitch::focusLost (FocusChangeType)
-{
-    repaint();
-}
-
-std::unique_ptr<juce::AccessibilityHandler> GrRangeSwitch::createAccessibilityHandler()
-{
-    auto value = std::make_unique<TextValue> ([this] { return rangeText (ranges[(size_t) currentIndex()]) + " dB"; });
-    return std::make_unique<PressHandler> (
-        *this, juce::AccessibilityRole::comboBox, [this] { showMenu(); }, nullptr,
-        juce::AccessibilityHandler::Interfaces (std::move (value)));
+    return std::make_unique<TextValue> ([this] { return rangeText (ranges[(size_t) currentIndex()]) + " dB"; });
 }
 
 void GrRangeSwitch::showMenu()

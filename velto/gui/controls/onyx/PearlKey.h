@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "velto/gui/controls/Control.h"
 
 #include <functional>
 
@@ -12,7 +12,7 @@ juce::Path plusIcon();
 juce::Path minusIcon();
 
 /** A small square pearl key of the onyx skin that acts on press. */
-class PearlKey : public juce::Component
+class PearlKey : public Control
 {
 public:
     PearlKey (juce::Path icon, const juce::String& title);
@@ -26,20 +26,14 @@ public:
     /** Optional on-state: the key paints pressed while it returns true and presents itself as a toggle. */
     std::function<bool()> isOn;
 
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    /** Calls onClick, then repaints unless the hook deleted the key. */
-    void press();
+    /** A press, Return without modifiers and the accessibility press all come here. */
+    bool activate() override;
+    juce::AccessibilityRole accessibleRole() const override;
+    std::function<juce::AccessibleState()> accessibleState() override;
 
     juce::Path icon;
-    bool hovered = false;
 };
 } // namespace velto::onyx

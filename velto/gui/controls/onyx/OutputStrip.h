@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Finish.h"
-#include "PlateCache.h"
 #include "SegmentSwitch.h"
 
 #include "velto/gui/controls/Knob.h"
+#include "velto/gui/onyx/Finish.h"
+#include "velto/gui/onyx/PlateCache.h"
 #include "velto/plugin/LevelMeterSource.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "velto/gui/controls/Control.h"
 
 #include <array>
 #include <functional>
@@ -11,7 +11,7 @@ namespace velto::onyx
     A small switch that picks the full scale of a gain-reduction lane from 6, 12, 24 or 48 dB.
     It keeps no range of its own: the owner connects getRange and setRange.
 */
-class GrRangeSwitch : public juce::Component
+class GrRangeSwitch : public Control
 {
 public:
     /** The ranges in dB, ascending. */
@@ -19,18 +19,10 @@ public:
 
     std::function<float()> getRange;
     std::function<void (float)> setRange;
-    bool hovered = false;
 
     GrRangeSwitch();
 
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Opens the menu of the four ranges. */
     void showMenu();
@@ -40,5 +32,13 @@ public:
     void step (int delta);
     /** The menu showMenu opens, for callers that show or test it themselves. */
     juce::PopupMenu createMenu();
+
+private:
+    /** Any press, Return and the accessibility press open the menu, enabled or not. */
+    bool activate() override;
+    /** Space opens the menu too; the arrow keys step through the ranges. */
+    bool handleKey (const juce::KeyPress& key) override;
+    juce::AccessibilityRole accessibleRole() const override { return juce::AccessibilityRole::comboBox; }
+    std::unique_ptr<juce::AccessibilityValueInterface> accessibleValue() override;
 };
 } // namespace velto::onyx

@@ -1,10 +1,9 @@
 #include "SegmentSwitch.h"
 
-#include "ControlPainters.h"
-#include "PressHandler.h"
 #include "TextValue.h"
 
 #include "velto/gui/controls/ControlDrawing.h"
+#include "velto/gui/onyx/ControlPainters.h"
 #include "velto/gui/toolkit/Fonts.h"
 #include "velto/gui/toolkit/Text.h"
 #include "velto/gui/toolkit/Theme.h"
@@ -14,12 +13,10 @@
 namespace velto::onyx
 {
 SegmentSwitch::SegmentSwitch (juce::StringArray labelList, const juce::String& title)
-    : labels (std::move (labelList)), index (labels.size() == 1 ? -1 : 0)
+    : Control (Rules().withHover (Hover::none).withKeysWhileDisabled()), labels (std::move (labelList)),
+      index (labels.size() == 1 ? -1 : 0)
 {
     setTitle (title);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 int SegmentSwitch::clamped (int i) const
@@ -86,19 +83,25 @@ void SegmentSwitch::mouseDown (const juce::MouseEvent& e)
         set (segment);
 }
 
-bool SegmentSwitch::keyPressed (const juce::KeyPress& key)
+bool SegmentSwitch::activate()
 {
     const int n = labels.size();
-    const int code = key.getKeyCode();
 
+    // Without segments there is nothing to press (and Return goes on, unused).
     if (n == 0)
         return false;
 
-    if (code == juce::KeyPress::returnKey)
-    {
-        set (n == 1 ? (index == 0 ? -1 : 0) : (index + 1) % n);
-        return true;
-    }
+    if (n == 1)
+        toggleSingle();
+    else
+        set ((index + 1) % n);
+    return true;
+}
+
+bool SegmentSwitch::handleKey (const juce::KeyPress& key)
+{
+    const int n = labels.size();
+    const int code = key.getKeyCode();
 
     if (n >= 2 && code == juce::KeyPress::leftKey)
     {
@@ -115,40 +118,28 @@ bool SegmentSwitch::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-void SegmentSwitch::focusGained (FocusChangeType)
+juce::AccessibilityRole SegmentSwitch::accessibleRole() const
 {
-    repaint();
+    return labels.size() > 2 ? juce::AccessibilityRole::comboBox : juce::AccessibilityRole::toggleButton;
 }
 
-void SegmentSwitch::focusLost (FocusChangeType)
-{
-    repaint();
-}
-
-std::unique_ptr<juce::AccessibilityHandler> SegmentSwitch::createAccessibilityHandler()
+std::function<juce::AccessibleState()> SegmentSwitch::accessibleState()
 {
     const int n = labels.size();
-
     if (n > 2)
-    {
-        auto value = std::make_unique<TextValue> ([this] { return index >= 0 ? labels[index] : juce::String(); });
-        return std::make_unique<PressHandler> (
-            *this, juce::AccessibilityRole::comboBox, [this, n] { set ((index + 1) % n); }, nullptr,
-            juce::AccessibilityHandler::Interfaces (std::move (value)));
-    }
+        return nullptr;
 
-    return std::make_unique<PressHandler> (
-        *this, juce::AccessibilityRole::toggleButton,
-        [this, n] {
-            if (n == 1)
-                toggleSingle();
-            else if (n == 2)
-                set (1 - index);
-        },
-        [this, n] {
-            const auto state = juce::AccessibleState().withCheckable();
-            return index == n - 1 ? state.withChecked() : state;
-        });
+    return [this, n] {
+        const auto state = juce::AccessibleState().withCheckable();
+        return index == n - 1 ? state.withChecked() : state;
+    };
+}
+
+std::unique_ptr<juce::AccessibilityValueInterface> SegmentSwitch::accessibleValue()
+{
+    if (labels.size() <= 2)
+        return nullptr;
+    return std::make_unique<TextValue> ([this] { return index >= 0 ? labels[index] : juce::String(); });
 }
 
 void SegmentSwitch::paint (juce::Graphics& g)

@@ -1,9 +1,8 @@
 #include "GlassDropdown.h"
 
-#include "ControlPainters.h"
-#include "PressHandler.h"
 #include "TextValue.h"
 
+#include "velto/gui/onyx/ControlPainters.h"
 #include "velto/gui/toolkit/Fonts.h"
 #include "velto/gui/toolkit/Theme.h"
 
@@ -30,12 +29,7 @@ namespace
     }
 } // namespace
 
-GlassDropdown::GlassDropdown()
-{
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
-}
+GlassDropdown::GlassDropdown() : Control (Rules().withHover (Hover::always).withClick (Click::onPress)) {}
 
 juce::PopupMenu GlassDropdown::createMenu()
 {
@@ -53,51 +47,15 @@ void GlassDropdown::showMenu()
     createMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()));
 }
 
-void GlassDropdown::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void GlassDropdown::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-void GlassDropdown::mouseDown (const juce::MouseEvent&)
+bool GlassDropdown::activate()
 {
     showMenu();
+    return true;
 }
 
-void GlassDropdown::enablementChanged()
+bool GlassDropdown::handleKey (const juce::KeyPress& key)
 {
-    repaint();
-}
-
-void GlassDropdown::focusGained (FocusChangeType)
-{
-    repaint();
-}
-
-void GlassDropdown::focusLost (FocusChangeType)
-{
-    repaint();
-}
-
-bool GlassDropdown::keyPressed (const juce::KeyPress& key)
-{
-    if (! isEnabled())
-        return false;
-
     const int code = key.getKeyCode();
-
-    if (code == juce::KeyPress::returnKey)
-    {
-        showMenu();
-        return true;
-    }
-
     int step = 0;
     if (code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey)
         step = 1;
@@ -118,12 +76,9 @@ bool GlassDropdown::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-std::unique_ptr<juce::AccessibilityHandler> GlassDropdown::createAccessibilityHandler()
+std::unique_ptr<juce::AccessibilityValueInterface> GlassDropdown::accessibleValue()
 {
-    auto value = std::make_unique<TextValue> ([this] { return getText ? getText() : juce::String(); });
-    return std::make_unique<PressHandler> (
-        *this, juce::AccessibilityRole::comboBox, [this] { showMenu(); }, nullptr,
-        juce::AccessibilityHandler::Interfaces (std::move (value)));
+    return std::make_unique<TextValue> ([this] { return getText ? getText() : juce::String(); });
 }
 
 void GlassDropdown::paint (juce::Graphics& g)
@@ -132,7 +87,7 @@ void GlassDropdown::paint (juce::Graphics& g)
                                          std::max ((float) getHeight() - 2.0f, 0.0f) };
     paintGlass (g, glass, getFinish ? getFinish() : Finish::purple);
 
-    const float a = ! isEnabled() ? 0.4f : (hovered ? 1.0f : 0.95f);
+    const float a = ! isEnabled() ? 0.4f : (isHovered() ? 1.0f : 0.95f);
     const float inner = std::max (glass.getWidth() - 14.4f, 0.0f);
     const float x = glass.getX() + 7.2f;
     const float chevronSize = std::min (inner, 8.8f);
