@@ -7,8 +7,8 @@ namespace tamrick
 {
 TamrickScreen::TamrickScreen (TamrickProcessor& p)
     : ceiling (*p.apvts().getParameter (ids::ceiling), &p.undoManager()),
-      readouts ({ p.historyFifo, p.loudnessMeter, p.gainReductionMinDb, p.gainReductionDb }), settings (p.apvts().state),
-      vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
+      readouts ({ p.historyFifo, p.loudnessMeter, p.gainReductionMinDb, p.gainReductionDb }),
+      settings (p.apvts().state), vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
 {
     setOpaque (true);
     ceiling.onChange = [this] { repaintVisible (getLocalBounds()); };
