@@ -45,7 +45,6 @@ bool PluginHost::load (const juce::File& bundle, double sampleRate, int blockSiz
 {
     installRestartFilter();
     instance.reset();
-    bundleFile = bundle;
 
     if (formats.getNumFormats() == 0)
         formats.addFormat (new juce::VST3PluginFormat());

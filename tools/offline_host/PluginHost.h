@@ -15,7 +15,6 @@ public:
 
     juce::AudioPluginInstance* getInstance() const noexcept { return instance.get(); }
     const juce::PluginDescription& getDescription() const noexcept { return description; }
-    const juce::File& getBundle() const noexcept { return bundleFile; }
 
     /** Finds a parameter by name, by string ID (through the VST3 ID hash) or by numeric VST3 ID. */
     juce::AudioProcessorParameter* findParameter (const juce::String& key) const;
@@ -30,7 +29,6 @@ public:
 private:
     juce::AudioPluginFormatManager formats;
     juce::PluginDescription description;
-    juce::File bundleFile;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 

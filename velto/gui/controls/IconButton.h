@@ -27,7 +27,6 @@ public:
     /** When false the icon is drawn disabled and clicks do nothing. */
     void setEnabledLook (bool shouldLookEnabled);
 
-    bool isToggled() const noexcept { return toggled; }
     bool hasEnabledLook() const noexcept { return enabledLook; }
 
     void paint (juce::Graphics& g) override;
