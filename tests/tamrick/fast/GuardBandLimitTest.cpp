@@ -90,8 +90,9 @@ TEST (GuardBandLimit, PassesTheAudioBandUntouchedAndNothingAtNyquist)
 {
     // Quiet sines (nothing to limit), whole periods in the measured stretch. At 48 kHz up to
     // 20 kHz they come out at their level within 0.0002 dB; from 0.49 of the rate on, 50 dB down
-    // or more. At 44.1 kHz the passband reaches 20 kHz as well, leaving a narrower transition:
-    // as flat up to 17.5 kHz, within 0.05 dB up to 20 kHz, 19 dB down from 0.49 of the rate on.
+    // or more, and so at 96 kHz up to 0.42 of the rate. At 44.1 kHz the passband reaches 20 kHz as
+    // well, leaving a narrower transition: as flat up to 17.5 kHz, within 0.05 dB up to 20 kHz,
+    // 19 dB down from 0.49 of the rate on; at 32 kHz the same design, up to 0.45 of the rate.
     struct Case
     {
         double rate, hz, lowestDb, highestDb;
@@ -103,7 +104,10 @@ TEST (GuardBandLimit, PassesTheAudioBandUntouchedAndNothingAtNyquist)
                            Case { 44100.0, 55.125, -0.0002, 0.0002 }, Case { 44100.0, 1001.4375, -0.0002, 0.0002 },
                            Case { 44100.0, 17502.1875, -0.0005, 0.0005 }, Case { 44100.0, 18503.625, -0.05, 0.05 },
                            Case { 44100.0, 19495.875, -0.05, 0.05 }, Case { 44100.0, 20001.1875, -0.05, 0.05 },
-                           Case { 44100.0, 21609.0, -200.0, -19.0 }, Case { 44100.0, 21994.875, -200.0, -19.0 } })
+                           Case { 44100.0, 21609.0, -200.0, -19.0 }, Case { 44100.0, 21994.875, -200.0, -19.0 },
+                           Case { 96000.0, 20000.0, -0.0002, 0.0002 }, Case { 96000.0, 40000.0, -0.0002, 0.0002 },
+                           Case { 96000.0, 47040.0, -200.0, -50.0 }, Case { 32000.0, 14000.0, -0.05, 0.05 },
+                           Case { 32000.0, 15680.0, -200.0, -19.0 } })
     {
         SCOPED_TRACE (testing::Message() << c.hz << " Hz at " << c.rate);
         auto g = makeGuard (2, 1.0f, 512, c.rate);
@@ -133,6 +137,25 @@ TEST (GuardBandLimit, AnImpulseComesOutCentred88SamplesLaterWithUnityGainAtDc)
         sum += x;
 
     EXPECT_NEAR (sum, 0.5, 1e-6);
+}
+
+TEST (GuardBandLimit, PreparedAgainAtAnotherRateTakesThatRatesBandLimit)
+{
+    // A host that changes the sample rate prepares again while True Peak stays on: the guard
+    // then gives the same bits as one prepared at the new rate in the first place.
+    const auto s = noise (6000, 1.5f, 3);
+    const float threshold = std::pow (10.0f, -0.008f);
+
+    for (auto [first, second] : { std::pair { 48000.0, 44100.0 }, std::pair { 44100.0, 48000.0 } })
+    {
+        SCOPED_TRACE (testing::Message() << first << " Hz, then " << second << " Hz");
+        auto fresh = makeGuard (2, threshold, 512, second);
+        auto again = makeGuard (2, threshold, 512, first);
+        guard (again, s, 512);
+        again.prepare ({ second, 512, 2 });
+
+        EXPECT_TRUE (guard (fresh, s, 512) == guard (again, s, 512));
+    }
 }
 
 TEST (GuardBandLimit, OffLeavesThePathAsItWas)
