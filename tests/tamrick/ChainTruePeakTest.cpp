@@ -158,9 +158,10 @@ INSTANTIATE_TEST_SUITE_P (Styles, ChainTruePeak, testing::Range (0, 4),
 TEST (ChainTruePeak, OversampledPathIsFlatTo20kHz)
 {
     // Quiet sines (nothing to limit) through the whole chain at every oversampled setting, whole
-    // periods in the measured stretch: flat to 20 kHz at 48 kHz (to 40 kHz at 96 kHz), and within 0.1 dB up to 20 kHz
-    // at 44.1 kHz, where the band limit leaves a narrower transition below Nyquist. Above it the
-    // band limit takes what the estimates could not tell from its mirror image.
+    // periods in the measured stretch: flat to 20 kHz at 48 kHz (to 40 kHz at 96 kHz), and within
+    // 0.1 dB up to 20 kHz at 44.1 kHz, where the band limit leaves a narrower transition below
+    // Nyquist. Above it the band limit takes what the estimates could not tell from its mirror
+    // image.
     struct Case
     {
         double rate, hz, lowestDb, highestDb;
