@@ -20,7 +20,7 @@ namespace tamrick::fast
     to the sample 32 samples behind the newest input.
 
     Band-limited, the path goes on through a 65-tap low pass that takes away what lies from 0.49
-    of the rate on (56 dB, or 19 dB where its passband reaches 20 kHz at 44.1 kHz), since no window
+    of the rate on (56 dB, or 23 dB where its passband reaches 20 kHz at 44.1 kHz), since no window
     of a hundred samples tells a tone just under Nyquist from its mirror image. The estimates then
     read what the low pass lets through, designed against the one in use: the least-squares set its
     values between samples, and in place of the wide Kaiser set the 16-tap Kaiser and BS.1770

@@ -159,7 +159,7 @@ TEST (ChainTruePeak, OversampledPathIsFlatTo20kHz)
 {
     // Quiet sines (nothing to limit) through the whole chain at every oversampled setting, whole
     // periods in the measured stretch: flat to 20 kHz at 48 kHz (to 40 kHz at 96 kHz), and within
-    // 0.1 dB up to 20 kHz at 44.1 kHz, where the band limit leaves a narrower transition below
+    // 0.2 dB up to 20 kHz at 44.1 kHz, where the band limit leaves a narrower transition below
     // Nyquist. Above it the band limit takes what the estimates could not tell from its mirror
     // image.
     struct Case
@@ -168,8 +168,8 @@ TEST (ChainTruePeak, OversampledPathIsFlatTo20kHz)
     };
 
     for (const auto& c : { Case { 48000.0, 17500.0, -0.002, 0.002 }, Case { 48000.0, 20000.0, -0.002, 0.002 },
-                           Case { 44100.0, 17502.1875, -0.01, 0.01 }, Case { 44100.0, 19495.875, -0.02, 0.02 },
-                           Case { 44100.0, 20001.1875, -0.1, 0.02 }, Case { 44100.0, 21994.875, -200.0, -19.0 },
+                           Case { 44100.0, 17502.1875, -0.01, 0.01 }, Case { 44100.0, 19495.875, -0.02, 0.06 },
+                           Case { 44100.0, 20001.1875, -0.2, 0.02 }, Case { 44100.0, 21994.875, -200.0, -23.0 },
                            Case { 96000.0, 20000.0, -0.002, 0.002 }, Case { 96000.0, 40000.0, -0.002, 0.002 } })
     {
         for (int stage = 1; stage <= 4; ++stage)

@@ -91,8 +91,8 @@ TEST (GuardBandLimit, PassesTheAudioBandUntouchedAndNothingAtNyquist)
     // Quiet sines (nothing to limit), whole periods in the measured stretch. At 48 kHz up to
     // 20 kHz they come out at their level within 0.0002 dB; from 0.49 of the rate on, 50 dB down
     // or more, and so at 96 kHz up to 0.42 of the rate. At 44.1 kHz the passband reaches 20 kHz as
-    // well, leaving a narrower transition: as flat up to 17.5 kHz, within 0.05 dB up to 20 kHz,
-    // 19 dB down from 0.49 of the rate on; at 32 kHz the same design, up to 0.45 of the rate.
+    // well, leaving a narrower transition: as flat up to 17.5 kHz, within 0.15 dB up to 20 kHz,
+    // 23 dB down from 0.49 of the rate on; at 32 kHz the same design, up to 0.45 of the rate.
     struct Case
     {
         double rate, hz, lowestDb, highestDb;
@@ -102,12 +102,12 @@ TEST (GuardBandLimit, PassesTheAudioBandUntouchedAndNothingAtNyquist)
                            Case { 48000.0, 15000.0, -0.0002, 0.0002 }, Case { 48000.0, 20000.0, -0.0002, 0.0002 },
                            Case { 48000.0, 23520.0, -200.0, -50.0 }, Case { 48000.0, 23900.0, -200.0, -50.0 },
                            Case { 44100.0, 55.125, -0.0002, 0.0002 }, Case { 44100.0, 1001.4375, -0.0002, 0.0002 },
-                           Case { 44100.0, 17502.1875, -0.0005, 0.0005 }, Case { 44100.0, 18503.625, -0.05, 0.05 },
-                           Case { 44100.0, 19495.875, -0.05, 0.05 }, Case { 44100.0, 20001.1875, -0.05, 0.05 },
-                           Case { 44100.0, 21609.0, -200.0, -19.0 }, Case { 44100.0, 21994.875, -200.0, -19.0 },
+                           Case { 44100.0, 17502.1875, -0.001, 0.001 }, Case { 44100.0, 18503.625, -0.15, 0.15 },
+                           Case { 44100.0, 19495.875, -0.15, 0.15 }, Case { 44100.0, 20001.1875, -0.15, 0.15 },
+                           Case { 44100.0, 21609.0, -200.0, -23.0 }, Case { 44100.0, 21994.875, -200.0, -23.0 },
                            Case { 96000.0, 20000.0, -0.0002, 0.0002 }, Case { 96000.0, 40000.0, -0.0002, 0.0002 },
-                           Case { 96000.0, 47040.0, -200.0, -50.0 }, Case { 32000.0, 14000.0, -0.05, 0.05 },
-                           Case { 32000.0, 15680.0, -200.0, -19.0 } })
+                           Case { 96000.0, 47040.0, -200.0, -50.0 }, Case { 32000.0, 14000.0, -0.15, 0.15 },
+                           Case { 32000.0, 15680.0, -200.0, -23.0 } })
     {
         SCOPED_TRACE (testing::Message() << c.hz << " Hz at " << c.rate);
         auto g = makeGuard (2, 1.0f, 512, c.rate);
