@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace tamrick::fast
@@ -18,9 +19,10 @@ namespace tamrick::fast
     whose passband reaches on towards Nyquist, where the Kaiser sets fall off). The estimates refer
     to the sample 32 samples behind the newest input.
 
-    Band-limited, the path goes on through a 65-tap low pass that leaves nothing from 0.49 of the
-    rate on, since no window of a hundred samples tells a tone just under Nyquist from its mirror
-    image. The estimates then read what the low pass lets through: the least-squares set its
+    Band-limited, the path goes on through a 65-tap low pass that takes away what lies from 0.49
+    of the rate on (56 dB, or 23 dB where its passband reaches 20 kHz at 44.1 kHz), since no window
+    of a hundred samples tells a tone just under Nyquist from its mirror image. The estimates then
+    read what the low pass lets through, designed against the one in use: the least-squares set its
     values between samples, and in place of the wide Kaiser set the 16-tap Kaiser and BS.1770
     sets as they read its output (their taps convolved with the low pass's, within the wide
     set's 64 rows: what falls outside sums to less than 0.0002), so that meters built on those
@@ -42,6 +44,24 @@ public:
         return taps[phase];
     }
 
+    /**
+        Where the band limit's passband ends, as a fraction of the rate: 0.42 (20 kHz at 48 kHz),
+        or 20 kHz at 44.1 kHz for rates at which 0.42 of the rate falls short of 20 kHz.
+    */
+    static constexpr double passEdges[] = { 0.42, 20000.0 / 44100.0 };
+
+    /** The band limit's design for a sample rate: an index into passEdges. */
+    static int bandDesignFor (double sampleRate) noexcept { return passEdges[0] * sampleRate < 20000.0 ? 1 : 0; }
+
+    /** A band limit and the sets that read its output. */
+    struct BandLimitedSets
+    {
+        float lowPass[bandLimitHalf + 1]; // tap k multiplies the samples k before and after
+        float wide8x64[64][8];            // 0: the low pass; 1-3: kaiser4x16 1-3, 4-7: bs1770 0-3 through it
+        float top8x96[topTaps][8];        // top8x96 reading the low pass's output
+        double maxGain;                   // maxGain with these sets
+    };
+
     /** The coefficient sets, built once per process on first use. */
     struct Coefficients
     {
@@ -51,10 +71,7 @@ public:
         float top8x96[topTaps][8]; // layout of kaiser8x64, window 32 samples further back
         double maxGain;            // bound on any estimate relative to the window's sample peak
 
-        float bandLimit[bandLimitHalf + 1]; // the low pass: tap k multiplies the samples k before and after
-        float bandWide8x64[64][8];          // 0: the low pass; 1-3: kaiser4x16 1-3, 4-7: bs1770 0-3 through it
-        float bandTop8x96[topTaps][8];      // top8x96 reading the low pass's output
-        double bandMaxGain;                 // maxGain with the band-limited sets
+        BandLimitedSets bandLimited[std::size (passEdges)]; // one per passband edge
 
         static const Coefficients& get();
     };
@@ -62,7 +79,10 @@ public:
     /** Copies the shared coefficient sets. */
     GuardDetectors();
 
-    /** Sizes the histories and estimates for blocks of up to the given block size, zeroed. Allocates. */
+    /**
+        Sizes the histories and estimates for blocks of up to the given block size, zeroed, and
+        chooses the band limit for the sample rate. Allocates.
+    */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Zeroes both histories. */
@@ -76,6 +96,9 @@ public:
     void setBandLimited (bool shouldBeBandLimited) noexcept;
 
     bool isBandLimited() const noexcept { return bandLimited; }
+
+    /** The band limit's design in use (an index into passEdges). */
+    int getBandDesign() const noexcept { return bandDesign; }
 
     /**
         The band limit's output for the n samples that the last process() estimated, into out:
@@ -102,9 +125,9 @@ public:
     float kaiser8x64[64][8]; // the wide set in use
     float kaiser4x16[16][4];
     float bs1770[12][4];
-    float top8x96[topTaps][8]; // the least-squares set in use
-    double maxGain = 3.0;      // the bound in use
-    float bandTaps[bandLimitHalf + 1];
+    float top8x96[topTaps][8];         // the least-squares set in use
+    double maxGain = 3.0;              // the bound in use
+    float bandTaps[bandLimitHalf + 1]; // the band limit in use
 
     // The windows slide along their histories and move back to the front only when one runs
     // out of room, so that a short block copies nothing but its own samples.
@@ -167,7 +190,10 @@ private:
 
     LaneTaps laneTaps;
     SampleRows sampleRows;
+    void useBandLimit (bool shouldBeBandLimited, int design) noexcept;
+
     bool bandLimited = false;
+    int bandDesign = 0;
     int maxBlock = 0;
     int windowStart[maxChannels] {};
     int lastStart = 0; // the largest window start that leaves room for a whole block

@@ -121,12 +121,20 @@ void designLeastSquaresPhase (int taps, double position, float* out, const doubl
     normalise (b, out); // unity gain at DC, as the Kaiser phases have
 }
 
-void designBandLimit (int half, double* out)
+void designBandLimit (int half, double passEdge, double* out)
 {
-    // Flat up to 0.42 of the rate, nothing from 0.49 on; the transition is left free. The
-    // response is taps[0] + 2 sum taps[k] cos (2 pi f k): one unknown per tap pair.
-    const Bands pass { { 0.0, 0.42 }, { 1000.0 } };
-    const Bands both { { 0.0, 0.42, 0.49, 0.5 }, { 1000.0, 0.0, 1.0 } };
+    // Flat up to the passband's edge, nothing from 0.49 on; the transition is left free. The
+    // response is taps[0] + 2 sum taps[k] cos (2 pi f k): one unknown per tap pair. Up to 0.42
+    // the passband weighs a thousand times as much as the stopband. Further on the transition is
+    // too narrow for that: below 0.40 it weighs ten thousand times (as flat as before there), from
+    // there to the edge ten times (within 0.14 dB). Weighed more, it would stay flatter but leave
+    // more just below 0.49, which the estimates read less well: programme with tones there came
+    // out over the ceiling.
+    const bool narrow = passEdge <= 0.42;
+    const Bands pass =
+        narrow ? Bands { { 0.0, passEdge }, { 1000.0 } } : Bands { { 0.0, 0.40, passEdge }, { 10000.0, 10.0 } };
+    const Bands both = narrow ? Bands { { 0.0, passEdge, 0.49, 0.5 }, { 1000.0, 0.0, 1.0 } }
+                              : Bands { { 0.0, 0.40, passEdge, 0.49, 0.5 }, { 10000.0, 10.0, 0.0, 1.0 } };
     const int n = half + 1;
     std::vector<double> q ((size_t) (n * n)), b ((size_t) n);
 

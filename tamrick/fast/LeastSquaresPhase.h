@@ -21,10 +21,11 @@ void designLeastSquaresPhase (int taps, double position, float* out, const doubl
 
 /**
     A linear-phase low pass of 2 half + 1 taps by weighted least squares, out[k] multiplying the
-    samples k before and after: flat up to 0.42 of the rate (20 kHz at 48 kHz) and nothing left
-    from 0.49 on, where no short window tells a tone from its mirror image; the error in the
-    passband weighs a thousand times as much as in the stopband, and the transition is free.
-    Unity gain at DC. Allocates.
+    samples k before and after: flat up to passEdge (a fraction of the rate, 0.42 or more) and
+    nothing left from 0.49 on, where no short window tells a tone from its mirror image; the
+    transition is free. At 0.42 (20 kHz at 48 kHz) within 0.0003 dB and 56 dB down; reaching
+    further it keeps below 0.40 as flat, ripples by up to 0.14 dB above and leaves more towards
+    Nyquist (at 20 kHz at 44.1 kHz, 23 dB down from 0.49). Unity gain at DC. Allocates.
 */
-void designBandLimit (int half, double* out);
+void designBandLimit (int half, double passEdge, double* out);
 } // namespace tamrick::fast

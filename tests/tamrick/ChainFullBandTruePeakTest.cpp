@@ -18,7 +18,6 @@ namespace
 {
 using namespace tamrick::test;
 
-constexpr double rate = 48000.0;
 constexpr int length = 1 << 15; // 0.68 s
 constexpr int tail = 4800;      // silence at the end, so that the output ends in silence too
 
@@ -61,8 +60,8 @@ template <typename Fill> Signal inStretches (juce::int64 seed, int shortest, int
     return finished (std::move (s));
 }
 
-/** White noise switched on and off abruptly, in bursts of 5 to 80 ms at levels from 0.2 to 1. */
-Signal noiseBursts (juce::int64 seed)
+/** White noise switched on and off abruptly, in bursts of 240 to 3840 samples at levels from 0.2 to 1. */
+Signal noiseBursts (juce::int64 seed, double)
 {
     return inStretches (seed, 240, 3600, 2400, [] (Signal& s, int first, int end, juce::Random& random) {
         const float level = 0.2f + 0.8f * random.nextFloat();
@@ -73,10 +72,10 @@ Signal noiseBursts (juce::int64 seed)
     });
 }
 
-/** Square waves without a band limit (each edge a single step), a new pitch and level every 40 to 200 ms. */
-Signal squareWaves (juce::int64 seed)
+/** Square waves without a band limit (each edge a single step), a new pitch and level every 1920 to 9600 samples. */
+Signal squareWaves (juce::int64 seed, double rate)
 {
-    return inStretches (seed, 1920, 7680, 0, [] (Signal& s, int first, int end, juce::Random& random) {
+    return inStretches (seed, 1920, 7680, 0, [rate] (Signal& s, int first, int end, juce::Random& random) {
         const double hz = 60.0 + 3000.0 * random.nextDouble();
         const float level = 0.3f + 0.7f * random.nextFloat();
 
@@ -90,7 +89,7 @@ Signal squareWaves (juce::int64 seed)
 }
 
 /** Drums driven 12 dB into a hard clip at full scale: flat tops and corners up to Nyquist. */
-Signal clippedDrums (juce::int64 seed)
+Signal clippedDrums (juce::int64 seed, double rate)
 {
     Signal s = drums (rate, length, seed);
 
@@ -102,7 +101,7 @@ Signal clippedDrums (juce::int64 seed)
 }
 
 /** Hats and crashes: noise differenced twice (+12 dB per octave, most of it in the top octave) in decaying hits. */
-Signal cymbals (juce::int64 seed)
+Signal cymbals (juce::int64 seed, double)
 {
     juce::Random random (seed);
     Signal s = silence (length);
@@ -129,16 +128,17 @@ Signal cymbals (juce::int64 seed)
     return finished (std::move (s));
 }
 
-/** Two or three sines between 21.5 kHz and 23.95 kHz that beat, gated on and off abruptly. */
-Signal sinesNearNyquist (juce::int64 seed)
+/** Two or three sines from 0.448 of the rate to Nyquist (21.5 to 23.95 kHz at 48 kHz) that beat, gated on and off
+ * abruptly. */
+Signal sinesNearNyquist (juce::int64 seed, double rate)
 {
-    return inStretches (seed, 2400, 9600, 2400, [] (Signal& s, int first, int end, juce::Random& random) {
+    return inStretches (seed, 2400, 9600, 2400, [rate] (Signal& s, int first, int end, juce::Random& random) {
         const int count = 2 + random.nextInt (2);
         double hz[3], phase[3];
 
         for (int k = 0; k < count; ++k)
         {
-            hz[k] = 21500.0 + 2450.0 * random.nextDouble();
+            hz[k] = (21500.0 + 2450.0 * random.nextDouble()) * rate / 48000.0;
             phase[k] = 2.0 * pi * random.nextDouble();
         }
 
@@ -183,7 +183,7 @@ double standardMeterReading (const Signal& s)
 struct Kind
 {
     const char* name;
-    std::function<Signal (juce::int64)> make;
+    std::function<Signal (juce::int64, double)> make;
 };
 
 const Kind kinds[] = { { "noise bursts", noiseBursts },
@@ -195,7 +195,8 @@ const Kind kinds[] = { { "noise bursts", noiseBursts },
 const char* const styleNames[] = { "Transparent", "Punchy", "Loud", "Safe" };
 const char* const stageNames[] = { "Off", "2x", "4x", "8x", "16x" };
 
-class ChainFullBandTruePeak : public testing::TestWithParam<int>
+/** A style at a sample rate: 48 kHz, and 44.1 kHz where the band limit reaches closer to Nyquist. */
+class ChainFullBandTruePeak : public testing::TestWithParam<std::tuple<int, double>>
 {
 };
 
@@ -206,14 +207,14 @@ TEST_P (ChainFullBandTruePeak, StaysUnderTheCeilingOnceOversampled)
     // lies close to Nyquist passes by more. Samples never pass the ceiling, and meters built on
     // the BS.1770-4 filter or on the product's own 16-tap one read the ceiling or less.
     constexpr double boundOversampled = 0.01, boundOff = 1.1;
-    const int style = GetParam();
+    const auto [style, rate] = GetParam();
     std::map<std::string, double> worst; // by kind and stage, over seeds and ceilings
 
     for (const auto& kind : kinds)
     {
         for (juce::int64 seed : { 3, 8 })
         {
-            const Signal input = kind.make (seed);
+            const Signal input = kind.make (seed, rate);
 
             for (float ceilingDb : { -0.1f, -1.0f, -6.0f })
             {
@@ -244,7 +245,7 @@ TEST_P (ChainFullBandTruePeak, StaysUnderTheCeilingOnceOversampled)
     }
 
     std::ostringstream report;
-    report << "highest band-limited overshoot, " << styleNames[style] << ":\n";
+    report << "highest band-limited overshoot, " << styleNames[style] << ", " << rate << " Hz:\n";
 
     for (const auto& [where, db] : worst)
         report << "  " << where << ": " << std::fixed << std::setprecision (3) << db << " dB\n";
@@ -252,6 +253,10 @@ TEST_P (ChainFullBandTruePeak, StaysUnderTheCeilingOnceOversampled)
     std::cout << report.str();
 }
 
-INSTANTIATE_TEST_SUITE_P (Styles, ChainFullBandTruePeak, testing::Range (0, 4),
-                          [] (const auto& info) { return std::string (styleNames[info.param]); });
+INSTANTIATE_TEST_SUITE_P (Styles, ChainFullBandTruePeak,
+                          testing::Combine (testing::Range (0, 4), testing::Values (48000.0, 44100.0)),
+                          [] (const auto& info) {
+                              return std::string (styleNames[std::get<0> (info.param)]) + "_"
+                                  + std::to_string ((int) std::get<1> (info.param)) + "Hz";
+                          });
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -153,4 +154,38 @@ TEST_P (ChainTruePeak, ProgrammeWithItsTopOctave)
 
 INSTANTIATE_TEST_SUITE_P (Styles, ChainTruePeak, testing::Range (0, 4),
                           [] (const auto& info) { return std::string (styleNames[info.param]); });
+
+TEST (ChainTruePeak, OversampledPathIsFlatTo20kHz)
+{
+    // Quiet sines (nothing to limit) through the whole chain at every oversampled setting, whole
+    // periods in the measured stretch: flat to 20 kHz at 48 kHz (to 40 kHz at 96 kHz), and within
+    // 0.2 dB up to 20 kHz at 44.1 kHz, where the band limit leaves a narrower transition below
+    // Nyquist. Above it the band limit takes what the estimates could not tell from its mirror
+    // image.
+    struct Case
+    {
+        double rate, hz, lowestDb, highestDb;
+    };
+
+    for (const auto& c : { Case { 48000.0, 17500.0, -0.002, 0.002 }, Case { 48000.0, 20000.0, -0.002, 0.002 },
+                           Case { 44100.0, 17502.1875, -0.01, 0.01 }, Case { 44100.0, 19495.875, -0.02, 0.06 },
+                           Case { 44100.0, 20001.1875, -0.2, 0.02 }, Case { 44100.0, 21994.875, -200.0, -23.0 },
+                           Case { 96000.0, 20000.0, -0.002, 0.002 }, Case { 96000.0, 40000.0, -0.002, 0.002 } })
+    {
+        for (int stage = 1; stage <= 4; ++stage)
+        {
+            SCOPED_TRACE (testing::Message() << c.hz << " Hz at " << c.rate << ", True Peak " << stageNames[stage]);
+            Rig rig (c.rate, 512, { { "oversampling", (float) stage } });
+            const auto output = rig.run (sine (c.rate, c.hz, 0.1f, 14400), 512);
+            std::complex<double> sum;
+
+            for (int i = 9600; i < 14400; ++i)
+                sum += (double) output[0][(size_t) i] * std::polar (1.0, -2.0 * pi * c.hz * i / c.rate);
+
+            const double db = toDb (2.0 * std::abs (sum) / 4800.0 / 0.1);
+            EXPECT_GE (db, c.lowestDb);
+            EXPECT_LE (db, c.highestDb);
+        }
+    }
+}
 } // namespace
