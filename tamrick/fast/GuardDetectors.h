@@ -97,9 +97,6 @@ public:
 
     bool isBandLimited() const noexcept { return bandLimited; }
 
-    /** The band limit's design in use (an index into passEdges). */
-    int getBandDesign() const noexcept { return bandDesign; }
-
     /**
         The band limit's output for the n samples that the last process() estimated, into out:
         out[i] is the low pass centred on the sample the estimate peaks[2i + channel] refers to.
@@ -186,12 +183,11 @@ public:
     PartialSums partialSums[maxChannels];
 
 private:
+    void useBandLimit (bool shouldBeBandLimited, int design) noexcept;
     void useSets (const float (&wide)[64][8], const float (&top)[topTaps][8]) noexcept;
 
     LaneTaps laneTaps;
     SampleRows sampleRows;
-    void useBandLimit (bool shouldBeBandLimited, int design) noexcept;
-
     bool bandLimited = false;
     int bandDesign = 0;
     int maxBlock = 0;
