@@ -73,21 +73,18 @@ void Knob::setNormalised (float x, bool inGesture)
 
     const float real = parameter.convertFrom0to1 (x);
 
-    if (inGesture)
-    {
-        attachment.setValueAsPartOfGesture (real);
-        if (onUserChange)
-            onUserChange();
-        return;
-    }
+    // Outside a drag each edit is a gesture of its own, even one that leaves the value where it
+    // is: it reaches onUserChange (the auto-release link switches on at the minimum), and the
+    // undo history drops an empty step.
+    if (! inGesture)
+        attachment.beginGesture();
 
-    // Even an edit that leaves the value where it is is a gesture and reaches onUserChange (the
-    // auto-release link switches on at the minimum); the undo history drops an empty step.
-    attachment.beginGesture();
     attachment.setValueAsPartOfGesture (real);
     if (onUserChange)
         onUserChange();
-    attachment.endGesture();
+
+    if (! inGesture)
+        attachment.endGesture();
 }
 
 void Knob::resetToDefault()
