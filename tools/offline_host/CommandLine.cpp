@@ -19,6 +19,8 @@ const char* const usage =
     "    --preset loads a preset by its listed name first, then the --set changes apply;\n"
     "    ID is a parameter's ID or name, VALUE one of a choice's texts (\"16x\", \"On\") or a number\n"
     "    in range with an optional unit (\"6\", \"-1 dB\", \"0.25 s\"); the settings used are printed.\n"
+    "    The settings are taken as a restored state: \"Auto Release\" On sets the release to its\n"
+    "    minimum, where the limiter releases automatically (printed \"Release: Auto\").\n"
     "  nubray-host [--plugin BUNDLE] state save FILE [--set ID=VALUE ...]\n"
     "    writes the state of a new instance (after the --set changes) as a host keeps it;\n"
     "  nubray-host [--plugin BUNDLE] state load FILE\n"

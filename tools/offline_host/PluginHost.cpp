@@ -92,6 +92,21 @@ juce::AudioProcessorParameter* PluginHost::findParameter (const juce::String& ke
     return nullptr;
 }
 
+juce::AudioProcessorParameter* PluginHost::parameterWithId (const juce::String& parameterId) const
+{
+    if (instance == nullptr)
+        return nullptr;
+
+    const auto vstId = juce::String (vst3IdForParameter (parameterId));
+
+    for (auto* parameter : instance->getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (hosted->getParameterID() == vstId)
+                return parameter;
+
+    return nullptr;
+}
+
 bool PluginHost::setParameterFromText (const juce::String& key, const juce::String& text, juce::String& error)
 {
     auto* parameter = findParameter (key);

@@ -19,6 +19,9 @@ public:
     /** Finds a parameter by name, by string ID (through the VST3 ID hash) or by numeric VST3 ID. */
     juce::AudioProcessorParameter* findParameter (const juce::String& key) const;
 
+    /** Finds a parameter by the plug-in's string ID alone (through the VST3 ID hash), never by name. */
+    juce::AudioProcessorParameter* parameterWithId (const juce::String& parameterId) const;
+
     /** Sets a parameter from a value text that the plug-in parses itself; a text it cannot parse
         exactly is refused (see normalisedFromText). */
     bool setParameterFromText (const juce::String& key, const juce::String& text, juce::String& error);

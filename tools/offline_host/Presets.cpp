@@ -1,5 +1,6 @@
 #include "Presets.h"
 
+#include "AutomaticRelease.h"
 #include "velto/storage/PresetFile.h"
 #include "velto/storage/PresetFolder.h"
 #include "velto/storage/UntrustedFile.h"
@@ -24,24 +25,10 @@ namespace
 
     // The plug-in's short name, which names its preset folder.
     const juce::String productName ("Tamrick");
-    constexpr float automaticReleaseLimit = 0.0001f;
 
     juce::String utf8 (const char* text)
     {
         return juce::String::fromUTF8 (text);
-    }
-
-    // By the ID a VST3 host sees for the plug-in's parameter ID; never by name.
-    juce::AudioProcessorParameter* parameterWithId (const PluginHost& host, const juce::String& id)
-    {
-        const auto vstId = juce::String (vst3IdForParameter (id));
-
-        for (auto* parameter : host.getInstance()->getParameters())
-            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-                if (hosted->getParameterID() == vstId)
-                    return parameter;
-
-        return nullptr;
     }
 
     // A value in real units as the parameter's normalised value: choices and switches count
@@ -131,7 +118,7 @@ bool applyPreset (PluginHost& host, const Preset& preset, juce::String& error)
     if (host.getInstance() == nullptr || ! readPresetValues (preset, values, error))
         return false;
 
-    const auto* bypass = parameterWithId (host, "bypass");
+    const auto* bypass = host.parameterWithId ("bypass");
 
     for (auto* parameter : host.getInstance()->getParameters())
         if (parameter != bypass)
@@ -139,20 +126,14 @@ bool applyPreset (PluginHost& host, const Preset& preset, juce::String& error)
 
     for (const auto& [id, value] : values)
     {
-        auto* parameter = parameterWithId (host, id);
+        auto* parameter = host.parameterWithId (id);
 
         // Unknown IDs, the bypass and values that are not numbers are skipped, as in the plug-in.
         if (parameter != nullptr && parameter != bypass && std::isfinite (value))
             parameter->setValueNotifyingHost (normalisedValue (*parameter, value));
     }
 
-    auto* autoRelease = parameterWithId (host, "autoRelease");
-    auto* release = parameterWithId (host, "release");
-
-    if (autoRelease != nullptr && release != nullptr && autoRelease->getValue() >= 0.5f
-        && release->getValue() > automaticReleaseLimit)
-        release->setValueNotifyingHost (0.0f);
-
+    applyAutoReleaseSwitch (host);
     return true;
 }
 } // namespace offline_host

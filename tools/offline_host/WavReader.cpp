@@ -13,6 +13,7 @@ namespace
     constexpr juce::uint64 maxFrames = (juce::uint64) std::numeric_limits<int>::max() - (1u << 20);
     constexpr juce::uint32 unknownSize = 0xffffffffu;
     constexpr int pieceFrames = 16384;
+    constexpr int headerBufferBytes = 65536;
 
     struct Header
     {
@@ -22,6 +23,14 @@ namespace
         bool hasFormat = false, hasData = false;
         juce::int64 dataStart = 0;
         juce::uint64 dataBytes = 0;
+
+        // The data chunk's size was never written: the audio runs to the end of the file.
+        enum class OpenEnd
+        {
+            no,
+            unknownSize,
+            unfinished
+        } openEnd = OpenEnd::no;
     };
 
     bool is (const char* id, const char* name)
@@ -47,11 +56,13 @@ namespace
     }
 
     // Chunks are walked by their declared sizes without reading their bodies, so no size in the
-    // file decides what is allocated; the walk ends at the audio data.
+    // file decides what is allocated; the walk ends at the audio data. The stream is a buffered
+    // one: a file of many small chunks costs a read per buffer, not one per chunk.
     bool readHeader (juce::InputStream& in, juce::int64 fileSize, Header& header, juce::String& error)
     {
         char riff[4], wave[4];
-        if (in.read (riff, 4) != 4 || (in.readInt(), in.read (wave, 4) != 4)
+        juce::uint32 riffSize = 0;
+        if (in.read (riff, 4) != 4 || (riffSize = (juce::uint32) in.readInt(), in.read (wave, 4) != 4)
             || (! is (riff, "RIFF") && ! is (riff, "RF64")) || ! is (wave, "WAVE"))
         {
             error = "is not a WAV file";
@@ -60,7 +71,7 @@ namespace
 
         const bool rf64 = is (riff, "RF64");
         bool hasSizeTable = false;
-        juce::uint64 ds64DataBytes = 0;
+        juce::uint64 ds64RiffBytes = 0, ds64DataBytes = 0;
 
         for (juce::int64 position = 12; position + 8 <= fileSize;)
         {
@@ -72,7 +83,7 @@ namespace
 
             if (is (id, "ds64") && size >= 24 && body + 24 <= fileSize)
             {
-                in.readInt64(); // the RIFF size
+                ds64RiffBytes = (juce::uint64) in.readInt64();
                 ds64DataBytes = (juce::uint64) in.readInt64();
                 hasSizeTable = true;
             }
@@ -103,6 +114,19 @@ namespace
                 header.hasData = true;
                 header.dataStart = body;
                 header.dataBytes = sizeInTable ? ds64DataBytes : size;
+
+                // A writer that streams leaves the size at 0xFFFFFFFF in a RIFF file, or at 0
+                // when it was stopped before it could write the size. A size of 0 is true when
+                // the RIFF size says the file goes on past this chunk's header.
+                const auto riffEnd = riffSize != unknownSize ? (juce::uint64) riffSize + 8
+                    : hasSizeTable                           ? ds64RiffBytes + 8
+                                                             : 0;
+
+                if (! rf64 && size == unknownSize)
+                    header.openEnd = Header::OpenEnd::unknownSize;
+                else if (header.dataBytes == 0 && body < fileSize && riffEnd <= (juce::uint64) body)
+                    header.openEnd = Header::OpenEnd::unfinished;
+
                 break;
             }
 
@@ -150,7 +174,8 @@ bool WavReader::open (const juce::File& file, juce::String& error)
     const auto fileSize = stream->getTotalLength();
     Header header;
 
-    if (! readHeader (*stream, fileSize, header, error))
+    if (juce::BufferedInputStream buffered (*stream, headerBufferBytes);
+        ! readHeader (buffered, fileSize, header, error))
     {
         error = name + " " + error;
         return false;
@@ -185,8 +210,14 @@ bool WavReader::open (const juce::File& file, juce::String& error)
         return false;
     }
 
-    const auto declaredFrames = header.dataBytes / (juce::uint64) frameBytes;
     const auto availableFrames = (juce::uint64) (fileSize - header.dataStart) / (juce::uint64) frameBytes;
+
+    // Less than a frame after an empty data chunk is a pad, not a recording.
+    if (header.openEnd == Header::OpenEnd::unfinished && availableFrames == 0)
+        header.openEnd = Header::OpenEnd::no;
+
+    const auto declaredFrames =
+        header.openEnd != Header::OpenEnd::no ? availableFrames : header.dataBytes / (juce::uint64) frameBytes;
     const auto readable = std::min (declaredFrames, availableFrames);
 
     if (readable > maxFrames)
@@ -196,8 +227,14 @@ bool WavReader::open (const juce::File& file, juce::String& error)
         return false;
     }
 
+    const auto toTheEnd = "; the " + juce::String ((juce::int64) readable) + " frames to the end of the file are read";
+
     warning = {};
-    if (declaredFrames > availableFrames)
+    if (header.openEnd == Header::OpenEnd::unknownSize)
+        warning = name + " gives its audio data's size as unknown (0xFFFFFFFF)" + toTheEnd;
+    else if (header.openEnd == Header::OpenEnd::unfinished)
+        warning = name + " gives its audio data's size as 0 but goes on, as a recording never finished does" + toTheEnd;
+    else if (declaredFrames > availableFrames)
         warning = name + " is cut short: its header declares " + juce::String ((juce::int64) declaredFrames)
             + " frames, the file holds " + juce::String ((juce::int64) availableFrames) + "; those "
             + juce::String ((juce::int64) availableFrames) + " frames are read";

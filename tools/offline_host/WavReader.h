@@ -13,7 +13,8 @@ namespace offline_host
     kept in memory. The header is checked against the file's real size when it is opened: mono
     or stereo only, a sane rate, one format chunk, a data chunk that the file holds (an RF64
     file needs its ds64 size table). A file cut short is read as far as it goes, and the warning
-    names the frames read.
+    names the frames read. So is a data chunk whose size was never written (0xFFFFFFFF in a RIFF
+    file, or 0 with audio after it), whatever the file's length: its audio runs to the file's end.
 */
 class WavReader
 {

@@ -1,6 +1,7 @@
 // nubray-host: a small offline VST3 host that loads the built bundle and reports on it or
 // renders audio through it.
 
+#include "AutomaticRelease.h"
 #include "CommandLine.h"
 #include "EditorSession.h"
 #include "FactoryInfo.h"
@@ -68,7 +69,20 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return a == b;
 }
 
-juce::String parameterValues (juce::AudioPluginInstance& plugin);
+juce::String parameterValues (const offline_host::PluginHost& host);
+
+/** The --set changes, taken together as a state: with Auto Release on, the release goes to its
+    minimum, as when the plug-in restores a state. */
+bool applySets (const Arguments& args, offline_host::PluginHost& host, juce::String& error)
+{
+    for (const auto& id : args.setOrder)
+        if (! host.setParameterFromText (id, args.sets[id], error))
+            return false;
+
+    offline_host::applyAutoReleaseSwitch (host);
+    offline_host::PluginHost::pumpMessages (50);
+    return true;
+}
 
 /** Loads the bundle, then the --preset and the --set changes, as render and editor both do. */
 bool loadConfigured (const Arguments& args, double sampleRate, const std::vector<offline_host::Preset>& presets,
@@ -88,12 +102,7 @@ bool loadConfigured (const Arguments& args, double sampleRate, const std::vector
     if (preset != nullptr && ! offline_host::applyPreset (host, *preset, error))
         return false;
 
-    for (const auto& id : args.setOrder)
-        if (! host.setParameterFromText (id, args.sets[id], error))
-            return false;
-
-    offline_host::PluginHost::pumpMessages (50);
-    return true;
+    return applySets (args, host, error);
 }
 
 int runEditor (const Arguments& args)
@@ -180,8 +189,7 @@ int runRender (const Arguments& args)
         return fail (error);
 
     // What is about to be rendered, before the work starts.
-    std::cout << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String())
-              << parameterValues (*host.getInstance())
+    std::cout << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String()) << parameterValues (host)
               << "input: " << (fromFile ? describe (reader.getFormat()) : juce::String ("demo signal")) << ", "
               << channels << " ch, " << juce::String (sampleRate, 0) << " Hz, " << frames << " frames\n"
               << "output: " << describe (format) << ", block " << args.blockSize << "\n"
@@ -231,11 +239,11 @@ int runRender (const Arguments& args)
     return 0;
 }
 
-juce::String parameterValues (juce::AudioPluginInstance& plugin)
+juce::String parameterValues (const offline_host::PluginHost& host)
 {
     juce::String out;
-    for (auto* parameter : plugin.getParameters())
-        out << parameter->getName (256) << ": " << parameter->getCurrentValueAsText() << "\n";
+    for (auto* parameter : host.getInstance()->getParameters())
+        out << parameter->getName (256) << ": " << offline_host::valueText (host, *parameter) << "\n";
     return out;
 }
 
@@ -277,16 +285,13 @@ int runState (const Arguments& args)
 
     if (action == "save")
     {
-        for (const auto& id : args.setOrder)
-            if (! host.setParameterFromText (id, args.sets[id], error))
-                return fail (error);
-
-        offline_host::PluginHost::pumpMessages (50);
+        if (! applySets (args, host, error))
+            return fail (error);
 
         if (! offline_host::saveState (plugin, file, error))
             return fail (error);
 
-        std::cout << parameterValues (plugin) << "wrote: " << file.getFullPathName() << "\n";
+        std::cout << parameterValues (host) << "wrote: " << file.getFullPathName() << "\n";
         return 0;
     }
 
@@ -295,7 +300,7 @@ int runState (const Arguments& args)
 
     // The plug-in settles the restored values on its own message thread.
     offline_host::PluginHost::pumpMessages (50);
-    std::cout << parameterValues (plugin);
+    std::cout << parameterValues (host);
     return 0;
 }
 int runCommand (const Arguments& args)

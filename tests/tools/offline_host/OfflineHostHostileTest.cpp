@@ -282,7 +282,7 @@ TEST_F (OfflineHostHostile, CarelessAndHostileCommandsFailClearlyAndLoseNothing)
           { "render", inPath, outPath, "--set", "release=1", "--set", "ceiling=0", "--set", "link=100 %", "--set",
             "lookahead=0.0001 s" },
           0,
-          "Release: 1.00 ms" },
+          "Release: Auto" },
         { "editor seconds not a number",
           {},
           { "editor", file ("out.png").getFullPathName(), "--seconds", "nan" },

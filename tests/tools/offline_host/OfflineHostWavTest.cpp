@@ -2,6 +2,7 @@
 // size before anything is allocated, every supported format, writes that fail leaving the old
 // file whole.
 
+#include "ToolRun.h"
 #include "WavFile.h"
 
 #include "support/FileSizeLimit.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -28,6 +31,9 @@ struct Fields
     juce::int64 ds64DataBytes = -1;     // RF64 only
     int frames = 1000;
     juce::uint32 chunkBeforeData = 0; // a "bext" chunk declaring this size (0: none)
+    int emptyChunksBeforeFormat = 0;
+    bool listAfterData = false; // a "LIST" chunk after the audio, counted in the RIFF size
+    int zerosAfterData = 0;
 };
 
 // A small WAV file of a ramp, with any header field as given.
@@ -39,7 +45,7 @@ juce::MemoryBlock wavBytes (const Fields& f)
 
     juce::MemoryOutputStream out;
     out.write (f.riff, 4);
-    out.writeInt (0);
+    out.writeInt (0); // the RIFF size, written at the end when there is a chunk after the audio
     out.write ("WAVE", 4);
 
     if (juce::String (f.riff) == "RF64")
@@ -49,6 +55,12 @@ juce::MemoryBlock wavBytes (const Fields& f)
         out.writeInt64 (0);
         out.writeInt64 (f.ds64DataBytes >= 0 ? f.ds64DataBytes : dataBytes);
         out.writeInt64 (f.frames);
+        out.writeInt (0);
+    }
+
+    for (int i = 0; i < f.emptyChunksBeforeFormat; ++i)
+    {
+        out.write ("JUNK", 4);
         out.writeInt (0);
     }
 
@@ -74,6 +86,21 @@ juce::MemoryBlock wavBytes (const Fields& f)
     for (juce::uint32 i = 0; i < dataBytes; ++i)
         out.writeByte ((char) (i * 7));
 
+    out.writeRepeatedByte (0, (size_t) f.zerosAfterData);
+
+    if (f.listAfterData)
+    {
+        out.write ("LIST", 4);
+        out.writeInt (16);
+        out.write ("INFOISFT", 8);
+        out.writeInt (4);
+        out.write ("abc", 4);
+
+        const auto riffSize = (int) out.getDataSize() - 8;
+        out.setPosition (4);
+        out.writeInt (riffSize);
+    }
+
     return out.getMemoryBlock();
 }
 
@@ -82,6 +109,31 @@ juce::File writeFixture (const juce::String& name, const juce::MemoryBlock& byte
     const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
     file.replaceWithData (bytes.getData(), bytes.getSize());
     return file;
+}
+
+// The read system calls this process has made so far.
+juce::int64 readCalls()
+{
+    const auto io = juce::File ("/proc/self/io").loadFileAsString();
+    return io.fromFirstOccurrenceOf ("syscr:", false, false).trim().getLargeIntValue();
+}
+
+// Where a RIFF chunk's 32-bit size field sits, found by walking the chunks; -1 when there is none.
+int sizeFieldOf (const juce::MemoryBlock& bytes, const char* id)
+{
+    for (size_t at = 12; at + 8 <= bytes.getSize();)
+    {
+        const auto* chunk = static_cast<const char*> (bytes.getData()) + at;
+        if (std::memcmp (chunk, id, 4) == 0)
+            return (int) at + 4;
+        at += 8 + ((juce::uint32) juce::ByteOrder::littleEndianInt (chunk + 4) + 1) / 2 * 2;
+    }
+    return -1;
+}
+
+juce::uint32 field (const juce::MemoryBlock& bytes, int offset)
+{
+    return (juce::uint32) juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + offset);
 }
 } // namespace
 
@@ -131,6 +183,30 @@ TEST (OfflineHostWav, HeadersAreCheckedBeforeAnythingIsAllocated)
           "has no audio data", 0, "" },
         { "cut short", fields ([] (Fields& f) { f.declaredDataBytes = 4 * 1500; }), "", 1000,
           "declares 1500 frames, the file holds 1000; those 1000 frames are read" },
+        { "data size unknown (0xFFFFFFFF)", fields ([] (Fields& f) { f.declaredDataBytes = 0xffffffff; }), "", 1000,
+          "size as unknown (0xFFFFFFFF); the 1000 frames to the end of the file are read" },
+        { "a recording never finished: data size 0, audio after it",
+          fields ([] (Fields& f) { f.declaredDataBytes = 0; }), "", 1000,
+          "size as 0 but goes on, as a recording never finished does; the 1000 frames to the end of the file are "
+          "read" },
+        { "RF64 with data size 0 in its table and audio after it", fields ([] (Fields& f) {
+              f.riff = "RF64";
+              f.declaredDataBytes = 0xffffffff;
+              f.ds64DataBytes = 0;
+          }),
+          "", 1000, "the 1000 frames to the end of the file are read" },
+        { "empty data, then a chunk the RIFF size counts", fields ([] (Fields& f) {
+              f.frames = 0;
+              f.listAfterData = true;
+          }),
+          "", 0, "" },
+        { "audio, then a chunk the RIFF size counts", fields ([] (Fields& f) { f.listAfterData = true; }), "", 1000,
+          "" },
+        { "empty data, then less than a frame", fields ([] (Fields& f) {
+              f.frames = 0;
+              f.zerosAfterData = 3;
+          }),
+          "", 0, "" },
         { "not RIFF", fields ([] (Fields& f) { f.riff = "RIFX"; }), "is not a WAV file", 0, "" },
     };
 
@@ -160,6 +236,120 @@ TEST (OfflineHostWav, HeadersAreCheckedBeforeAnythingIsAllocated)
 
         file.deleteFile();
     }
+}
+
+TEST (OfflineHostWav, AnUnknownDataSizeReadsToTheEndOfAFileOver4GiB)
+{
+    // 16-bit stereo whose data chunk gives its size as 0xFFFFFFFF, followed by 4.5 GB of zeros
+    // that take no room on disk.
+    const juce::int64 frames = 1125000000, dataBytes = frames * 4;
+    const auto file = writeFixture ("velto-over-4gib.wav", wavBytes ([] {
+                                        Fields f;
+                                        f.declaredDataBytes = 0xffffffff;
+                                        f.frames = 0;
+                                        return f;
+                                    }()));
+    const auto header = file.getSize();
+    ASSERT_GT (dataBytes, (juce::int64) 0xffffffff);
+
+    for (const juce::int64 extra : { 0, 3 }) // a whole number of frames, then a frame cut short
+    {
+        SCOPED_TRACE (extra);
+        ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (header + dataBytes + extra)), 0);
+
+        offline_host::WavReader reader;
+        juce::String error;
+        ASSERT_TRUE (reader.open (file, error)) << error;
+        EXPECT_EQ (reader.getNumFrames(), frames);
+        EXPECT_TRUE (reader.getWarning().contains ("the 1125000000 frames to the end of the file are read"))
+            << reader.getWarning();
+
+        juce::AudioBuffer<float> block (2, 4096);
+        ASSERT_TRUE (reader.read (block, 0, 4096, error)) << error;
+        EXPECT_EQ (block.getMagnitude (0, 4096), 0.0f);
+    }
+
+    file.deleteFile();
+}
+
+TEST (OfflineHostWav, ChunksBeforeTheAudioAreWalkedABufferAtATime)
+{
+    // 200,000 empty chunks (1.6 MB) before the format: a file of them opens in a few dozen
+    // reads, and its audio is what the same file without them holds.
+    Fields plain, padded;
+    padded.emptyChunksBeforeFormat = 200000;
+    const auto withChunks = writeFixture ("velto-chunks.wav", wavBytes (padded));
+    const auto without = writeFixture ("velto-plain.wav", wavBytes (plain));
+
+    offline_host::WavReader reader;
+    juce::String error;
+    const auto before = readCalls();
+    ASSERT_TRUE (reader.open (withChunks, error)) << error;
+    const auto reads = readCalls() - before;
+    EXPECT_GT (reads, 0);
+    EXPECT_LT (reads, 200) << "reads to open a file with " << padded.emptyChunksBeforeFormat << " chunks";
+
+    ASSERT_EQ (reader.getNumFrames(), 1000);
+    juce::AudioBuffer<float> samples (2, 1000);
+    ASSERT_TRUE (reader.read (samples, 0, 1000, error)) << error;
+
+    offline_host::WavContents expected;
+    ASSERT_TRUE (offline_host::readWav (without, expected, error)) << error;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (samples.getSample (c, i), expected.samples.getSample (c, i)) << c << " " << i;
+
+    withChunks.deleteFile();
+    without.deleteFile();
+}
+
+TEST (OfflineHostWav, RiffSizeIsTheFilesLengthLessItsFirstEightBytes)
+{
+    struct Case
+    {
+        SampleFormat format;
+        int channels, frames;
+    };
+
+    // 24-bit mono with an odd number of frames is the one layout whose audio takes an odd number
+    // of bytes and needs a pad byte.
+    const Case cases[] = {
+        { SampleFormat::pcm24, 1, 1001 }, { SampleFormat::pcm24, 1, 1000 },   { SampleFormat::pcm24, 2, 1001 },
+        { SampleFormat::pcm16, 1, 1001 }, { SampleFormat::float32, 1, 1001 }, { SampleFormat::pcm24, 1, 1 },
+    };
+
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-odd.wav");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (offline_host::describe (c.format) + ", " + juce::String (c.channels) + " ch, "
+                      + juce::String (c.frames) + " frames");
+        juce::AudioBuffer<float> samples (c.channels, c.frames);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < c.frames; ++i)
+                samples.setSample (ch, i, 0.5f * (float) std::sin (0.05 * i + ch));
+
+        juce::String error;
+        ASSERT_TRUE (offline_host::writeWav (file, samples, 48000.0, c.format, error)) << error;
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto audioBytes = (juce::uint32) (c.frames * c.channels * offline_host::bytesPerSample (c.format));
+        const auto dataField = sizeFieldOf (bytes, "data");
+        ASSERT_GT (dataField, 0);
+
+        EXPECT_EQ (field (bytes, 4), (juce::uint32) bytes.getSize() - 8);
+        EXPECT_EQ (field (bytes, dataField), audioBytes);
+        EXPECT_EQ (bytes.getSize(), (size_t) dataField + 4 + audioBytes + (audioBytes & 1));
+        EXPECT_EQ (bytes.getSize() % 2, 0u);
+
+        offline_host::WavContents back;
+        ASSERT_TRUE (offline_host::readWav (file, back, error)) << error;
+        EXPECT_EQ (back.samples.getNumSamples(), c.frames);
+        EXPECT_TRUE (back.warning.isEmpty()) << back.warning;
+    }
+
+    file.deleteFile();
 }
 
 TEST (OfflineHostWav, SpecialAndMissingFilesAreRefusedWithoutReading)
@@ -252,4 +442,70 @@ TEST (OfflineHostWav, AFailedWriteLeavesTheOldFile)
     EXPECT_TRUE (error.contains (file.getFullPathName())) << error;
     EXPECT_EQ (file.loadFileAsString(), before);
     file.deleteFile();
+}
+
+TEST (OfflineHostWav, RenderReadsAudioOfUnwrittenSizeAndWritesAnOddSizeWhole)
+{
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-wav-render");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto in = folder.getChildFile ("in.wav"), out = folder.getChildFile ("out.wav");
+
+    struct Case
+    {
+        const char* what;
+        int channels, frames;
+        SampleFormat format;
+        juce::int64 dataSize, riffSize; // -1: as written
+        const char* warning;            // empty: none
+    };
+
+    const Case cases[] = {
+        { "a recording never finished", 2, 24000, SampleFormat::pcm16, 0, 36,
+          "as a recording never finished does; the 24000 frames to the end of the file are read" },
+        { "a RIFF size of 0 too", 2, 24000, SampleFormat::pcm16, 0, 0, "the 24000 frames to the end" },
+        { "a streamed file", 2, 24000, SampleFormat::pcm16, 0xffffffff, 0xffffffff,
+          "as unknown (0xFFFFFFFF); the 24000 frames to the end of the file are read" },
+        { "24-bit mono, odd frames", 1, 1001, SampleFormat::pcm24, -1, -1, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // A tone with a click 100 frames before the end, as sizes in the header say or not.
+        juce::AudioBuffer<float> samples (c.channels, c.frames);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < c.frames; ++i)
+                samples.setSample (ch, i, i == c.frames - 100 ? 0.5f : 0.01f * (float) std::sin (0.03 * i));
+
+        juce::String error;
+        ASSERT_TRUE (offline_host::writeWav (in, samples, 48000.0, c.format, error)) << error;
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (in.loadFileAsData (bytes));
+        if (c.dataSize >= 0)
+            bytes.copyFrom (&c.dataSize, sizeFieldOf (bytes, "data"), 4); // little-endian, as the file
+        if (c.riffSize >= 0)
+            bytes.copyFrom (&c.riffSize, 4, 4);
+        ASSERT_TRUE (in.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto run = offline_host::test::runTool ({ "render", in.getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains (juce::String (c.frames) + " frames\n")) << run.output;
+        EXPECT_EQ (run.output.contains ("warning: "), juce::String (c.warning).isNotEmpty()) << run.output;
+        EXPECT_TRUE (run.output.contains (c.warning)) << run.output;
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (out.loadFileAsData (written));
+        EXPECT_EQ (field (written, 4), (juce::uint32) written.getSize() - 8);
+
+        offline_host::WavContents rendered;
+        ASSERT_TRUE (offline_host::readWav (out, rendered, error)) << error;
+        EXPECT_TRUE (rendered.warning.isEmpty()) << rendered.warning;
+        ASSERT_EQ (rendered.samples.getNumSamples(), c.frames);
+        EXPECT_GT (rendered.samples.getMagnitude (0, c.frames - 100, 1), 0.3f); // the click, in its place
+    }
+
+    folder.deleteRecursively();
 }

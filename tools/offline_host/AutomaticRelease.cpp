@@ -1,0 +1,34 @@
+#include "AutomaticRelease.h"
+
+namespace offline_host
+{
+namespace
+{
+    // The normalised "release" at or below which the limiter releases automatically.
+    constexpr float automaticReleaseLimit = 0.0001f;
+
+    bool releasesAutomatically (const PluginHost& host)
+    {
+        const auto* release = host.parameterWithId ("release");
+        return release != nullptr && release->getValue() <= automaticReleaseLimit;
+    }
+} // namespace
+
+void applyAutoReleaseSwitch (PluginHost& host)
+{
+    auto* autoRelease = host.parameterWithId ("autoRelease");
+    auto* release = host.parameterWithId ("release");
+
+    if (autoRelease != nullptr && release != nullptr && autoRelease->getValue() >= 0.5f
+        && release->getValue() > automaticReleaseLimit)
+        release->setValueNotifyingHost (0.0f);
+}
+
+juce::String valueText (const PluginHost& host, juce::AudioProcessorParameter& parameter)
+{
+    if (&parameter == host.parameterWithId ("release") && releasesAutomatically (host))
+        return "Auto";
+
+    return parameter.getCurrentValueAsText();
+}
+} // namespace offline_host
