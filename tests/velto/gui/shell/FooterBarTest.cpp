@@ -113,10 +113,11 @@ namespace
 using namespace velto;
 using namespace velto::test;
 
-// Three lines or more at the footer's sizes: too long for its two.
+// Three lines or more even at the footer's smallest size: too long for its two.
 const char* const longHelp =
     "Release: how fast gain reduction recovers after a peak. Shorter settings sound louder but may distort the "
-    "low end; longer ones keep the mix calm. All the way down, the release follows the programme by itself";
+    "low end; longer ones keep the mix calm and open. All the way down, the release follows the programme by "
+    "itself: quick after short peaks, slower under sustained limiting, scaled by the Style like the knob";
 
 // Two lines at the wrapped size.
 const char* const twoLineHelp =
