@@ -54,12 +54,12 @@ public:
     bool needsPanel (const juce::String& text) const;
 
     /**
-        Where the panel shows a text, in the host's coordinates, for the control it belongs to
-        (host coordinates): inside the host above the footer, as wide as the help line (the whole
-        width when that is too narrow for the text to fit), and the first of these that is clear
-        of the control: rising from the footer's top edge; just above the control; rising from
-        the footer beside the control, on the side with more room. When none is, rising from the
-        footer.
+        Where the panel shows a text, for the control it belongs to; both in the host's
+        coordinates. Inside the host above the footer, as wide as the help line (the whole width
+        when the text is too tall for the room at that width), at the first of these places that
+        is clear of the control: rising from the footer's top edge; just above the control;
+        rising from the footer beside the control, on the side with more room. When none is,
+        rising from the footer.
     */
     juce::Rectangle<int> panelBounds (const juce::String& text, juce::Rectangle<int> control) const;
 

@@ -218,6 +218,31 @@ TEST_F (HelpPanelPlacement, RisesFromTheFooterElseAboveOrBesideTheControl)
     }
 }
 
+TEST_F (HelpPanelPlacement, AHelpTallerThanTheEditorTakesItsWholeWidthAndStaysInside)
+{
+    ShellProduct p;
+    ShellEditor e (p);
+    auto& footer = e.footer;
+    auto& panel = footer.getHelpPanel();
+
+    // About 9,000 characters of words: more lines than the editor holds even at its full width.
+    const auto endless = juce::String::repeatedString (juce::String (longHelp) + ". ", 30);
+    e.knob.getProperties().set (FooterBar::helpProperty, endless);
+    footer.mouseEnter (mouseEvent (e.knob, { 5, 5 }));
+    ASSERT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (4, 4, 812, footer.getY() - 4));
+
+    RecordingCanvas canvas (panel.getWidth(), panel.getHeight());
+    panel.paint (canvas.g);
+    ASSERT_FALSE (canvas.context.glyphs.empty());
+    for (const auto& glyph : canvas.context.glyphs)
+    {
+        EXPECT_GE (glyph.font.getHeight(), FooterBar::wrappedSize);
+        EXPECT_LE (glyph.y + glyph.font.getDescent(), (float) panel.getHeight());
+    }
+    footer.mouseExit (mouseEvent (e.knob, { 5, 5 }));
+}
+
 TEST_F (HelpPanelPlacement, PanelIsDrawnInFrontAndLetsThePointerThrough)
 {
     ShellProduct p;
