@@ -249,5 +249,17 @@ TEST_F (FooterHelp, ReleaseHelpIsDrawnOverTheScreenAndPlateClearOfTheKnob)
         for (int x = 0; x < own.getWidth(); ++x)
             different += shot.getPixelAt (at.getX() + x, at.getY() + y) != own.getPixelAt (x, y) ? 1 : 0;
     EXPECT_EQ (different, 0);
+
+    // A host window of an extreme shape: still inside the editor, still clear of the knob.
+    for (const auto size : { juce::Point<int> (2460, 600), juce::Point<int> (820, 1800) })
+    {
+        editor->setSize (size.x, size.y);
+        editor->footer.mouseEnter (mouseEvent (knob, { 30.0f, 50.0f }));
+        ASSERT_TRUE (panel.isVisible());
+        const auto onEditor = editor->getLocalArea (&panel, panel.getLocalBounds().toFloat());
+        EXPECT_TRUE (editor->getLocalBounds().toFloat().contains (onEditor)) << onEditor.toString();
+        EXPECT_FALSE (onEditor.intersects (editor->getLocalArea (&knob, knob.getLocalBounds().toFloat())));
+        editor->footer.mouseExit (mouseEvent (knob, {}));
+    }
 }
 } // namespace tamrick::test
