@@ -1,6 +1,7 @@
 // The limiter's editor as a user sees it at the interface sizes of the settings menu and the
-// smallest one: after a few seconds of drum-like hits, with the longest help texts in the footer
-// and with a preset name far too long for its field.
+// smallest one: after a few seconds of drum-like hits, with the Release knob's help risen in its
+// panel over the editor, with the screen's help in the footer, and with a preset name far too long
+// for its field.
 
 #include "LimiterGallery.h"
 

@@ -1,5 +1,6 @@
 // The editor shell as a user sees it: an editor with an empty body in each skin, plain with an
-// edited preset, with the preset browser open, searching, and with the save prompts.
+// edited preset, with a help too long for the footer risen in its panel, with the preset browser
+// open, searching, and with the save prompts.
 
 #include "ShellGallery.h"
 
@@ -50,10 +51,28 @@ public:
 class GalleryEditor : public VeltoEditor
 {
 public:
-    explicit GalleryEditor (VeltoProcessor& p) : VeltoEditor (p, "Tamrick", galleryAccent, 820, 600) { finishSetup(); }
+    explicit GalleryEditor (VeltoProcessor& p) : VeltoEditor (p, "Tamrick", galleryAccent, 820, 600)
+    {
+        spot.getProperties().set (
+            FooterBar::helpProperty,
+            "Release: how fast gain reduction recovers after a peak. Shorter settings sound louder but may distort "
+            "the low end; longer ones keep the mix calm and open. All the way down, the release follows the "
+            "programme by itself: quick after short peaks, slower under sustained limiting");
+        content.addAndMakeVisible (spot);
+        finishSetup();
+    }
 
-    void layoutBody (juce::Rectangle<int>) override {}
+    ~GalleryEditor() override { content.removeChildComponent (&spot); }
+
+    void layoutBody (juce::Rectangle<int> body) override
+    {
+        spot.setBounds (body.getX() + 300, body.getBottom() - 130, 70, 110);
+    }
+
     HeaderBar& getHeader() { return header; }
+
+    /** Where a control with a long help would be. */
+    juce::Component spot;
 };
 
 const char* skinName (Skin skin)
@@ -86,6 +105,16 @@ bool writeShellGallery (const juce::File& folder)
             ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
                            folder.getChildFile (name + ".png"))
                 && ok;
+
+            const auto now = juce::Time::getCurrentTime();
+            const juce::MouseEvent overSpot (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                             &editor.spot, &editor.spot, now, {}, now, 0, false);
+            editor.footer.mouseEnter (overSpot);
+            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale),
+                           folder.getChildFile (name + "-long-help.png"))
+                && ok;
+            editor.footer.mouseExit (overSpot);
 
             editor.getHeader().showPresetBrowser ({});
             if (auto* browser = editor.getHeader().getBrowser())

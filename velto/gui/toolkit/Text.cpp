@@ -199,6 +199,15 @@ namespace text
         w.glyphs.draw (g);
     }
 
+    LineCount wrappedLineCount (const juce::Font& font, const juce::String& text, float width)
+    {
+        if (text.isEmpty())
+            return {};
+
+        const auto w = wrap (font, text, width, juce::Justification::left);
+        return { (int) w.lineStarts.size(), w.firstSplit == w.lineStarts.size() };
+    }
+
     void drawSingleLineText (juce::Graphics& g, const juce::String& text, int startX, int baselineY,
                              juce::Justification justification)
     {

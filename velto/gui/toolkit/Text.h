@@ -39,6 +39,16 @@ namespace text
     void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                           juce::Justification justification, float minimumHeight);
 
+    /** The lines a text takes when broken between words, as drawWrappedText breaks it. */
+    struct LineCount
+    {
+        int lines = 0;
+        bool wordsWhole = true; // false when a word alone is wider than the width and is split
+    };
+
+    /** How many lines drawWrappedText breaks a text into at a font and width without shrinking it. */
+    LineCount wrappedLineCount (const juce::Font& font, const juce::String& text, float width);
+
     /** One line from a start point on a baseline; right or centred justification moves it left. */
     void drawSingleLineText (juce::Graphics& g, const juce::String& text, int startX, int baselineY,
                              juce::Justification justification);

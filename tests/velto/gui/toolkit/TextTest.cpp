@@ -378,3 +378,53 @@ TEST_F (TextTest, WrappedTextBreaksBetweenWordsAndShrinksOnlyAsFarAsItMust)
         EXPECT_NEAR (top - (float) c.area.getY(), (float) c.area.getBottom() - bottom, 1.5f);
     }
 }
+
+TEST_F (TextTest, WrappedLineCountIsWhatWrappedTextDrawsAtFullSize)
+{
+    const auto font = velto::Theme::font (13, velto::Regular);
+    const juce::String sentence ("Gain drives the signal into the limiter and the ceiling holds the output below it");
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        int width;
+        bool wordsWhole;
+        int lines; // 0: more than two
+    };
+
+    const Case cases[] = {
+        { "one line", "Gain into the limiter", 300, true, 1 },
+        { "two lines", sentence, 400, true, 2 },
+        { "many lines", sentence, 120, true, 0 },
+        { "a word wider than the line", "Lookaheadlookahead lookahead", 60, false, 0 },
+    };
+
+    EXPECT_EQ (velto::text::wrappedLineCount (font, {}, 100.0f).lines, 0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto count = velto::text::wrappedLineCount (font, c.text, (float) c.width);
+        EXPECT_EQ (count.wordsWhole, c.wordsWhole);
+        if (c.lines > 0)
+            EXPECT_EQ (count.lines, c.lines);
+        else
+            EXPECT_GT (count.lines, 2);
+
+        // Drawn without shrinking in an area tall enough: exactly that many lines.
+        RecordingCanvas canvas (800, 800);
+        canvas.g.setFont (font);
+        velto::text::drawWrappedText (canvas.g, c.text, { 0, 0, c.width, 700 }, juce::Justification::topLeft,
+                                      font.getHeight());
+        std::set<float> baselines;
+        for (const auto& g : canvas.context.glyphs)
+            baselines.insert (g.y);
+
+        if (c.wordsWhole)
+        {
+            EXPECT_EQ ((int) baselines.size(), count.lines);
+            EXPECT_EQ (canvas.context.glyphText(), c.text.removeCharacters (" "));
+        }
+    }
+}
