@@ -29,7 +29,8 @@ const char* const usage =
     "    opens the plug-in's editor in a window (needs a display: xvfb-run), plays the demo signal\n"
     "    through it in real time for T seconds (more than 0, at most 600; default 3), writes a PNG\n"
     "    of the editor and prints its size and the share of one CPU core spent outside the audio\n"
-    "    thread; S is the host's display scale, 0.25 to 4 (default 1).\n";
+    "    thread; S is the host's display scale, 0.25 to 4 (default 1); the header names the\n"
+    "    --preset as after loading it in the plug-in.\n";
 
 namespace
 {

@@ -1,6 +1,7 @@
 #include "Presets.h"
 
 #include "AutomaticRelease.h"
+#include "StateFile.h"
 #include "velto/storage/PresetFile.h"
 #include "velto/storage/PresetFolder.h"
 #include "velto/storage/UntrustedFile.h"
@@ -25,6 +26,8 @@ namespace
 
     // The plug-in's short name, which names its preset folder.
     const juce::String productName ("Tamrick");
+    // The attribute of the plug-in's state that names its current preset.
+    const juce::String presetNameAttribute ("presetName");
 
     juce::String utf8 (const char* text)
     {
@@ -134,6 +137,17 @@ bool applyPreset (PluginHost& host, const Preset& preset, juce::String& error)
     }
 
     applyAutoReleaseSwitch (host);
+    return true;
+}
+
+bool makeCurrent (PluginHost& host, const Preset& preset, juce::String& error)
+{
+    if (host.getInstance() == nullptr
+        || ! setStateAttribute (*host.getInstance(), presetNameAttribute, preset.name, error))
+        return false;
+
+    // The plug-in applies a state on its own message thread.
+    PluginHost::pumpMessages (50);
     return true;
 }
 } // namespace offline_host

@@ -34,4 +34,8 @@ bool readPresetValues (const Preset& preset, velto::PresetFile::Values& values, 
     bypass to its default, then the preset's values through the plug-in's own value parsers
     (choices and switches by index), then release to its minimum when automatic release is on. */
 bool applyPreset (PluginHost& host, const Preset& preset, juce::String& error);
+
+/** Names a preset the plug-in's current one, as its own preset load does: the name goes into
+    the plug-in's state, so its editor shows it, marked edited only where the values differ. */
+bool makeCurrent (PluginHost& host, const Preset& preset, juce::String& error);
 } // namespace offline_host

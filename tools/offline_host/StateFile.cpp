@@ -22,6 +22,19 @@ namespace
         const auto digits = (juce::int64) text.length() - dot - 1;
         return text.substring (0, dot).getLargeIntValue() <= digits * 6 / 8;
     }
+
+    // The block juce::AudioProcessor::copyXmlToBinary writes: "VC2!", the text's byte count,
+    // the text and a zero.
+    constexpr size_t xmlBlockHeaderBytes = 8;
+
+    size_t xmlBlockBytes (const juce::MemoryBlock& block)
+    {
+        if (block.getSize() <= xmlBlockHeaderBytes)
+            return 0;
+
+        const auto textBytes = juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4);
+        return xmlBlockHeaderBytes + (size_t) textBytes + 1;
+    }
 } // namespace
 
 bool saveState (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error)
@@ -67,6 +80,44 @@ bool loadState (juce::AudioPluginInstance& plugin, const juce::File& file, juce:
         }
     }
 
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
+    return true;
+}
+
+bool setStateAttribute (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& value,
+                        juce::String& error)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+
+    const auto host = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto* part = host != nullptr && host->hasTagName (hostStateTag) ? host->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock component;
+
+    if (part == nullptr || ! component.fromBase64Encoding (part->getAllSubText()))
+    {
+        error = "the plug-in gave no state";
+        return false;
+    }
+
+    // The plug-in's own block comes first; JUCE's plug-in wrapper keeps data of its own after it.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    const auto ownBytes = xmlBlockBytes (component);
+
+    if (xml == nullptr || ownBytes > component.getSize())
+    {
+        error = "the plug-in's state is not the XML it writes";
+        return false;
+    }
+
+    xml->setAttribute (name, value);
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary (*xml, changed);
+    changed.append (static_cast<const char*> (component.getData()) + ownBytes, component.getSize() - ownBytes);
+
+    part->deleteAllTextElements();
+    part->addTextElement (changed.toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary (*host, state);
     plugin.setStateInformation (state.getData(), (int) state.getSize());
     return true;
 }

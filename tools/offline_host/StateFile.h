@@ -10,4 +10,9 @@ bool saveState (juce::AudioPluginInstance& plugin, const juce::File& file, juce:
 
 /** Gives a state written by saveState back to the plug-in through the VST3 interface. */
 bool loadState (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error);
+
+/** Sets one attribute on the root of the plug-in's own state and gives the state back through
+    the VST3 interface; everything else in it stays as the plug-in wrote it. */
+bool setStateAttribute (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& value,
+                        juce::String& error);
 } // namespace offline_host

@@ -121,6 +121,10 @@ int runEditor (const Arguments& args)
     if (! loadConfigured (args, args.sampleRate, presets, host, preset, error))
         return fail (error);
 
+    // The editor names the preset as after a load in the plug-in (render leaves the state alone).
+    if (preset != nullptr && ! offline_host::makeCurrent (host, *preset, error))
+        return fail (error);
+
     const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[0]);
     offline_host::EditorReport report;
 

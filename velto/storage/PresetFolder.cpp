@@ -85,7 +85,7 @@ juce::String PresetFolder::legalName (const juce::String& name)
         if (*p >= 0x20 && *p != 0x7f)
             visible += *p;
 
-    auto legal = trimForFileName (juce::File::createLegalFileName (visible.trim()));
+    auto legal = trimForFileName (juce::File::createLegalFileName (visible.trim()).substring (0, maxNameLength));
 
     const auto maxNameBytes = static_cast<size_t> (maxFileNameBytes - temporarySuffixBytes
                                                    - static_cast<int> (std::strlen (PresetFile::extension)));
@@ -94,5 +94,13 @@ juce::String PresetFolder::legalName (const juce::String& name)
         legal = trimForFileName (legal.dropLastCharacters (1));
 
     return legal;
+}
+
+juce::String PresetFolder::shortenedName (const juce::String& name)
+{
+    if (name.length() <= maxNameLength)
+        return name;
+
+    return trimForFileName (name.substring (0, maxNameLength));
 }
 } // namespace velto

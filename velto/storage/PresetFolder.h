@@ -49,9 +49,17 @@ public:
         name would reach outside it. */
     static juce::File presetFileIn (const juce::File& folder, const juce::String& legalName);
 
+    /** The most characters a preset name keeps: juce::File::createLegalFileName cuts a longer
+        name to this length, and a legal name is never longer. */
+    static constexpr int maxNameLength = 128;
+
     /** The file name, without extension, that a preset name is saved under; empty when nothing
         legal is left of it. */
     static juce::String legalName (const juce::String& name);
+
+    /** A name longer than maxNameLength cut to that length, without the blanks and dots that
+        saving trims from its ends; a shorter name comes back as it is. */
+    static juce::String shortenedName (const juce::String& name);
 
 private:
     juce::String shortName;

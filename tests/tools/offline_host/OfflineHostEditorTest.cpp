@@ -58,6 +58,47 @@ TEST (OfflineHostEditor, WritesThePictureAndReportsSizeAndLoad)
     png.deleteFile();
 }
 
+// With --preset the header names the preset, unedited, as after loading it in the plug-in: the
+// preset field differs from the same preset with an edit (the edited mark) and from no preset.
+TEST (OfflineHostEditor, PresetIsNamedInTheHeader)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
+
+    // The header's preset field in the limiter's editor at scale 1.
+    const juce::Rectangle<int> field (277, 8, 238, 34);
+
+    const auto fieldPicture = [&] (juce::StringArray options) {
+        const auto png = juce::File::createTempFile (".png");
+        juce::StringArray args { "editor", png.getFullPathName(), "--seconds", "1" };
+        args.addArray (options);
+        const auto run = runTool (args);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        auto image = juce::ImageFileFormat::loadFrom (png);
+        png.deleteFile();
+        EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (820, 600)) << run.output;
+        return image.isValid() ? image.getClippedImage (field).createCopy() : juce::Image();
+    };
+
+    const auto same = [] (const juce::Image& a, const juce::Image& b) {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    const auto named = fieldPicture ({ "--preset", "Loud Master" });
+    const auto edited = fieldPicture ({ "--preset", "Loud Master", "--set", "gain=9" });
+    const auto none = fieldPicture ({});
+    ASSERT_TRUE (named.isValid() && edited.isValid() && none.isValid());
+
+    EXPECT_FALSE (same (named, edited)) << "the edited mark shows either way";
+    EXPECT_FALSE (same (named, none)) << "the preset's name is not shown";
+}
+
 TEST (OfflineHostEditor, RefusesBadArguments)
 {
     EXPECT_NE (runTool ({ "editor" }).exitCode, 0);

@@ -50,8 +50,8 @@ protected:
         return xml.toString();
     }
 
-    // The parameter values (real units) in the state that the plug-in writes of itself.
-    static std::map<juce::String, double> pluginValues (PluginHost& host)
+    // The state that the plug-in writes of itself.
+    static std::unique_ptr<juce::XmlElement> pluginState (PluginHost& host)
     {
         PluginHost::pumpMessages (100);
         juce::TemporaryFile file (".state");
@@ -61,13 +61,19 @@ protected:
         juce::MemoryBlock block;
         file.getFile().loadFileAsData (block);
         const auto wrapper = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-        std::map<juce::String, double> values;
         if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
-            return values;
+            return {};
 
         juce::MemoryBlock component;
         component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
-        if (const auto state = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize()))
+        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    }
+
+    // The parameter values (real units) in that state.
+    static std::map<juce::String, double> pluginValues (PluginHost& host)
+    {
+        std::map<juce::String, double> values;
+        if (const auto state = pluginState (host))
             for (auto* child : state->getChildWithTagNameIterator ("PARAM"))
                 values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
         return values;
@@ -162,6 +168,44 @@ TEST_F (OfflineHostPresets, LoadingReachesThePlugin)
             ASSERT_EQ (actual.count (id), 1u) << id;
             EXPECT_NEAR (actual.at (id), value, std::abs (value) * 1e-4 + 1e-4) << id;
         }
+    }
+}
+
+// The editor's header reads the current preset's name from the plug-in's state; the edited mark
+// compares the values with that preset's. Making a loaded preset current names it there and
+// leaves every value, and the rest of the state, as the load left them.
+TEST_F (OfflineHostPresets, MakingCurrentNamesThePresetInThePluginState)
+{
+    writeUserPreset (juce::String::fromUTF8 ("Caf\xc3\xa9 & Co"), presetText ({ { "gain", 3.5 }, { "style", 1.0 } }));
+    const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
+
+    for (const char* name : { "Loud Master", "Caf\xc3\xa9 & Co" })
+    {
+        const auto presetName = juce::String::fromUTF8 (name);
+        SCOPED_TRACE (presetName);
+        const auto* preset = offline_host::findPreset (presets, presetName);
+        ASSERT_NE (preset, nullptr);
+
+        // A session that the host restored with a larger editor, bypassed.
+        auto host = loadPlugin();
+        juce::String error;
+        ASSERT_TRUE (offline_host::setStateAttribute (*host->getInstance(), "uiScale", "1.5", error)) << error;
+        ASSERT_TRUE (host->setParameterFromText ("bypass", "On", error)) << error;
+        ASSERT_TRUE (offline_host::applyPreset (*host, *preset, error)) << error;
+        const auto loaded = pluginState (*host);
+        ASSERT_NE (loaded, nullptr);
+        EXPECT_FALSE (loaded->hasAttribute ("presetName"));
+        EXPECT_EQ (loaded->getDoubleAttribute ("uiScale"), 1.5);
+
+        ASSERT_TRUE (offline_host::makeCurrent (*host, *preset, error)) << error;
+        const auto current = pluginState (*host);
+        ASSERT_NE (current, nullptr);
+        EXPECT_EQ (current->getStringAttribute ("presetName"), presetName);
+
+        // The same state but for the name: values, A/B slots, view properties, bypass.
+        current->removeAttribute ("presetName");
+        EXPECT_TRUE (current->isEquivalentTo (loaded.get(), true)) << loaded->toString() << "\n" << current->toString();
+        EXPECT_EQ (pluginValues (*host)["bypass"], 1.0);
     }
 }
 

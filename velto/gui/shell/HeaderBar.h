@@ -64,7 +64,9 @@ public:
     void showPresetBrowser (const juce::String& initialSearch);
     /** Asks for a name and saves the current settings as a user preset. */
     void showSaveDialog();
-    /** Opens a prompt with one text field; onConfirm gets the trimmed text when it is not empty. */
+    /** Opens a prompt with one text field for a preset name, which starts with initialText cut
+        to the longest name a preset can have and takes no more than that; onConfirm gets the
+        trimmed text when it is not empty. */
     void showTextPrompt (const juce::String& title, const juce::String& initialText, const juce::String& confirmLabel,
                          std::function<void (const juce::String&)> onConfirm);
     /** Opens a question with a confirm and a Cancel button. */

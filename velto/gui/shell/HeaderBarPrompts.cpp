@@ -69,8 +69,11 @@ void HeaderBar::openPrompt (const juce::String& title, const juce::String& messa
 void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& initialText,
                                 const juce::String& confirmLabel, std::function<void (const juce::String&)> onConfirm)
 {
+    // No preset name is longer than the file name it becomes. A field holding more than that
+    // (a name from a host state can be any length) keeps the message thread busy while shown.
     const auto controls = [&] (juce::AlertWindow& window) {
-        window.addTextEditor ("text", initialText, {}, false);
+        window.addTextEditor ("text", PresetFolder::shortenedName (initialText), {}, false);
+        window.getTextEditor ("text")->setInputRestrictions (PresetFolder::maxNameLength);
         window.addButton (confirmLabel, 1, juce::KeyPress (juce::KeyPress::returnKey));
         window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     };

@@ -1,9 +1,12 @@
 // The header's save and rename prompts: typed names, names the browser keeps for itself, saving
-// over and renaming onto another user preset, and a file that has gone.
+// over and renaming onto another user preset, a file that has gone, and a current name far
+// longer than any preset name.
 
 #include "ShellFixture.h"
 
+#include "support/Deadline.h"
 #include "velto/gui/shell/PresetBrowser.h"
+#include "velto/storage/PresetFolder.h"
 
 namespace
 {
@@ -241,5 +244,175 @@ TEST_F (Prompts, RenamingOntoAnotherPresetSaysWhyAndChangesNothing)
     EXPECT_EQ (h.getPrompt(), nullptr);
     EXPECT_EQ (userPresetNames().joinIntoString ("|"), "Beta|Gamma");
     EXPECT_EQ (presets.getCurrentName(), "Gamma");
+}
+
+/** 100,000 characters of words and spaces, as a host state may name the current preset. */
+juce::String wordsAndSpaces (int length)
+{
+    const char* const words[] = { "warm",   "glue",  "for",    "the",   "late", "evening", "mix",      "bus",
+                                  "second", "verse", "master", "tape",  "air",  "on",      "drums",    "bright",
+                                  "and",    "wide",  "vocal",  "final", "cut",  "loud",    "streaming" };
+    juce::Random random (1234);
+    std::string text;
+
+    while ((int) text.size() < length)
+        text.append (words[random.nextInt ((int) std::size (words))]).append (" ");
+
+    text.resize ((size_t) length);
+    return juce::String (text);
+}
+
+/** The editor in a real window, with a current name that came in with a host state. */
+struct PromptsOnScreen : Prompts
+{
+    void SetUp() override
+    {
+        Prompts::SetUp();
+        if (IsSkipped())
+            return;
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (100);
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr && editor->isOnDesktop())
+            editor->removeFromDesktop();
+        Prompts::TearDown();
+    }
+
+    void restoreNamed (const juce::String& name)
+    {
+        juce::MemoryBlock block;
+        product->getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute ("presetName", name);
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        product->setStateInformation (block.getData(), (int) block.getSize());
+        pumpMessages (30);
+    }
+
+    void click (juce::Component& target)
+    {
+        auto* peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = editor->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        const auto time = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                                juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, time);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 1.0f, 0.0f, time + 10);
+        pumpMessages (30);
+    }
+
+    void press (const juce::KeyPress& key)
+    {
+        editor->getPeer()->handleKeyPress (key);
+        pumpMessages (10);
+    }
+
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            press (juce::KeyPress ((int) c, {}, c));
+    }
+};
+
+// A name from a host state can be any length, but none the prompts start with or take is longer
+// than a preset name can be: opening, typing, pasting and closing stay quick. Words and spaces,
+// as a run of one letter does not make the text field slow.
+TEST_F (PromptsOnScreen, CurrentNameOfAnyLengthOpensTypesAndCloses)
+{
+    auto& presets = product->presetManager();
+    auto& h = editor->getHeader();
+    ASSERT_TRUE (presets.saveUserPreset ("Alpha", {}));
+    const int alpha = presets.indexOfFile (presetFolder().getChildFile ("Alpha.veltopreset"));
+    ASSERT_GE (alpha, 0);
+
+    const auto name = wordsAndSpaces (100000);
+    const auto cut = PresetFolder::shortenedName (name);
+    ASSERT_TRUE (name.startsWith (cut));
+    ASSERT_GT (cut.length(), PresetFolder::maxNameLength - 12);
+    ASSERT_LE (cut.length(), PresetFolder::maxNameLength);
+    EXPECT_EQ (cut, cut.trim());
+
+    struct Case
+    {
+        const char* what;
+        bool rename;
+        bool escape; // else the Cancel button
+    };
+
+    const Case cases[] = {
+        { "save, Escape", false, true },
+        { "save, Cancel", false, false },
+        { "rename, Escape", true, true },
+        { "rename, Cancel", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        restoreNamed (name);
+        ASSERT_TRUE (presets.getCurrentName() == name);
+        const ScopedDeadline deadline (30.0, c.what);
+
+        if (c.rename)
+        {
+            h.showPresetBrowser ({});
+            ASSERT_NE (h.getBrowser(), nullptr);
+            h.getBrowser()->onRename (alpha);
+        }
+        else
+        {
+            click (h.saveButton);
+        }
+
+        pumpMessages (100);
+        auto* prompt = h.getPrompt();
+        ASSERT_NE (prompt, nullptr);
+        EXPECT_EQ (prompt->getName(), c.rename ? "Rename preset" : "Save preset");
+        auto* field = prompt->getTextEditor ("text");
+        ASSERT_NE (field, nullptr);
+        // Compared whole but reported by length: a failure would print the name.
+        EXPECT_TRUE (field->getText() == cut) << field->getText().length() << " characters";
+        ASSERT_TRUE (field->hasKeyboardFocus (false));
+
+        // Typing replaces the selected name; a paste or more typing stops at the longest name.
+        type ("Tape air");
+        EXPECT_EQ (field->getText(), "Tape air");
+        juce::SystemClipboard::copyTextToClipboard (name);
+        press (juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 0));
+        EXPECT_TRUE (field->getText() == "Tape air" + name.substring (0, PresetFolder::maxNameLength - 8))
+            << field->getText().length() << " characters";
+        type (" more");
+        EXPECT_EQ (field->getText().length(), PresetFolder::maxNameLength);
+
+        if (c.escape)
+        {
+            press (juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+        else
+        {
+            juce::Component* cancel = nullptr;
+            for (auto* child : prompt->getChildren())
+                if (auto* button = dynamic_cast<juce::Button*> (child);
+                    button != nullptr && button->getButtonText() == "Cancel")
+                    cancel = button;
+            ASSERT_NE (cancel, nullptr);
+            click (*cancel);
+        }
+
+        pumpMessages (30);
+        EXPECT_EQ (h.getPrompt(), nullptr);
+        EXPECT_EQ (userPresetNames().joinIntoString ("|"), "Alpha");
+        EXPECT_TRUE (presets.getCurrentName() == name);
+
+        if (h.getBrowser() != nullptr)
+            h.showPresetBrowser ({});
+        pumpMessages (30);
+    }
 }
 } // namespace
