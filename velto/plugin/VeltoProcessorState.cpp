@@ -148,14 +148,12 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    // Every reader of a node sees the first of a repeated attribute, and saving would write the
+    // last: only the first stays.
+    auto tree = state::treeWithoutRepeats (*xml);
 
     if (! tree.isValid())
         return;
-
-    // Every reader of a node sees the first of a repeated attribute, and saving would write the
-    // last: only the first stays.
-    state::keepFirstOfEachProperty (tree);
 
     for (int version = getStateVersion (tree); version <= 0; ++version)
         migrateState (tree, version);
