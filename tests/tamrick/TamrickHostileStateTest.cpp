@@ -259,6 +259,20 @@ TEST (TamrickHostileState, ARestoreSetsEveryParameterToWhatTheStateHolds)
         restore (processor, save (processor));
         EXPECT_EQ (shaping->getValue(), hostValue >= 0.5f ? 1.0f : 0.0f);
     }
+
+    // A host that moves every parameter by the smallest step without telling anyone: the state's
+    // own values still come back exactly.
+    TamrickProcessor processor;
+    restore (processor, offState);
+
+    for (auto* parameter : processor.getParameters())
+        parameter->setValue (std::nextafter (parameter->getValue(), 1.0f));
+
+    restore (processor, offState);
+
+    for (int i = 0; i < processor.getParameters().size(); ++i)
+        EXPECT_EQ (processor.getParameters()[i]->getValue(), reference.getParameters()[i]->getValue())
+            << processor.getParameters()[i]->getName (64);
 }
 
 TEST (TamrickHostileState, ARepeatedAttributeLoadsInTimeInProportion)

@@ -7,7 +7,6 @@
 #include "UndoHistory.h"
 #include "velto/storage/UntrustedFile.h"
 
-#include <cmath>
 #include <vector>
 
 namespace velto
@@ -203,7 +202,7 @@ void VeltoProcessor::setParametersExactlyTo (const juce::ValueTree& tree)
 
         const auto normalised = ranged->convertTo0to1 (static_cast<float> (child.getProperty (state::valueProp)));
 
-        if (std::abs (ranged->getValue() - normalised) >= 1.0e-7f)
+        if (ranged->getValue() != normalised)
             ranged->setValueNotifyingHost (normalised);
     }
 }
