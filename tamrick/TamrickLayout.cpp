@@ -16,8 +16,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout TamrickProcessor::createLayo
     layout.add (params::timeMs (ids::release, "Release", 1.0f, 1000.0f, 80.0f));
 
     layout.add (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { ids::lookahead, 1 }, "Lookahead", juce::NormalisableRange<float> (0.1f, 5.0f, 0.0f, 0.6f),
-        1.5f,
+        juce::ParameterID { ids::lookahead, 1 }, "Lookahead",
+        params::exactRange (juce::NormalisableRange<float> (0.1f, 5.0f, 0.0f, 0.6f)), 1.5f,
         juce::AudioParameterFloatAttributes()
             .withAutomatable (false)
             .withStringFromValueFunction ([] (float value, int) { return format::ms (value); })

@@ -6,10 +6,12 @@
 #include "tamrick/TamrickProcessor.h"
 
 #include "velto/plugin/ParameterSnapshot.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -256,5 +258,77 @@ TEST (TamrickHostileState, ARestoreSetsEveryParameterToWhatTheStateHolds)
         shaping->setValueNotifyingHost (hostValue);
         restore (processor, save (processor));
         EXPECT_EQ (shaping->getValue(), hostValue >= 0.5f ? 1.0f : 0.0f);
+    }
+
+    // A host that moves every parameter by the smallest step without telling anyone: the state's
+    // own values still come back exactly.
+    TamrickProcessor processor;
+    restore (processor, offState);
+
+    for (auto* parameter : processor.getParameters())
+        parameter->setValue (std::nextafter (parameter->getValue(), 1.0f));
+
+    restore (processor, offState);
+
+    for (int i = 0; i < processor.getParameters().size(); ++i)
+        EXPECT_EQ (processor.getParameters()[i]->getValue(), reference.getParameters()[i]->getValue())
+            << processor.getParameters()[i]->getName (64);
+}
+
+TEST (TamrickHostileState, ARepeatedAttributeLoadsInTimeInProportion)
+{
+    struct Case
+    {
+        const char* what;
+        const char *before, *repeated, *after;
+        const char* id;
+        float value;
+    };
+
+    // The first of the repeats counts: gain 7 dB, or a stored A slot of ceiling -4 dB.
+    const Case cases[] = {
+        { "on the root", R"(<VELTO_STATE stateVersion="1" presetName="Loud Master")", R"( presetName="Quiet")",
+          R"(><PARAM id="gain" value="7"/></VELTO_STATE>)", "gain", 7.0f },
+        { "on a parameter", R"(<VELTO_STATE stateVersion="1"><PARAM id="gain" value="7")",
+          R"( value="-3.5 dB, set by ear against the reference master")", R"(/></VELTO_STATE>)", "gain", 7.0f },
+        { "in the stored slot",
+          R"(<VELTO_STATE stateVersion="1"><AB_COMPARE active="1"><SNAPSHOT><PARAM id="ceiling" value="-4")",
+          R"( value="-9 dBTP, the loudest the streaming service allows")",
+          R"(/></SNAPSHOT></AB_COMPARE></VELTO_STATE>)", "ceiling", -4.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // About 860 KB at the most, under the cap on outside data.
+        const int repeats = 860000 / (8 * (int) std::strlen (c.repeated));
+        const auto state = [&c] (int count) {
+            return stateBlock (c.before + juce::String::repeatedString (c.repeated, count) + c.after);
+        };
+        const juce::MemoryBlock blocks[] = { state (repeats), state (8 * repeats) };
+        ASSERT_LT (blocks[1].getSize(), (size_t) velto::UntrustedFile::maxBytes);
+
+        // Best of five after a first round, taken in turns into one instance, so that a busy
+        // moment of the machine weighs on neither size alone.
+        TamrickProcessor processor;
+        double best[] = { 1.0e9, 1.0e9 };
+
+        for (int run = 0; run < 6; ++run)
+            for (int size = 0; size < 2; ++size)
+            {
+                velto::test::setReal (processor, c.id, 0.0f);
+                const auto start = juce::Time::getMillisecondCounterHiRes();
+                restore (processor, blocks[size]);
+                if (run > 0)
+                    best[size] = std::min (best[size], juce::Time::getMillisecondCounterHiRes() - start);
+
+                if (processor.abCompare().active() == 1)
+                    processor.abCompare().select (0);
+                EXPECT_NEAR (real (processor, c.id), c.value, 1e-5f);
+            }
+
+        // Eight times the repeats: eight times the time when linear, sixty-four when quadratic.
+        EXPECT_LT (best[1], 16.0 * best[0]) << best[0] << " ms, then " << best[1] << " ms";
     }
 }

@@ -5,6 +5,7 @@
 
 #include "support/MessagePump.h"
 #include "support/PresetFiles.h"
+#include "velto/plugin/ParameterSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,28 @@ TEST_F (TamrickPresets, FactoryPresetsSetWhatTheyNameAndDefaultTheRest)
     EXPECT_FLOAT_EQ (real ("dither"), 2.0f);
     EXPECT_FLOAT_EQ (real ("style"), 0.0f);
     EXPECT_NEAR (real ("release"), 80.0f, 1e-3f);
+}
+
+TEST_F (TamrickPresets, SavedPresetsLoadBackUnchanged)
+{
+    juce::Random random (1110);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+
+        TamrickProcessor original;
+        for (auto* parameter : original.getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+        ASSERT_TRUE (original.presetManager().saveUserPreset ("Round Trip", {}));
+
+        TamrickProcessor loaded;
+        ASSERT_TRUE (loaded.presetManager().load (indexOf (loaded.presetManager(), "Round Trip")));
+
+        const auto expected = velto::ParameterSnapshot::capture (original.apvts());
+        const auto got = velto::ParameterSnapshot::capture (loaded.apvts());
+        ASSERT_TRUE (got.isEquivalentTo (expected)) << got.toXmlString() << expected.toXmlString();
+    }
 }
 
 TEST_F (TamrickPresets, NewInstanceStartsFromTheUsersDefault)

@@ -154,6 +154,42 @@ TEST (TamrickState, RoundTripOfEveryParameterWithBActive)
     }
 }
 
+TEST (TamrickState, SavedStatesLoadAndSaveBackUnchanged)
+{
+    const auto text = [] (const juce::MemoryBlock& block) {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        return xml != nullptr ? xml->toString() : juce::String();
+    };
+
+    juce::Random random (1108);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+
+        // Values as a host sets them, in both slots of the compare; every other state saved
+        // with B active.
+        TamrickProcessor original;
+        randomise (original, random);
+        original.abCompare().select (1);
+        randomise (original, random);
+        if (round % 2 == 1)
+            original.abCompare().select (0);
+
+        const auto saved = text (save (original));
+
+        TamrickProcessor loaded;
+        restore (loaded, save (original));
+        ASSERT_EQ (text (save (loaded)), saved);
+
+        // To the stored slot and back: each slot applied and captured again.
+        const int active = loaded.abCompare().active();
+        loaded.abCompare().select (1 - active);
+        loaded.abCompare().select (active);
+        ASSERT_EQ (text (save (loaded)), saved);
+    }
+}
+
 TEST (TamrickState, NonFiniteValuesTakeTheDefaults)
 {
     TamrickProcessor processor;

@@ -21,25 +21,76 @@ namespace
             .withStringFromValueFunction ([toText] (float value, int) { return toText (value); })
             .withValueFromStringFunction ([fromText] (const juce::String& text) { return fromText (text); });
     }
+
+    // Steps of the float searched either side of the range's own normalised value: its formula
+    // lands within a few of one that maps back exactly.
+    constexpr int exactSearchSteps = 8;
+
+    // The normalised value that converts back to exactly value (as a parameter converts: mapped,
+    // then snapped) nearest to the range's own answer; the range's own answer when none within
+    // the search does (a value between two the parameter can hold).
+    float exactNormalised (const juce::NormalisableRange<float>& range, float value)
+    {
+        const auto back = [&range] (float normalised) {
+            return range.snapToLegalValue (range.convertFrom0to1 (normalised));
+        };
+
+        const float own = range.convertTo0to1 (value);
+
+        if (back (own) == value)
+            return own;
+
+        float below = own, above = own;
+
+        for (int step = 0; step < exactSearchSteps; ++step)
+        {
+            below = std::nextafter (below, 0.0f);
+            above = std::nextafter (above, 1.0f);
+
+            if (back (below) == value)
+                return below;
+
+            if (back (above) == value)
+                return above;
+        }
+
+        return own;
+    }
 } // namespace
+
+juce::NormalisableRange<float> exactRange (const juce::NormalisableRange<float>& range)
+{
+    juce::NormalisableRange<float> exact {
+        range.start, range.end, [range] (float, float, float normalised) { return range.convertFrom0to1 (normalised); },
+        [range] (float, float, float value) { return exactNormalised (range, value); },
+        [range] (float, float, float value) { return range.snapToLegalValue (value); }
+    };
+
+    // Kept for whoever reads them; the functions above decide the mapping.
+    exact.interval = range.interval;
+    exact.skew = range.skew;
+    exact.symmetricSkew = range.symmetricSkew;
+    return exact;
+}
 
 juce::NormalisableRange<float> logRange (float min, float max)
 {
     jassert (min > 0.0f && max > min);
 
-    return { min, max,
-             [] (float start, float end, float normalised) { return start * std::pow (end / start, normalised); },
-             [] (float start, float end, float value) {
-                 return std::log (juce::jlimit (start, end, value) / start) / std::log (end / start);
-             },
-             [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
+    return exactRange (
+        { min, max,
+          [] (float start, float end, float normalised) { return start * std::pow (end / start, normalised); },
+          [] (float start, float end, float value) {
+              return std::log (juce::jlimit (start, end, value) / start) / std::log (end / start);
+          },
+          [] (float start, float end, float value) { return juce::jlimit (start, end, value); } });
 }
 
 std::unique_ptr<juce::AudioParameterFloat> decibels (const juce::String& id, const juce::String& name, float min,
                                                      float max, float defaultValue, float interval)
 {
     return std::make_unique<juce::AudioParameterFloat> (
-        makeId (id), name, juce::NormalisableRange<float> (min, max, interval), defaultValue,
+        makeId (id), name, exactRange (juce::NormalisableRange<float> (min, max, interval)), defaultValue,
         floatAttributes ([] (float v) { return format::db (v, true); }, format::parseNumber));
 }
 
@@ -53,8 +104,7 @@ std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const
 std::unique_ptr<juce::AudioParameterFloat> percent (const juce::String& id, const juce::String& name, float min,
                                                     float max, float defaultValue)
 {
-    return std::make_unique<juce::AudioParameterFloat> (makeId (id), name, juce::NormalisableRange<float> (min, max),
-                                                        defaultValue,
+    return std::make_unique<juce::AudioParameterFloat> (makeId (id), name, exactRange ({ min, max }), defaultValue,
                                                         floatAttributes (format::percent, format::parseNumber));
 }
 

@@ -12,8 +12,16 @@ namespace ids
     inline const juce::String bypass { "bypass" };
 }
 
-/** A range from min to max on which equal travel multiplies the value by an equal factor. */
+/** A range from min to max on which equal travel multiplies the value by an equal factor; its
+    conversions are exact as exactRange makes them. */
 juce::NormalisableRange<float> logRange (float min, float max);
+
+/** The same range, whose conversion to 0..1 picks, of the normalised values around the range's own
+    answer, one that converts back to exactly the value given, where there is one. A value the
+    parameter holds then survives real -> normalised -> real unchanged, so a stored state loads and
+    saves back the same; the plain formulas (skewed, logarithmic, and linear with some ends) can
+    move it by a few steps of the float each time. */
+juce::NormalisableRange<float> exactRange (const juce::NormalisableRange<float>& range);
 
 /** A linear dB parameter; interval 0 is continuous. */
 std::unique_ptr<juce::AudioParameterFloat> decibels (const juce::String& id, const juce::String& name, float min,

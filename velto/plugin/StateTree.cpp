@@ -41,10 +41,18 @@ juce::ValueTree paramChild (const juce::ValueTree& tree, const juce::String& id)
 namespace
 {
     // Property names are pooled identifiers: one address per name.
-    const void* nameKey (const juce::ValueTree& tree, int index)
+    const void* nameKey (const juce::Identifier& name)
     {
-        return tree.getPropertyName (index).getCharPointer().getAddress();
+        return name.getCharPointer().getAddress();
     }
+
+    struct NameHash
+    {
+        size_t operator() (const juce::Identifier& name) const { return std::hash<const void*>() (nameKey (name)); }
+    };
+
+    // Holds the names it has seen, so that none leaves the pool and passes its address on.
+    using NameSet = std::unordered_set<juce::Identifier, NameHash>;
 
     bool hasRepeatedProperty (const juce::ValueTree& tree)
     {
@@ -55,41 +63,75 @@ namespace
         {
             for (int i = 1; i < count; ++i)
                 for (int j = 0; j < i; ++j)
-                    if (nameKey (tree, i) == nameKey (tree, j))
+                    if (tree.getPropertyName (i) == tree.getPropertyName (j))
                         return true;
 
             return false;
         }
 
-        std::unordered_set<const void*> seen;
+        NameSet seen;
 
         for (int i = 0; i < count; ++i)
-            if (! seen.insert (nameKey (tree, i)).second)
+            if (! seen.insert (tree.getPropertyName (i)).second)
                 return true;
 
         return false;
     }
-} // namespace
 
-void keepFirstOfEachProperty (juce::ValueTree& tree)
-{
-    if (hasRepeatedProperty (tree))
+    // Takes every attribute off the element and puts back the first of each name. Each is taken
+    // from the front, where removing it costs nothing; removing by name from the back of a value
+    // tree or an element searches from the front each time, which is quadratic. Putting back
+    // searches the element too, so only an element with many different names pays for it.
+    void keepFirstAttributes (juce::XmlElement& element)
     {
-        std::vector<std::pair<juce::Identifier, juce::var>> first;
-        std::unordered_set<const void*> seen;
+        std::vector<std::pair<juce::Identifier, juce::String>> kept;
+        NameSet seen;
 
-        for (int i = 0; i < tree.getNumProperties(); ++i)
-            if (seen.insert (nameKey (tree, i)).second)
-                first.emplace_back (tree.getPropertyName (i), tree.getProperty (tree.getPropertyName (i)));
+        while (element.getAttributeName (0).isNotEmpty())
+        {
+            const juce::Identifier name (element.getAttributeName (0));
+            const auto value = element.getAttributeValue (0);
+            element.removeAttribute (name);
 
-        tree.removeAllProperties (nullptr);
+            if (seen.insert (name).second)
+                kept.emplace_back (name, value);
+        }
 
-        for (const auto& [name, value] : first)
-            tree.setProperty (name, value, nullptr);
+        for (const auto& [name, value] : kept)
+            element.setAttribute (name, value);
     }
 
-    for (auto child : tree)
-        keepFirstOfEachProperty (child);
+    // Drops the repeats from every element whose tree, made by fromXml, repeats a name (its
+    // properties are the element's attributes in order; its children the elements that are not
+    // text); whether there were any.
+    bool dropRepeatedAttributes (juce::XmlElement& element, const juce::ValueTree& tree)
+    {
+        bool dropped = false;
+
+        if (hasRepeatedProperty (tree))
+        {
+            keepFirstAttributes (element);
+            dropped = true;
+        }
+
+        int index = 0;
+
+        for (auto* child : element.getChildIterator())
+            if (! child->isTextElement())
+                dropped = dropRepeatedAttributes (*child, tree.getChild (index++)) || dropped;
+
+        return dropped;
+    }
+} // namespace
+
+juce::ValueTree treeWithoutRepeats (juce::XmlElement& xml)
+{
+    auto tree = juce::ValueTree::fromXml (xml);
+
+    if (tree.isValid() && dropRepeatedAttributes (xml, tree))
+        tree = juce::ValueTree::fromXml (xml);
+
+    return tree;
 }
 
 bool releaseIsAutomatic (const juce::AudioProcessorValueTreeState& parameters)

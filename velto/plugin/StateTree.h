@@ -28,9 +28,11 @@ juce::ValueTree paramChild (const juce::ValueTree& tree, const juce::String& id)
     number, finite as a float. False for "nan", "inf", other text and anything else. */
 bool readValue (const juce::var& stored, float& value);
 
-/** Drops every repeated property of the tree and its children but the first: the one that
-    getProperty reads, where createXml would write the last. */
-void keepFirstOfEachProperty (juce::ValueTree& tree);
+/** The value tree of outside XML, as juce::ValueTree::fromXml makes it, but with only the first
+    of an attribute that an element repeats: the one getProperty reads, where createXml would
+    write the last. The later copies leave the XML too. Time linear in the attributes, but for
+    u different names in an element that repeats one, which costs u * u. */
+juce::ValueTree treeWithoutRepeats (juce::XmlElement& xml);
 
 /** Whether the state has both release parameters and "release" sits at its minimum; the
     stored "autoRelease" value always mirrors this. */

@@ -7,7 +7,6 @@
 #include "UndoHistory.h"
 #include "velto/storage/UntrustedFile.h"
 
-#include <cmath>
 #include <vector>
 
 namespace velto
@@ -148,14 +147,12 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    // Every reader of a node sees the first of a repeated attribute, and saving would write the
+    // last: only the first stays.
+    auto tree = state::treeWithoutRepeats (*xml);
 
     if (! tree.isValid())
         return;
-
-    // Every reader of a node sees the first of a repeated attribute, and saving would write the
-    // last: only the first stays.
-    state::keepFirstOfEachProperty (tree);
 
     for (int version = getStateVersion (tree); version <= 0; ++version)
         migrateState (tree, version);
@@ -205,7 +202,7 @@ void VeltoProcessor::setParametersExactlyTo (const juce::ValueTree& tree)
 
         const auto normalised = ranged->convertTo0to1 (static_cast<float> (child.getProperty (state::valueProp)));
 
-        if (std::abs (ranged->getValue() - normalised) >= 1.0e-7f)
+        if (ranged->getValue() != normalised)
             ranged->setValueNotifyingHost (normalised);
     }
 }

@@ -290,6 +290,15 @@ TEST (HostState, RepeatedAttributesSaveWhatIsLive)
         { "root properties twice",
           R"(<VELTO_STATE uiScale="2" uiScale="0.75" presetName="Kept" presetName="Lost"></VELTO_STATE>)", 0.0f, 100.0f,
           2.0f, "Kept" },
+        // More than a few attributes on a node, the first of them repeated last.
+        { "a root of many attributes repeating its first",
+          R"(<VELTO_STATE presetName="Kept" onyxFinish="0" grRange="12" loudnessLine="0" uiScale="1.5" )"
+          R"(theme="Slate" meterMode="Peak" lastTab="Screen" zoom="2" presetName="Lost"></VELTO_STATE>)",
+          0.0f, 100.0f, 1.5f, "Kept" },
+        { "an unknown child of many attributes repeating its first",
+          R"(<VELTO_STATE><PARAM id="level" value="5"/><PARAM id="ghost" value="-20" min="-30" max="30" step="1" )"
+          R"(unit="dB" label="Ghost" group="Main" flags="0" id="level"/></VELTO_STATE>)",
+          5.0f, 100.0f, 1.0f, "" },
     };
 
     for (const auto& c : cases)

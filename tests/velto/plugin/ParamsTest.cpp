@@ -46,4 +46,43 @@ TEST (Params, FactoriesSetTextsAndAutomation)
          std::initializer_list<juce::RangedAudioParameter*> { gain.get(), choice.get(), toggle.get() })
         EXPECT_EQ (parameter->getVersionHint(), 1);
 }
+
+TEST (Params, EveryValueAParameterHoldsSurvivesNormalisingAndBack)
+{
+    using namespace velto::params;
+
+    // Ends and curves where the plain formulas drift by a step of the float or more.
+    std::unique_ptr<juce::RangedAudioParameter> parameters[] = {
+        timeMs ("release", "Release", 1.0f, 1000.0f, 80.0f),
+        timeMs ("attack", "Attack", 0.05f, 300.0f, 10.0f),
+        decibels ("drive", "Drive", 1.3f, 24.0f, 6.0f, 0.0f),
+        percent ("mix", "Mix", 3.7f, 91.1f, 50.0f),
+        std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "lookahead", 1 }, "Lookahead",
+            exactRange (juce::NormalisableRange<float> (0.1f, 5.0f, 0.0f, 0.6f)), 1.5f),
+        std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "frequency", 1 }, "Frequency",
+            exactRange (juce::NormalisableRange<float> (20.0f, 20000.0f, 0.0f, 0.25f)), 1000.0f),
+        std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "pan", 1 }, "Pan",
+            exactRange (juce::NormalisableRange<float> (-1.0f, 1.0f, 0.0f, 0.4f, true)), 0.0f),
+    };
+
+    juce::Random random (606);
+
+    for (const auto& parameter : parameters)
+    {
+        SCOPED_TRACE (parameter->paramID);
+        int moved = 0;
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            // What a host's normalised value makes the parameter hold.
+            const float held = parameter->convertFrom0to1 (random.nextFloat());
+            moved += parameter->convertFrom0to1 (parameter->convertTo0to1 (held)) != held ? 1 : 0;
+        }
+
+        EXPECT_EQ (moved, 0);
+    }
+}
 } // namespace
