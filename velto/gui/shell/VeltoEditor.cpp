@@ -188,6 +188,10 @@ void VeltoEditor::finishSetup()
     constrainer.setSizeLimits (juce::roundToInt (designWidth * minimumScale),
                                juce::roundToInt (designHeight * minimumScale), designWidth * 3, designHeight * 3);
     constrainer.keepAspect = [this] { return resizableCorner != nullptr && resizableCorner->isMouseButtonDown(); };
+    constrainer.largestSize = [this] {
+        const auto s = largestScaleOnDisplay();
+        return juce::Point<int> (juce::roundToInt (designWidth * s), juce::roundToInt (designHeight * s));
+    };
     setConstrainer (&constrainer);
     setResizable (true, true);
     installCornerResizer();

@@ -58,6 +58,9 @@ public:
     public:
         /** True while the user drags the editor's corner resizer. */
         std::function<bool()> keepAspect;
+        /** The largest size the corner resizer may reach (the design proportions that fit the
+            display); empty or unset = the size limits alone. */
+        std::function<juce::Point<int>()> largestSize;
 
         void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
                           const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
@@ -84,6 +87,10 @@ public:
 
     /** The label the Match chip shows for a gain in dB (the nearest half dB). */
     static juce::String matchLabel (bool on, float gainDb);
+
+    /** The user area of the display the editor is on, in desktop coordinates; empty when it is
+        on none, which leaves its size unbound. Tests put a display of their own here. */
+    std::function<juce::Rectangle<int>()> displayArea = [this] { return userAreaOfOwnDisplay(); };
 
     bool isLiveResizing() const noexcept { return liveResizing; }
     juce::Point<int> getSettledSize() const noexcept { return settledSize; }
@@ -137,6 +144,10 @@ private:
     void layoutContent (juce::Rectangle<int> r);
     /** The parent's area as bounds for this editor, in its own (unscaled) units. */
     juce::Rectangle<int> parentAreaInOwnUnits (const juce::Component& parent) const;
+    /** The largest scale whose window fits the display's user area (0.6..3; 3 without a display). */
+    float largestScaleOnDisplay() const;
+    /** The user area of the display that holds the editor's window; empty without one. */
+    juce::Rectangle<int> userAreaOfOwnDisplay() const;
     void setScaledSize (float scale);
     void installCornerResizer();
 

@@ -178,8 +178,36 @@ bool VeltoEditor::requestDesignProportions()
     const bool widthDecides = dw >= dh || settledSize.y <= 0;
     const float s = widthDecides ? (float) w / (float) designWidth : (float) h / (float) designHeight;
 
-    setScaledSize (s);
+    // Never larger than the display: a window stretched along one side would otherwise put the
+    // lower part of the editor out of reach.
+    setScaledSize (juce::jmin (s, largestScaleOnDisplay()));
     return true;
+}
+
+float VeltoEditor::largestScaleOnDisplay() const
+{
+    const auto area = displayArea ? displayArea() : juce::Rectangle<int>();
+
+    if (area.isEmpty())
+        return maximumScale;
+
+    // The area in the editor's own units (a host-scaled editor shows larger than its bounds),
+    // rounded down, so that the whole-pixel size at the resulting scale never outgrows it.
+    const auto own = getLocalArea (nullptr, area.toFloat());
+    const auto down = [] (float v) { return std::floor (v + 0.001f); };
+    const float s =
+        juce::jmin (down (own.getWidth()) / (float) designWidth, down (own.getHeight()) / (float) designHeight);
+    return juce::jlimit (minimumScale, maximumScale, s);
+}
+
+juce::Rectangle<int> VeltoEditor::userAreaOfOwnDisplay() const
+{
+    // An editor in no window is on no display.
+    if (getPeer() == nullptr)
+        return {};
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    return display != nullptr ? display->userArea : juce::Rectangle<int>();
 }
 
 juce::Rectangle<int> VeltoEditor::parentAreaInOwnUnits (const juce::Component& parent) const
@@ -231,8 +259,18 @@ void VeltoEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds, const 
 {
     if (keepAspect && keepAspect())
     {
+        // The corner never drags the editor past the display: for this step the maximum is the
+        // largest size in the design proportions that fits there.
+        const int minW = getMinimumWidth(), minH = getMinimumHeight();
+        const int maxW = getMaximumWidth(), maxH = getMaximumHeight();
+        const auto largest = largestSize ? largestSize() : juce::Point<int>();
+
+        if (largest.x > 0 && largest.y > 0)
+            setSizeLimits (minW, minH, juce::jlimit (minW, maxW, largest.x), juce::jlimit (minH, maxH, largest.y));
+
         juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop,
                                                        isStretchingLeft, isStretchingBottom, isStretchingRight);
+        setSizeLimits (minW, minH, maxW, maxH);
         return;
     }
 

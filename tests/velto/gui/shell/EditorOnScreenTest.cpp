@@ -1,5 +1,6 @@
 // The editor in a real window (run under xvfb-run by tools/test.sh; skipped without a display):
-// it opens at scales 1 and 2, and host resize requests end at the sizes the frame allows.
+// it opens at scales 1 and 2, host resize requests end at the sizes the frame allows, and neither
+// a stretched window nor the corner resizer takes the editor past its display.
 
 #include "ShellFixture.h"
 
@@ -112,5 +113,69 @@ TEST_F (EditorOnScreen, HostResizeRequestsEndAtTheAllowedSizes)
         EXPECT_EQ (juce::Point<int> (host.getWidth(), host.getHeight()), c.ends) << c.name;
         EXPECT_NEAR (processor.getUiScale(), juce::jmin (c.ends.x / 820.0f, c.ends.y / 600.0f), 1e-4) << c.name;
     }
+}
+
+TEST_F (EditorOnScreen, AWindowStretchedAlongOneSideSettlesOnItsDisplay)
+{
+    open (1.0f);
+    editor->scaleForCaches (2.0f);
+
+    // The editor's display is the one its window is on.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds());
+    ASSERT_NE (display, nullptr);
+    const auto area = display->userArea;
+    ASSERT_EQ (editor->displayArea(), area);
+
+    // The host's window stretched to nearly the display's width and left short, as a user drags it.
+    host.setSize (area.getWidth() - 60, 700);
+    editor->setBounds (host.getLocalBounds());
+
+    for (int i = 0; i < 40 && editor->isLiveResizing(); ++i)
+        pumpMessages (50);
+
+    EXPECT_FALSE (editor->isLiveResizing());
+    const juce::Point<int> size (editor->getWidth(), editor->getHeight());
+    EXPECT_LE (size.x, area.getWidth());
+    EXPECT_LE (size.y, area.getHeight());
+    EXPECT_TRUE (size.x >= area.getWidth() - 1 || size.y >= area.getHeight() - 1) << size.toString();
+    EXPECT_NEAR (size.x, size.y * 820.0 / 600.0, 1.0);
+    EXPECT_EQ (juce::Point<int> (host.getWidth(), host.getHeight()), size);
+}
+
+TEST_F (EditorOnScreen, TheCornerResizerStopsAtTheDisplay)
+{
+    open (1.0f);
+    editor->displayArea = [] { return juce::Rectangle<int> (0, 0, 1366, 768); };
+
+    auto* corner = editor->resizableCorner.get();
+    auto* peer = host.getPeer();
+    ASSERT_NE (corner, nullptr);
+    ASSERT_NE (peer, nullptr);
+
+    // Real mouse events through the window: press the corner's last pixel and drag far out.
+    const auto grip = host.getLocalPoint (corner, corner->getLocalBounds().getBottomRight().toFloat())
+        - juce::Point<float> (1.5f, 1.5f);
+    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    auto time = juce::Time::currentTimeMillis();
+    const auto sizeNow = [this] { return juce::Point<int> (editor->getWidth(), editor->getHeight()); };
+
+    peer->handleMouseEvent (mouse, grip, left, 1.0f, 0.0f, time);
+    peer->handleMouseEvent (mouse, grip + juce::Point<float> (100.0f, 73.0f), left, 1.0f, 0.0f, time += 20);
+    pumpMessages (20);
+    EXPECT_EQ (sizeNow(), juce::Point<int> (920, 673)); // where it fits, the corner goes as it went
+
+    for (const auto by : { juce::Point<float> (1500.0f, 300.0f), juce::Point<float> (200.0f, 2000.0f),
+                           juce::Point<float> (3000.0f, 3000.0f) })
+    {
+        peer->handleMouseEvent (mouse, grip + by, left, 1.0f, 0.0f, time += 20);
+        pumpMessages (20);
+        EXPECT_EQ (sizeNow(), juce::Point<int> (1050, 768)) << by.toString();
+    }
+
+    peer->handleMouseEvent (mouse, grip + juce::Point<float> (3000.0f, 3000.0f), {}, 1.0f, 0.0f, time += 20);
+    pumpMessages (20);
+    EXPECT_EQ (sizeNow(), juce::Point<int> (1050, 768));
+    EXPECT_EQ (juce::Point<int> (host.getWidth(), host.getHeight()), sizeNow());
 }
 } // namespace

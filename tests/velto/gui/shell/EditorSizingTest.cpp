@@ -1,5 +1,6 @@
-// Live resizes, the once-per-size proportion correction, the host nudge and the constrainer,
-// driven directly (no window: the settle and resync ticks are called by the test).
+// Live resizes, the once-per-size proportion correction and its bound by the display, the host
+// nudge and the constrainer, driven directly (no window: the settle and resync ticks are called by
+// the test).
 
 #include "ShellFixture.h"
 
@@ -201,6 +202,173 @@ TEST_F (EditorSizing, AHostScaledEditorEndsWithinTheHostsWindow)
                 << host.getBounds().toString();
         }
     }
+}
+
+/** A display for the editor's bound: its user area in the host's pixels, and the host's scale. */
+struct Display
+{
+    juce::Rectangle<int> area;
+    float scale;
+
+    /** The area in the editor's own units, in whole pixels. */
+    juce::Point<int> ownArea() const
+    {
+        return { (int) std::floor ((float) area.getWidth() / scale + 0.001f),
+                 (int) std::floor ((float) area.getHeight() / scale + 0.001f) };
+    }
+
+    std::string name() const { return area.toString().toStdString() + " at " + std::to_string (scale); }
+};
+
+// A wide screen at the host scales 100, 150 and 200 %, and a small one, once away from the origin.
+const Display displays[] = { { { 0, 0, 2560, 1600 }, 1.0f },   { { 0, 0, 2560, 1600 }, 1.5f },
+                             { { 0, 0, 2560, 1600 }, 2.0f },   { { 0, 0, 1366, 768 }, 1.0f },
+                             { { 0, 0, 1366, 768 }, 1.5f },    { { 0, 0, 1366, 768 }, 2.0f },
+                             { { 200, 100, 1366, 768 }, 1.0f } };
+
+/** A size a scale s of the 820 x 600 design gives, each side within a pixel. */
+bool inDesignProportions (juce::Point<int> size)
+{
+    const double low = juce::jmax ((size.x - 1.0) / 820.0, (size.y - 1.0) / 600.0);
+    const double high = juce::jmin ((size.x + 1.0) / 820.0, (size.y + 1.0) / 600.0);
+    return low <= high;
+}
+
+/** Whether a size fits a display's area and no larger size in the design proportions would. */
+void expectLargestThatFits (juce::Point<int> size, const Display& display)
+{
+    const auto area = display.ownArea();
+    EXPECT_LE (size.x, area.x);
+    EXPECT_LE (size.y, area.y);
+    EXPECT_TRUE (size.x >= area.x - 1 || size.y >= area.y - 1) << size.toString();
+}
+
+bool fits (juce::Point<int> size, const Display& display)
+{
+    return size.x * display.scale <= (float) display.area.getWidth() + 0.001f
+        && size.y * display.scale <= (float) display.area.getHeight() + 0.001f;
+}
+
+/** The editor's size once a host resize of a window that takes every correction has settled. */
+juce::Point<int> settleAfterHostResize (float scale, juce::Point<int> window, const Display* display)
+{
+    ShellProduct p;
+    HostWindow host;
+    ShellEditor e (p);
+    e.setScaleFactor (scale);
+    host.hold (e);
+    host.follows = true;
+    if (display != nullptr)
+        e.displayArea = [area = display->area] { return area; };
+    e.scaleForCaches (2.0f);
+
+    host.resizeByHost (window.x, window.y);
+    for (int tick = 0; tick < 8 && e.isLiveResizing(); ++tick)
+        e.endLiveResize();
+    EXPECT_FALSE (e.isLiveResizing());
+
+    // The host took the last correction: its window shows the editor whole.
+    const auto shown = host.shownArea (e);
+    EXPECT_LE (shown.getWidth(), (float) host.getWidth() + 0.001f);
+    EXPECT_LE (shown.getHeight(), (float) host.getHeight() + 0.001f);
+    return sizeOf (e);
+}
+
+TEST_F (EditorSizing, AHostResizeSettlesWithinTheDisplay)
+{
+    // Windows stretched along one side, or past the display, and some whose correction fits
+    // anyway; the rule's result stays where it fits, and is brought down to the largest size in
+    // the design proportions that fits where it does not.
+    const juce::Point<int> windows[] = { { 2500, 700 }, { 700, 2500 }, { 3000, 3000 },
+                                         { 1400, 946 }, { 1200, 600 }, { 1000, 1000 } };
+    int bounded = 0, unchanged = 0;
+
+    for (const auto& d : displays)
+    {
+        for (const auto& window : windows)
+        {
+            SCOPED_TRACE (d.name() + ", window " + window.toString().toStdString());
+            const auto unbound = settleAfterHostResize (d.scale, window, nullptr);
+            const auto size = settleAfterHostResize (d.scale, window, &d);
+
+            EXPECT_TRUE (inDesignProportions (size)) << size.toString();
+
+            if (fits (unbound, d))
+            {
+                EXPECT_EQ (size, unbound);
+                ++unchanged;
+            }
+            else
+            {
+                expectLargestThatFits (size, d);
+                ++bounded;
+            }
+        }
+    }
+
+    EXPECT_GT (bounded, 0);
+    EXPECT_GT (unchanged, 0);
+
+    // A window of 2500 x 700 on a 2560 x 1600 screen (unbound: 2460 x 1800 at 100 %, 2501 x 1830
+    // shown at 150 %, 2500 x 1830 shown at 200 %), and on a 1366 x 768 one.
+    const std::pair<const Display*, juce::Point<int>> figures[] = {
+        { &displays[0], { 2187, 1600 } },
+        { &displays[1], { 1457, 1066 } },
+        { &displays[2], { 1093, 800 } },
+        { &displays[3], { 1050, 768 } },
+    };
+
+    for (const auto& [display, expected] : figures)
+        EXPECT_EQ (settleAfterHostResize (display->scale, { 2500, 700 }, display), expected) << display->name();
+}
+
+TEST_F (EditorSizing, TheCornerResizerStopsAtTheDisplay)
+{
+    const juce::Point<int> drags[] = { { 3000, 700 }, { 700, 2500 }, { 3000, 3000 }, { 1000, 733 }, { 1300, 1300 } };
+
+    for (const auto& display : displays)
+    {
+        ShellProduct p;
+        HostWindow host;
+        ShellEditor e (p);
+        e.setScaleFactor (display.scale);
+        host.hold (e);
+        auto& constrainer = const_cast<VeltoEditor::Constrainer&> (e.getConstrainer());
+        constrainer.keepAspect = [] { return true; };
+
+        const auto drag = [&] (juce::Point<int> to, bool onDisplay) {
+            e.displayArea = [area = onDisplay ? display.area : juce::Rectangle<int>()] { return area; };
+            juce::Rectangle<int> bounds (to.x, to.y);
+            constrainer.checkBounds (bounds, e.getBounds(), {}, false, false, true, true);
+            return bounds.getBottomRight();
+        };
+
+        for (const auto& to : drags)
+        {
+            SCOPED_TRACE (display.name() + ", drag to " + to.toString().toStdString());
+            const auto unbound = drag (to, false);
+            const auto size = drag (to, true);
+
+            EXPECT_TRUE (inDesignProportions (size)) << size.toString();
+
+            if (fits (unbound, display))
+                EXPECT_EQ (size, unbound);
+            else
+                expectLargestThatFits (size, display);
+
+            // The display bounds one drag at a time; the limits stay the frame's.
+            EXPECT_EQ (constrainer.getMaximumWidth(), 2460);
+            EXPECT_EQ (constrainer.getMaximumHeight(), 1800);
+            EXPECT_EQ (constrainer.getMinimumWidth(), 492);
+        }
+    }
+}
+
+TEST_F (EditorSizing, AnEditorInNoWindowIsOnNoDisplay)
+{
+    ShellProduct p;
+    ShellEditor e (p);
+    EXPECT_TRUE (e.displayArea().isEmpty());
 }
 
 TEST_F (EditorSizing, AHostScaledEditorIsNudgedOnlyWhenItsWindowDiffers)
