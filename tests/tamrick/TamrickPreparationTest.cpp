@@ -98,6 +98,7 @@ TEST (TamrickPreparation, AbsurdRatesAndBlockSizesNeverThrowAndGiveFiniteOutput)
         if (processor.preparationFailed())
         {
             EXPECT_EQ (peak, 0.0f) << "silent without its memory";
+            EXPECT_EQ (processor.getTailLengthSeconds(), 0.0) << "and no tail for the host to wait for";
         }
 
         // A sane preparation afterwards plays again.
