@@ -5,8 +5,8 @@
 #include "ToolRun.h"
 #include "WavFile.h"
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 
 namespace
 {
@@ -48,12 +48,10 @@ protected:
         juce::AudioBuffer<float> mix (2, 96000);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < mix.getNumSamples(); ++i)
-                mix.setSample (c, i,
-                               (float) (0.5 * std::sin (0.0577 * i + c) * (0.6 + 0.4 * std::sin (0.0001 * i))));
+                mix.setSample (c, i, (float) (0.5 * std::sin (0.0577 * i + c) * (0.6 + 0.4 * std::sin (0.0001 * i))));
 
         juce::String error;
-        ASSERT_TRUE (offline_host::writeWav (target, mix, 48000.0, offline_host::SampleFormat::pcm24, error))
-            << error;
+        ASSERT_TRUE (offline_host::writeWav (target, mix, 48000.0, offline_host::SampleFormat::pcm24, error)) << error;
     }
 
     const juce::File folder =
@@ -92,7 +90,6 @@ int exitCodeOf (int status)
     arena, because each thread's own would reserve 64 MB of address space whether used or not
     and make the sum depend on timing. */
 const offline_host::test::StartOptions underAddressSpaceLimit { (rlim_t) 90 << 20, false, { "MALLOC_ARENA_MAX=1" } };
-} // namespace
 
 /** Half an hour of input at 16x, minutes of work: each render is signalled a few megabytes in. */
 class OfflineHostStoppedRender : public OfflineHostRenderOutput
@@ -108,8 +105,9 @@ protected:
         its process ID, or 0 when it never got there. */
     pid_t startMidFile (std::vector<int> ignoredSignals = {})
     {
-        const pid_t pid = startTool ({ "render", in.getFullPathName(), out.getFullPathName(), "--set", "oversampling=16x" },
-                                     log, { 0, true, {}, std::move (ignoredSignals) });
+        const pid_t pid =
+            startTool ({ "render", in.getFullPathName(), out.getFullPathName(), "--set", "oversampling=16x" }, log,
+                       { 0, true, {}, std::move (ignoredSignals) });
 
         for (int wait = 0; wait < 6000 && pid > 0; ++wait)
         {
@@ -138,6 +136,7 @@ protected:
     const juce::File out = file ("Harbour Hall live, second set (master).wav");
     const juce::File log = file ("render log.txt");
 };
+} // namespace
 
 TEST_F (OfflineHostStoppedRender, EachStopSignalEndsItWithinABlockAndWritesNothing)
 {
@@ -146,18 +145,22 @@ TEST_F (OfflineHostStoppedRender, EachStopSignalEndsItWithinABlockAndWritesNothi
         int signal;
         const char* name;
         bool oldOutput;
+        const char* what;
     } cases[] = {
-        { SIGINT, "SIGINT", true }, // a terminal's Ctrl-C
-        { SIGINT, "SIGINT", false }, { SIGTERM, "SIGTERM", true },
-        { SIGHUP, "SIGHUP", true }, // the terminal closed
-        { SIGQUIT, "SIGQUIT", true }, // a terminal's Ctrl-backslash
+        { SIGINT, "SIGINT", true, "a terminal's Ctrl-C" },
+        { SIGINT, "SIGINT", false, "a terminal's Ctrl-C" },
+        { SIGTERM, "SIGTERM", true, "kill" },
+        { SIGHUP, "SIGHUP", true, "the terminal closed" },
+        { SIGQUIT, "SIGQUIT", true, "a terminal's Ctrl-backslash" },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.name) + (c.oldOutput ? ", over an old output" : ", no old output"));
-        out.deleteFile();
-        log.deleteFile();
+        SCOPED_TRACE (juce::String (c.what) + (c.oldOutput ? ", over an old output" : ", no old output"));
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+            if (f != in)
+                f.deleteFile(); // what an earlier case may have left
+
         if (c.oldOutput)
         {
             ASSERT_TRUE (out.replaceWithText ("the master delivered last week"));
@@ -190,7 +193,7 @@ TEST_F (OfflineHostStoppedRender, EachStopSignalEndsItWithinABlockAndWritesNothi
         // Nothing more nor less than before, the log aside.
         auto expected = before;
         expected.add (log.getFileName());
-        EXPECT_EQ (contents(), sorted (expected));
+        EXPECT_EQ (contents(), sorted (expected)) << contents().joinIntoString (" | ");
     }
 }
 
@@ -258,7 +261,7 @@ TEST_F (OfflineHostRenderOutput, APluginThatCannotPrepareWritesNothing)
                                       "samples (not enough memory? a smaller --block needs less)"))
             << output;
         EXPECT_FALSE (output.contains ("wrote:")) << output;
-        EXPECT_EQ (contents(), before);
+        EXPECT_EQ (contents(), before) << contents().joinIntoString (" | ");
 
         if (oldOutput)
         {
@@ -292,7 +295,7 @@ TEST_F (OfflineHostRenderOutput, OutputNamesUpToTheFileSystemsLimitAreWritten)
     for (const int bytes : { 242, 255 })
     {
         SCOPED_TRACE (bytes);
-        const auto name = words.substring (0, bytes - 4).trimEnd().paddedRight ('.', bytes - 4) + ".wav";
+        const auto name = words.substring (0, bytes - 4) + ".wav";
         ASSERT_EQ ((int) name.getNumBytesAsUTF8(), bytes);
 
         const auto run = runTool ({ "render", in.getFullPathName(), file (name).getFullPathName() });
@@ -302,7 +305,8 @@ TEST_F (OfflineHostRenderOutput, OutputNamesUpToTheFileSystemsLimitAreWritten)
         juce::String error;
         EXPECT_TRUE (offline_host::readWav (file (name), rendered, error)) << error;
         EXPECT_EQ (rendered.samples.getNumSamples(), 96000);
-        EXPECT_EQ (contents(), sorted (juce::StringArray (juce::String ("in.wav"), name)));
+        EXPECT_EQ (contents(), sorted (juce::StringArray (juce::String ("in.wav"), name)))
+            << contents().joinIntoString (" | ");
         file (name).deleteFile();
     }
 }
@@ -318,7 +322,7 @@ TEST_F (OfflineHostRenderOutput, AnOutputPathThatNamesAFolderIsRefused)
         juce::String output;
         bool folderExists;
     } cases[] = {
-        { masters + "/", false },  { masters + "/", true },     { masters + "/.", false },
+        { masters + "/", false },  { masters + "/", true },   { masters + "/.", false },
         { masters + "/..", true }, { masters + "//", false },
     };
 
@@ -337,7 +341,7 @@ TEST_F (OfflineHostRenderOutput, AnOutputPathThatNamesAFolderIsRefused)
         EXPECT_EQ (run.exitCode, 1) << run.output;
         EXPECT_TRUE (run.output.contains ("nubray-host: the output \"" + c.output + "\" names a folder; name a file"))
             << run.output;
-        EXPECT_EQ (contents(), before);
+        EXPECT_EQ (contents(), before) << contents().joinIntoString (" | ");
         EXPECT_EQ (c.folderExists, juce::File (masters).isDirectory());
     }
 }

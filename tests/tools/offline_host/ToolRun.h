@@ -98,6 +98,10 @@ inline pid_t startTool (const juce::StringArray& args, const juce::File& log, St
         ::_exit (127);
     }
 
+    // Also from here, as a shell does, so that the group exists whichever side runs first.
+    if (options.ownProcessGroup && pid > 0)
+        ::setpgid (pid, pid);
+
     ::close (fd);
     return pid;
 }
