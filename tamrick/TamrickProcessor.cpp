@@ -33,7 +33,6 @@ TamrickProcessor::~TamrickProcessor() = default;
 
 double TamrickProcessor::getTailLengthSeconds() const
 {
-    const auto rate = getSampleRate();
-    return rate > 0.0 ? getLatencySamples() / rate : 0.0;
+    return VeltoProcessor::getTailLengthSeconds();
 }
 } // namespace tamrick

@@ -106,4 +106,29 @@ TEST (TamrickPreparation, AbsurdRatesAndBlockSizesNeverThrowAndGiveFiniteOutput)
         EXPECT_FALSE (processor.preparationFailed());
     }
 }
+
+TEST (TamrickPreparation, APreparationWithoutItsMemoryReportsNoTail)
+{
+    // A host learns from the tail, after activating the plug-in, whether it will play at all.
+    TamrickProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_FALSE (processor.preparationFailed());
+    const auto latency = processor.getLatencySamples();
+    ASSERT_GT (latency, 0);
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), latency / 48000.0);
+
+    // Blocks of 65536 samples need tens of megabytes more than blocks of 512.
+    processor.setRateAndBufferSizeDetails (48000.0, 65536);
+    {
+        const ScopedAddressSpaceCap cap ((rlim_t) 4 << 20);
+        processor.prepareToPlay (48000.0, 65536);
+    }
+    ASSERT_TRUE (processor.preparationFailed());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), latency / 48000.0);
+}
 } // namespace

@@ -31,6 +31,17 @@ bool prepare (juce::AudioPluginInstance& plugin, int channels, double sampleRate
     plugin.prepareToPlay (sampleRate, blockSize);
     plugin.releaseResources();
     plugin.prepareToPlay (sampleRate, blockSize);
+
+    // Prepared, the plug-in has a tail as long as its latency, which is never 0; one that could
+    // not get its memory reports none and would play silence.
+    if (plugin.getTailLengthSeconds() <= 0.0)
+    {
+        plugin.releaseResources();
+        error = "the plug-in could not prepare for " + juce::String (sampleRate, 0) + " Hz and blocks of "
+            + juce::String (blockSize) + " samples (not enough memory? a smaller --block needs less)";
+        return false;
+    }
+
     return true;
 }
 

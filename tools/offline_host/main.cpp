@@ -10,6 +10,7 @@
 #include "Render.h"
 #include "Report.h"
 #include "StateFile.h"
+#include "StopSignals.h"
 #include "WavReader.h"
 #include "WavWriter.h"
 #include "velto/storage/AtomicFile.h"
@@ -84,6 +85,25 @@ bool applySets (const Arguments& args, offline_host::PluginHost& host, juce::Str
     return true;
 }
 
+// A path that ends in a separator, "." or ".." names a folder; JUCE would drop that ending and
+// write a file of the folder's name.
+bool namesAFolder (const juce::String& path)
+{
+    const auto last = path.fromLastOccurrenceOf ("/", false, false);
+    return path.endsWithChar ('/') || last == "." || last == "..";
+}
+
+// A render ended by a signal: nothing was written, and the exit status says which signal, as the
+// shell would have said had the signal ended the process.
+int stoppedBy (int signal, const juce::File& output, bool outputExisted)
+{
+    std::cerr << "nubray-host: render stopped by " << offline_host::StopSignals::name (signal) << "; "
+              << (outputExisted ? output.getFullPathName() + " left as it was"
+                                : "nothing written to " + output.getFullPathName())
+              << "\n";
+    return 128 + signal;
+}
+
 /** Loads the bundle, then the --preset and the --set changes, as render and editor both do. */
 bool loadConfigured (const Arguments& args, double sampleRate, const std::vector<offline_host::Preset>& presets,
                      offline_host::PluginHost& host, const offline_host::Preset*& preset, juce::String& error)
@@ -149,9 +169,27 @@ int runRender (const Arguments& args)
     if (args.rateGiven)
         return fail ("--rate goes with info; render runs at the input's rate");
 
+    const auto outName = args.positional[args.positional.size() - 1];
+
+    if (namesAFolder (outName))
+        return fail ("the output \"" + outName + "\" names a folder; name a file");
+
+    // From here on SIGINT (a terminal's Ctrl-C), SIGTERM, SIGHUP and SIGQUIT stop the render
+    // between two blocks instead of ending the process half way through a file.
+    const offline_host::StopSignals stopSignals;
+    const auto stopRequested = [] (juce::String& e) {
+        const int signal = offline_host::StopSignals::received();
+
+        if (signal != 0)
+            e = "stopped by " + offline_host::StopSignals::name (signal);
+
+        return signal != 0;
+    };
+
     juce::String error;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto outFile = cwd.getChildFile (args.positional[args.positional.size() - 1]);
+    const auto outFile = cwd.getChildFile (outName);
+    const bool outputExisted = outFile.exists();
     const bool fromFile = args.positional.size() == 2;
 
     // The input is read and the output written a block at a time, so no length of file decides
@@ -192,6 +230,9 @@ int runRender (const Arguments& args)
     if (! loadConfigured (args, sampleRate, presets, host, preset, error))
         return fail (error);
 
+    if (const int signal = offline_host::StopSignals::received(); signal != 0)
+        return stoppedBy (signal, outFile, outputExisted);
+
     // What is about to be rendered, before the work starts.
     std::cout << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String()) << parameterValues (host)
               << "input: " << (fromFile ? describe (reader.getFormat()) : juce::String ("demo signal")) << ", "
@@ -204,7 +245,7 @@ int runRender (const Arguments& args)
     juce::String renderError;
 
     const auto source = [&] (juce::AudioBuffer<float>& block, int n, juce::String& e) {
-        if (fromFile && ! reader.read (block, 0, n, e))
+        if (stopRequested (e) || (fromFile && ! reader.read (block, 0, n, e)))
             return false;
 
         for (int c = 0; c < channels && ! fromFile; ++c)
@@ -215,22 +256,27 @@ int runRender (const Arguments& args)
         return true;
     };
 
-    // Written through a temporary file: a render or write that fails leaves any old file as it was.
+    // Written through a temporary file: a render or write that fails or is stopped leaves any old
+    // file as it was. The temporary file has a short name of its own, so that an output name up
+    // to the file system's limit leaves it room.
     const bool written = velto::AtomicFile::replace (
         outFile,
         [&] (juce::OutputStream& out) {
             offline_host::WavWriter writer (out, channels, frames, sampleRate, format);
-            const auto sink = [&] (const juce::AudioBuffer<float>& block, int start, int n, juce::String&) {
+            const auto sink = [&] (const juce::AudioBuffer<float>& block, int start, int n, juce::String& e) {
                 outputPeak = juce::jmax (outputPeak, offline_host::samplePeak (block, start, n));
-                return writer.write (block, start, n);
+                return ! stopRequested (e) && writer.write (block, start, n);
             };
 
             return writer.writeHeader()
                 && offline_host::renderStream (*host.getInstance(), channels, frames, sampleRate, args.blockSize, true,
                                                source, sink, latency, renderError)
-                && writer.finish();
+                && writer.finish() && ! stopRequested (renderError);
         },
-        error);
+        error, juce::TemporaryFile::useHiddenFile, "nubray-render.wav");
+
+    if (const int signal = offline_host::StopSignals::received(); signal != 0 && ! written)
+        return stoppedBy (signal, outFile, outputExisted);
 
     if (! written)
         return fail (renderError.isNotEmpty() ? renderError : error);
@@ -327,6 +373,8 @@ int runCommand (const Arguments& args)
 
 int main (int argc, char* argv[])
 {
+    offline_host::StopSignals::noteIgnoredAtStart();
+
     // As a standalone application JUCE installs its X error handlers, without which a window on
     // a bare Xvfb (no window manager) ends the process.
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };

@@ -60,8 +60,10 @@ const juce::String VeltoProcessor::getName() const
 
 double VeltoProcessor::getTailLengthSeconds() const
 {
+    // Unprepared, the output is silence and has no tail: a host reads this after activating
+    // the plug-in (the only answer JUCE's VST3 wrapper lets a plug-in give there).
     const auto rate = getSampleRate();
-    return rate > 0.0 ? getLatencySamples() / rate : 0.0;
+    return rate > 0.0 && ! preparationFailed() ? getLatencySamples() / rate : 0.0;
 }
 
 void VeltoProcessor::reset()

@@ -27,7 +27,7 @@ namespace
 } // namespace
 
 bool AtomicFile::replace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
-                          juce::String& error, int temporaryFileOptions)
+                          juce::String& error, int temporaryFileOptions, const juce::String& temporaryName)
 {
     const auto file = resolved (target);
     const auto path = file.getFullPathName();
@@ -59,7 +59,9 @@ bool AtomicFile::replace (const juce::File& target, const std::function<bool (ju
         return false;
     }
 
-    juce::TemporaryFile temporary (file, temporaryFileOptions);
+    // Beside the target either way: the rename must not cross file systems.
+    juce::TemporaryFile temporary (temporaryName.isEmpty() ? file : file.getSiblingFile (temporaryName),
+                                   temporaryFileOptions);
     const auto temporaryPath = temporary.getFile().getFullPathName();
 
     {

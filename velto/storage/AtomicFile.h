@@ -25,9 +25,12 @@ public:
     /** Writes through a callback that fills the stream; the callback returns false to abandon
         the write. error receives the reason on failure. The temporary file is hidden unless the
         options (juce::TemporaryFile's) say otherwise: a plain one is a byte shorter, for names
-        sized to the limit. */
+        sized to the limit. It is named after the target, or after temporaryName when one is
+        given ("render.wav": ".render_temp" and eight hex digits ".wav"), for targets whose
+        names leave no room for more. */
     static bool replace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
-                         juce::String& error, int temporaryFileOptions = juce::TemporaryFile::useHiddenFile);
+                         juce::String& error, int temporaryFileOptions = juce::TemporaryFile::useHiddenFile,
+                         const juce::String& temporaryName = {});
 
     /** Replaces the file with a block of bytes. */
     static bool replaceWithData (const juce::File& target, const void* data, size_t size, juce::String& error);

@@ -6,50 +6,13 @@
 // once. Rendering all of it takes minutes, so the tool's peak memory is read after 16 MB and after
 // 64 MB of output and the tool is then stopped: the two must be the same.
 
-#include <gtest/gtest.h>
-#include <juce_core/juce_core.h>
+#include "ToolRun.h"
 
 #include <csignal>
-#include <fcntl.h>
 #include <iostream>
-#include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 namespace
 {
-// Starts a program with an address-space limit, its output and errors going into a log file.
-pid_t startLimited (const juce::StringArray& args, rlim_t addressSpace, const juce::File& log)
-{
-    std::vector<std::string> strings;
-    for (const auto& arg : args)
-        strings.push_back (arg.toStdString());
-
-    std::vector<char*> argv;
-    for (auto& s : strings)
-        argv.push_back (s.data());
-    argv.push_back (nullptr);
-
-    const int fd = ::open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t pid = ::fork();
-
-    if (pid == 0)
-    {
-        // Only calls that are safe between fork and exec.
-        const rlimit limit { addressSpace, addressSpace };
-        ::setrlimit (RLIMIT_AS, &limit);
-        ::dup2 (fd, 1);
-        ::dup2 (fd, 2);
-        ::execv (argv[0], argv.data());
-        ::_exit (127);
-    }
-
-    ::close (fd);
-    return pid;
-}
-
 // A number from a line "Name: value" of a file under /proc/PID; -1 when there is none.
 juce::int64 procValue (pid_t pid, const char* file, const juce::String& name)
 {
@@ -61,27 +24,6 @@ juce::int64 procValue (pid_t pid, const char* file, const juce::String& name)
 
     return -1;
 }
-
-// A mono 16-bit 48 kHz WAV file whose data chunk holds dataBytes of zeros, none of them on disk.
-void writeSparseWav (const juce::File& file, juce::uint32 dataBytes)
-{
-    juce::MemoryOutputStream header;
-    header.write ("RIFF", 4);
-    header.writeInt ((int) (36 + dataBytes));
-    header.write ("WAVEfmt ", 8);
-    header.writeInt (16);
-    header.writeShort (1);
-    header.writeShort (1);
-    header.writeInt (48000);
-    header.writeInt (96000);
-    header.writeShort (2);
-    header.writeShort (16);
-    header.write ("data", 4);
-    header.writeInt ((int) dataBytes);
-
-    ASSERT_TRUE (file.replaceWithData (header.getData(), header.getDataSize()));
-    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (header.getDataSize() + dataBytes)), 0);
-}
 } // namespace
 
 TEST (OfflineHostLongFile, MemoryDoesNotGrowWithTheFile)
@@ -92,12 +34,11 @@ TEST (OfflineHostLongFile, MemoryDoesNotGrowWithTheFile)
 
     const juce::uint32 dataBytes = 0x7fff0000u; // 1,073,709,056 frames, over six hours
     const auto in = folder.getChildFile ("in.wav"), log = folder.getChildFile ("log.txt");
-    writeSparseWav (in, dataBytes);
+    offline_host::test::writeSparseWav (in, dataBytes);
 
     const rlim_t limit = (rlim_t) 3 << 30;
-    const pid_t pid = startLimited (
-        { NUBRAY_HOST_EXECUTABLE, "render", in.getFullPathName(), folder.getChildFile ("out.wav").getFullPathName() },
-        limit, log);
+    const pid_t pid = offline_host::test::startTool (
+        { "render", in.getFullPathName(), folder.getChildFile ("out.wav").getFullPathName() }, log, { limit });
     ASSERT_GT (pid, 0);
 
     juce::int64 early = -1, late = -1;

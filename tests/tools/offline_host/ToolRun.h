@@ -3,6 +3,15 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 namespace offline_host::test
 {
 /** What a run of the built nubray-host gave. */
@@ -26,5 +35,95 @@ inline ToolRun runTool (juce::StringArray args)
     run.exitCode = (int) process.getExitCode();
     run.seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     return run;
+}
+
+/** How startTool starts the tool. */
+struct StartOptions
+{
+    rlim_t addressSpace = 0;            // an address-space limit in bytes; 0: none
+    bool ownProcessGroup = false;       // a group of its own, as a shell starts a foreground job
+    juce::StringArray environment {};   // NAME=VALUE entries added to the test's own environment
+    std::vector<int> ignoredSignals {}; // ignored from the start, as nohup ignores SIGHUP
+};
+
+/** Starts the built nubray-host with the arguments, its output and errors going into a log file,
+    and returns its process ID without waiting. */
+inline pid_t startTool (const juce::StringArray& args, const juce::File& log, StartOptions options = {})
+{
+    std::vector<std::string> strings { NUBRAY_HOST_EXECUTABLE };
+    for (const auto& arg : args)
+        strings.push_back (arg.toStdString());
+
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        variables.emplace_back (*variable);
+    for (const auto& variable : options.environment)
+        variables.push_back (variable.toStdString());
+
+    std::vector<char*> argv, envp;
+    for (auto& s : strings)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+    for (auto& s : variables)
+        envp.push_back (s.data());
+    envp.push_back (nullptr);
+
+    const int fd = ::open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = ::fork();
+
+    if (pid == 0)
+    {
+        // Only calls that are safe between fork and exec.
+        if (options.addressSpace != 0)
+        {
+            const rlimit limit { options.addressSpace, options.addressSpace };
+            ::setrlimit (RLIMIT_AS, &limit);
+        }
+
+        if (options.ownProcessGroup)
+            ::setpgid (0, 0);
+
+        // The signals a terminal sends at their defaults, as a shell starts a foreground job,
+        // whatever the test itself was started with.
+        for (const int number : { SIGINT, SIGQUIT, SIGHUP, SIGTERM })
+            ::signal (number,
+                      std::find (options.ignoredSignals.begin(), options.ignoredSignals.end(), number)
+                              != options.ignoredSignals.end()
+                          ? SIG_IGN
+                          : SIG_DFL);
+
+        ::dup2 (fd, 1);
+        ::dup2 (fd, 2);
+        ::execve (argv[0], argv.data(), envp.data());
+        ::_exit (127);
+    }
+
+    // Also from here, as a shell does, so that the group exists whichever side runs first.
+    if (options.ownProcessGroup && pid > 0)
+        ::setpgid (pid, pid);
+
+    ::close (fd);
+    return pid;
+}
+
+/** A mono 16-bit 48 kHz WAV file whose data chunk holds dataBytes of zeros, none of them on disk. */
+inline void writeSparseWav (const juce::File& file, juce::uint32 dataBytes)
+{
+    juce::MemoryOutputStream header;
+    header.write ("RIFF", 4);
+    header.writeInt ((int) (36 + dataBytes));
+    header.write ("WAVEfmt ", 8);
+    header.writeInt (16);
+    header.writeShort (1);
+    header.writeShort (1);
+    header.writeInt (48000);
+    header.writeInt (96000);
+    header.writeShort (2);
+    header.writeShort (16);
+    header.write ("data", 4);
+    header.writeInt ((int) dataBytes);
+
+    ASSERT_TRUE (file.replaceWithData (header.getData(), header.getDataSize()));
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (header.getDataSize() + dataBytes)), 0);
 }
 } // namespace offline_host::test

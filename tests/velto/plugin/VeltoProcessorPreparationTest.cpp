@@ -103,6 +103,25 @@ TEST (AudioPathPreparation, WithoutMemoryTheOutputIsSilentUntilAPreparationSucce
     }
 }
 
+TEST (AudioPathPreparation, AFailedPreparationReportsNoTail)
+{
+    // What a host reads after activating the plug-in to learn whether it will play at all.
+    GreedyEffect processor (Kind::delay, 64);
+    const double expected = 64.0 / 48000.0;
+
+    prepare (processor, 48000.0, 512);
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), expected);
+
+    processor.failure = GreedyEffect::Failure::badAlloc;
+    prepare (processor, 48000.0, 512);
+    EXPECT_EQ (processor.getLatencySamples(), 64) << "the latency reported before stays";
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+
+    processor.failure = GreedyEffect::Failure::none;
+    prepare (processor, 48000.0, 512);
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), expected);
+}
+
 TEST (AudioPathPreparation, RatesThatSampleCountsCannotHoldAreRefusedSilently)
 {
     const struct

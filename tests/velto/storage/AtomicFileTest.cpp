@@ -123,3 +123,30 @@ TEST_F (AtomicFileTest, RefusesWhatItMayNotReplace)
     EXPECT_TRUE (error.contains ("write-protected")) << error;
     EXPECT_EQ (target.loadFileAsString(), "protected");
 }
+
+TEST_F (AtomicFileTest, ATemporaryNameOfItsOwnLeavesRoomForNamesAtTheLimit)
+{
+    // 255 bytes, the longest name a Linux file system takes.
+    auto name = juce::String ("Settings kept for the studio in the back room, the one with the old console and "
+                              "the window onto the courtyard, written after every session so the next engineer "
+                              "finds the room as it was left at the end of the day by whoever used it last, monitor "
+                              "levels and all ");
+    name = name.substring (0, 251) + ".xml";
+    ASSERT_EQ ((int) name.getNumBytesAsUTF8(), 255);
+    const auto longTarget = folder.getChildFile (name);
+
+    for (const char* text : { "first", "second" })
+    {
+        juce::String error;
+        ASSERT_TRUE (AtomicFile::replace (
+            longTarget,
+            [text] (juce::OutputStream& out) {
+                out << text;
+                return true;
+            },
+            error, juce::TemporaryFile::useHiddenFile, "settings.xml"))
+            << error;
+        EXPECT_EQ (longTarget.loadFileAsString(), text);
+        EXPECT_EQ (folderContents(), juce::StringArray (name));
+    }
+}
