@@ -107,7 +107,9 @@ TEST_P (ChainLevels, EveryLevelStaysWithinTheLastBitsOfPortable)
         if (level == velto::isa::Level::avx2)
             eightLanes = output;
         else if (level == velto::isa::Level::avx512)
+        {
             EXPECT_EQ (compare (output, eightLanes).samples, 0) << "avx512 against avx2";
+        }
     }
 }
 

@@ -330,7 +330,9 @@ TEST (HostState, RepeatedAttributesSaveWhatIsLive)
         {
             const auto id = child->getStringAttribute ("id");
             if (live.apvts().getParameter (id) != nullptr)
+            {
                 EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), real (live, id.toRawUTF8())) << id;
+            }
         }
     }
 }
