@@ -5,25 +5,18 @@
 #include "ToolRun.h"
 #include "WavFile.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
 using offline_host::test::runTool;
 
-class OfflineHostAutoRelease : public testing::Test
+class OfflineHostAutoRelease : public ScratchFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder.deleteRecursively();
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    const juce::File folder =
-        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-auto-release");
+    OfflineHostAutoRelease() : ScratchFolderTest ("velto-auto-release") {}
 };
 
 bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)

@@ -11,6 +11,8 @@
 #include "support/FileSizeLimit.h"
 #include "support/StateBlock.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,16 +25,10 @@ using offline_host::SampleFormat;
 using offline_host::test::runTool;
 using offline_host::test::ToolRun;
 
-class OfflineHostHostile : public testing::Test
+class OfflineHostHostile : public ScratchFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder.deleteRecursively();
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    OfflineHostHostile() : ScratchFolderTest ("velto-hostile-host") {}
 
     juce::File file (const char* name) const { return folder.getChildFile (name); }
 
@@ -54,9 +50,6 @@ protected:
         juce::String error;
         ASSERT_TRUE (offline_host::writeWav (target, clicks(), 48000.0, format, error)) << error;
     }
-
-    const juce::File folder =
-        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-hostile-host");
 };
 
 int peakIndex (const juce::AudioBuffer<float>& buffer, int from, int to)

@@ -5,6 +5,8 @@
 #include "ToolRun.h"
 #include "WavFile.h"
 
+#include "support/ScratchFolder.h"
+
 #include <cmath>
 #include <csignal>
 
@@ -13,16 +15,10 @@ namespace
 using offline_host::test::runTool;
 using offline_host::test::startTool;
 
-class OfflineHostRenderOutput : public testing::Test
+class OfflineHostRenderOutput : public ScratchFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder.deleteRecursively();
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    OfflineHostRenderOutput() : ScratchFolderTest ("velto-render-output") {}
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
@@ -53,9 +49,6 @@ protected:
         juce::String error;
         ASSERT_TRUE (offline_host::writeWav (target, mix, 48000.0, offline_host::SampleFormat::pcm24, error)) << error;
     }
-
-    const juce::File folder =
-        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-render-output");
 };
 
 /** Waits at most the given time for a started tool to end: its wait status, or -1 when it did
@@ -97,7 +90,7 @@ class OfflineHostStoppedRender : public OfflineHostRenderOutput
 protected:
     void SetUp() override
     {
-        OfflineHostRenderOutput::SetUp();
+        ScratchFolderTest::SetUp();
         offline_host::test::writeSparseWav (in, 48000u * 2u * 1800u);
     }
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+/** A test with a folder of its own in the test process's HOME: emptied before each test and
+    removed after it. */
+class ScratchFolderTest : public testing::Test
+{
+protected:
+    explicit ScratchFolderTest (const char* name)
+        : folder (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name))
+    {
+    }
+
+    void SetUp() override
+    {
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    const juce::File folder;
+};
