@@ -87,6 +87,18 @@ void resizeLive (ShellEditor& e, int w, int h)
     e.setSize (w, h);
 }
 
+/** Ticks the settle timer until the resize settles; the host's window then shows the editor whole. */
+void settleWithinHost (HostWindow& host, ShellEditor& e)
+{
+    for (int tick = 0; tick < 8 && e.isLiveResizing(); ++tick)
+        e.endLiveResize();
+    EXPECT_FALSE (e.isLiveResizing());
+
+    const auto shown = host.shownArea (e);
+    EXPECT_LE (shown.getWidth(), (float) host.getWidth() + 0.001f);
+    EXPECT_LE (shown.getHeight(), (float) host.getHeight() + 0.001f);
+}
+
 TEST_F (EditorSizing, ProportionsAreCorrectedOnceByTheDimensionChangedMore)
 {
     struct Case
@@ -176,13 +188,9 @@ TEST_F (EditorSizing, AHostScaledEditorEndsWithinTheHostsWindow)
 
         host.resizeByHost (c.window.x, c.window.y);
         ASSERT_TRUE (e.isLiveResizing());
-        for (int tick = 0; tick < 8 && e.isLiveResizing(); ++tick)
-            e.endLiveResize();
-        EXPECT_FALSE (e.isLiveResizing());
+        settleWithinHost (host, e);
 
         const auto shown = host.shownArea (e);
-        EXPECT_LE (shown.getWidth(), (float) host.getWidth() + 0.001f);
-        EXPECT_LE (shown.getHeight(), (float) host.getHeight() + 0.001f);
         EXPECT_GE (shown.getWidth(), (float) host.getWidth() - 1.0f);
         EXPECT_GE (shown.getHeight(), (float) host.getHeight() - 1.0f);
 
@@ -263,14 +271,7 @@ juce::Point<int> settleAfterHostResize (float scale, juce::Point<int> window, co
     e.scaleForCaches (2.0f);
 
     host.resizeByHost (window.x, window.y);
-    for (int tick = 0; tick < 8 && e.isLiveResizing(); ++tick)
-        e.endLiveResize();
-    EXPECT_FALSE (e.isLiveResizing());
-
-    // The host took the last correction: its window shows the editor whole.
-    const auto shown = host.shownArea (e);
-    EXPECT_LE (shown.getWidth(), (float) host.getWidth() + 0.001f);
-    EXPECT_LE (shown.getHeight(), (float) host.getHeight() + 0.001f);
+    settleWithinHost (host, e); // the host took the last correction
     return sizeOf (e);
 }
 
