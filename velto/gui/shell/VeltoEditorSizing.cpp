@@ -192,8 +192,11 @@ float VeltoEditor::largestScaleOnDisplay() const
         return maximumScale;
 
     // The area in the editor's own units (a host-scaled editor shows larger than its bounds),
-    // rounded down, so that the whole-pixel size at the resulting scale never outgrows it.
-    const auto own = getLocalArea (nullptr, area.toFloat());
+    // rounded down, so that the whole-pixel size at the resulting scale never outgrows it. The
+    // editor grows right and down from where it sits: what lies above or left of its corner (a
+    // host's toolbar) is no room for it.
+    auto own = getLocalArea (nullptr, area.toFloat());
+    own = own.withLeft (juce::jmax (own.getX(), 0.0f)).withTop (juce::jmax (own.getY(), 0.0f));
     const auto down = [] (float v) { return std::floor (v + 0.001f); };
     const float s =
         juce::jmin (down (own.getWidth()) / (float) designWidth, down (own.getHeight()) / (float) designHeight);

@@ -134,10 +134,15 @@ TEST_F (EditorOnScreen, AWindowStretchedAlongOneSideSettlesOnItsDisplay)
         pumpMessages (50);
 
     EXPECT_FALSE (editor->isLiveResizing());
+
+    // It grows right and down from where its window sits.
+    const auto corner = editor->getScreenPosition();
+    const auto room = area.withLeft (juce::jmax (area.getX(), corner.x)).withTop (juce::jmax (area.getY(), corner.y));
     const juce::Point<int> size (editor->getWidth(), editor->getHeight());
-    EXPECT_LE (size.x, area.getWidth());
-    EXPECT_LE (size.y, area.getHeight());
-    EXPECT_TRUE (size.x >= area.getWidth() - 1 || size.y >= area.getHeight() - 1) << size.toString();
+    EXPECT_LE (size.x, room.getWidth());
+    EXPECT_LE (size.y, room.getHeight());
+    EXPECT_TRUE (size.x >= room.getWidth() - 1 || size.y >= room.getHeight() - 1)
+        << size.toString() << " in " << room.toString();
     EXPECT_NEAR (size.x, size.y * 820.0 / 600.0, 1.0);
     EXPECT_EQ (juce::Point<int> (host.getWidth(), host.getHeight()), size);
 }

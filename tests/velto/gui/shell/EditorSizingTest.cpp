@@ -212,27 +212,37 @@ TEST_F (EditorSizing, AHostScaledEditorEndsWithinTheHostsWindow)
     }
 }
 
-/** A display for the editor's bound: its user area in the host's pixels, and the host's scale. */
+/** A display for the editor's bound: its user area in the host's pixels (the editor's corner at
+    the origin), and the host's scale. */
 struct Display
 {
     juce::Rectangle<int> area;
     float scale;
 
-    /** The area in the editor's own units, in whole pixels. */
+    /** The part of the area right of and below the editor's corner, where it can grow. */
+    juce::Rectangle<int> room() const
+    {
+        return area.withLeft (juce::jmax (area.getX(), 0)).withTop (juce::jmax (area.getY(), 0));
+    }
+
+    /** The room in the editor's own units, in whole pixels. */
     juce::Point<int> ownArea() const
     {
-        return { (int) std::floor ((float) area.getWidth() / scale + 0.001f),
-                 (int) std::floor ((float) area.getHeight() / scale + 0.001f) };
+        return { (int) std::floor ((float) room().getWidth() / scale + 0.001f),
+                 (int) std::floor ((float) room().getHeight() / scale + 0.001f) };
     }
 
     std::string name() const { return area.toString().toStdString() + " at " + std::to_string (scale); }
 };
 
-// A wide screen at the host scales 100, 150 and 200 %, and a small one, once away from the origin.
-const Display displays[] = { { { 0, 0, 2560, 1600 }, 1.0f },   { { 0, 0, 2560, 1600 }, 1.5f },
-                             { { 0, 0, 2560, 1600 }, 2.0f },   { { 0, 0, 1366, 768 }, 1.0f },
-                             { { 0, 0, 1366, 768 }, 1.5f },    { { 0, 0, 1366, 768 }, 2.0f },
-                             { { 200, 100, 1366, 768 }, 1.0f } };
+// A wide screen at the host scales 100, 150 and 200 %, and a small one, once away from the origin;
+// the wide one again with the editor below a host's toolbar (34 px at 100 %, 46 at 150 %) and
+// right of the screen's left edge.
+const Display displays[] = { { { 0, 0, 2560, 1600 }, 1.0f },     { { 0, 0, 2560, 1600 }, 1.5f },
+                             { { 0, 0, 2560, 1600 }, 2.0f },     { { 0, 0, 1366, 768 }, 1.0f },
+                             { { 0, 0, 1366, 768 }, 1.5f },      { { 0, 0, 1366, 768 }, 2.0f },
+                             { { 200, 100, 1366, 768 }, 1.0f },  { { 0, -34, 2560, 1600 }, 1.0f },
+                             { { -300, -46, 2560, 1600 }, 1.5f } };
 
 /** A size a scale s of the 820 x 600 design gives, each side within a pixel. */
 bool inDesignProportions (juce::Point<int> size)
@@ -253,8 +263,8 @@ void expectLargestThatFits (juce::Point<int> size, const Display& display)
 
 bool fits (juce::Point<int> size, const Display& display)
 {
-    return size.x * display.scale <= (float) display.area.getWidth() + 0.001f
-        && size.y * display.scale <= (float) display.area.getHeight() + 0.001f;
+    return size.x * display.scale <= (float) display.room().getWidth() + 0.001f
+        && size.y * display.scale <= (float) display.room().getHeight() + 0.001f;
 }
 
 /** The editor's size once a host resize of a window that takes every correction has settled. */
@@ -313,10 +323,8 @@ TEST_F (EditorSizing, AHostResizeSettlesWithinTheDisplay)
     // A window of 2500 x 700 on a 2560 x 1600 screen (unbound: 2460 x 1800 at 100 %, 2501 x 1830
     // shown at 150 %, 2500 x 1830 shown at 200 %), and on a 1366 x 768 one.
     const std::pair<const Display*, juce::Point<int>> figures[] = {
-        { &displays[0], { 2187, 1600 } },
-        { &displays[1], { 1457, 1066 } },
-        { &displays[2], { 1093, 800 } },
-        { &displays[3], { 1050, 768 } },
+        { &displays[0], { 2187, 1600 } }, { &displays[1], { 1457, 1066 } }, { &displays[2], { 1093, 800 } },
+        { &displays[3], { 1050, 768 } },  { &displays[7], { 2140, 1566 } }, { &displays[8], { 1416, 1036 } },
     };
 
     for (const auto& [display, expected] : figures)
