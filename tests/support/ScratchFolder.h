@@ -22,5 +22,16 @@ protected:
 
     void TearDown() override { folder.deleteRecursively(); }
 
+    /** The names of what the folder holds, hidden files included (temporary files go there),
+        sorted. */
+    juce::StringArray contents() const
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    }
+
     const juce::File folder;
 };

@@ -22,16 +22,6 @@ protected:
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-    /** The names of what the folder holds, hidden files included, sorted. */
-    juce::StringArray contents() const
-    {
-        juce::StringArray names;
-        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-            names.add (f.getFileName());
-        names.sort (false);
-        return names;
-    }
-
     static juce::StringArray sorted (juce::StringArray names)
     {
         names.sort (false);

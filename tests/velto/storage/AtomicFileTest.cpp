@@ -1,6 +1,7 @@
 #include "velto/storage/AtomicFile.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,24 +11,11 @@ namespace
 {
 using velto::AtomicFile;
 
-class AtomicFileTest : public ::testing::Test
+class AtomicFileTest : public ScratchFolderTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
-    void TearDown() override { folder.deleteRecursively(); }
+    AtomicFileTest() : ScratchFolderTest ("velto-atomic-test") {}
 
-    juce::StringArray folderContents() const
-    {
-        // Hidden files included: that is where temporary files go.
-        juce::StringArray names;
-        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-            names.add (f.getFileName());
-        names.sort (false);
-        return names;
-    }
-
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velto-atomic-test");
     juce::File target = folder.getChildFile ("settings.xml");
 };
 } // namespace
@@ -38,7 +26,7 @@ TEST_F (AtomicFileTest, ReplacesTheWholeFileAndLeavesNothingBeside)
     ASSERT_TRUE (AtomicFile::replaceWithText (target, "first", error)) << error;
     ASSERT_TRUE (AtomicFile::replaceWithText (target, "second, longer", error)) << error;
     EXPECT_EQ (target.loadFileAsString(), "second, longer");
-    EXPECT_EQ (folderContents(), juce::StringArray ("settings.xml"));
+    EXPECT_EQ (contents(), juce::StringArray ("settings.xml"));
 
     ASSERT_TRUE (AtomicFile::replaceWithData (target, nullptr, 0, error)) << error;
     EXPECT_EQ (target.getSize(), 0);
@@ -68,7 +56,7 @@ TEST_F (AtomicFileTest, AFailingWriteKeepsTheOldFileAndSaysWhy)
         EXPECT_FALSE (written);
         EXPECT_TRUE (error.contains (target.getFullPathName())) << error;
         EXPECT_EQ (target.loadFileAsString(), old);
-        EXPECT_EQ (folderContents(), juce::StringArray ("settings.xml"));
+        EXPECT_EQ (contents(), juce::StringArray ("settings.xml"));
     }
 }
 
@@ -84,7 +72,7 @@ TEST_F (AtomicFileTest, AnAbandonedWriteChangesNothing)
         },
         error));
     EXPECT_EQ (target.loadFileAsString(), "old");
-    EXPECT_EQ (folderContents(), juce::StringArray ("settings.xml"));
+    EXPECT_EQ (contents(), juce::StringArray ("settings.xml"));
 }
 
 TEST_F (AtomicFileTest, KeepsPermissionsAndFollowsLinks)
@@ -147,6 +135,6 @@ TEST_F (AtomicFileTest, ATemporaryNameOfItsOwnLeavesRoomForNamesAtTheLimit)
             error, juce::TemporaryFile::useHiddenFile, "settings.xml"))
             << error;
         EXPECT_EQ (longTarget.loadFileAsString(), text);
-        EXPECT_EQ (folderContents(), juce::StringArray (name));
+        EXPECT_EQ (contents(), juce::StringArray (name));
     }
 }
