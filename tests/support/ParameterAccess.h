@@ -24,6 +24,14 @@ inline void randomise (VeltoProcessor& processor, juce::Random& random)
         parameter->setValueNotifyingHost (random.nextFloat());
 }
 
+/** Random values in both slots of the A/B compare, B left active. */
+inline void randomiseBothSlots (VeltoProcessor& processor, juce::Random& random)
+{
+    randomise (processor, random);
+    processor.abCompare().select (1);
+    randomise (processor, random);
+}
+
 /** The state a host would store. */
 inline juce::MemoryBlock save (VeltoProcessor& processor)
 {

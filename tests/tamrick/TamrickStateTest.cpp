@@ -12,7 +12,7 @@ namespace
 {
 using tamrick::TamrickProcessor;
 using velto::ParameterSnapshot;
-using velto::test::randomise;
+using velto::test::randomiseBothSlots;
 using velto::test::real;
 using velto::test::restore;
 using velto::test::save;
@@ -123,9 +123,7 @@ TEST (TamrickState, RoundTripOfEveryParameterWithBActive)
     {
         SCOPED_TRACE ("round " + juce::String (round));
         TamrickProcessor original;
-        randomise (original, random);
-        original.abCompare().select (1);
-        randomise (original, random);
+        randomiseBothSlots (original, random);
         original.setUiScale (1.5f);
         original.apvts().state.setProperty ("presetName", "Loud Master", nullptr);
         original.apvts().state.setProperty ("grRange", 12, nullptr);
@@ -170,9 +168,7 @@ TEST (TamrickState, SavedStatesLoadAndSaveBackUnchanged)
         // Values as a host sets them, in both slots of the compare; every other state saved
         // with B active.
         TamrickProcessor original;
-        randomise (original, random);
-        original.abCompare().select (1);
-        randomise (original, random);
+        randomiseBothSlots (original, random);
         if (round % 2 == 1)
             original.abCompare().select (0);
 

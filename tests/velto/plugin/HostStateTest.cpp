@@ -89,9 +89,7 @@ TEST (HostState, RoundTripOfValuesViewPropertiesAndSlots)
     {
         SCOPED_TRACE ("round " + juce::String (round));
         PassThroughProduct original;
-        randomise (original, random);
-        original.abCompare().select (1);
-        randomise (original, random);
+        randomiseBothSlots (original, random);
         edit (original, "mix", 33.0f);
 
         auto& tree = original.apvts().state;
