@@ -30,9 +30,4 @@ TamrickProcessor::TamrickProcessor()
 }
 
 TamrickProcessor::~TamrickProcessor() = default;
-
-double TamrickProcessor::getTailLengthSeconds() const
-{
-    return VeltoProcessor::getTailLengthSeconds();
-}
 } // namespace tamrick

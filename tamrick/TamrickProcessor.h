@@ -39,7 +39,6 @@ public:
     static std::vector<velto::FactoryPreset> createPresets();
 
     juce::AudioProcessorEditor* createEditor() override;
-    double getTailLengthSeconds() const override;
 
     velto::LoudnessMeter* getHeldReadingMeter() override { return &loudnessMeter; }
     void prepareEffect (double sampleRate, int maximumBlockSize) override;
