@@ -16,7 +16,7 @@ namespace
     }
 
     /** The component whose own help a component shows: itself or its nearest ancestor with one. */
-    juce::Component* helpOwnerOf (juce::Component* component)
+    template <typename ComponentType> ComponentType* helpOwnerOf (ComponentType* component)
     {
         for (auto* c = component; c != nullptr; c = c->getParentComponent())
             if (c->getProperties().contains (FooterBar::helpProperty))
@@ -72,11 +72,8 @@ juce::Font FooterBar::lineFont()
 
 juce::String FooterBar::helpFor (const juce::Component* component)
 {
-    for (auto* c = component; c != nullptr; c = c->getParentComponent())
-        if (c->getProperties().contains (helpProperty))
-            return c->getProperties()[helpProperty].toString();
-
-    return {};
+    const auto* owner = helpOwnerOf (component);
+    return owner != nullptr ? owner->getProperties()[helpProperty].toString() : juce::String();
 }
 
 void FooterBar::track (const juce::MouseEvent& e)
