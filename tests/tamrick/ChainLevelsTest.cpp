@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iostream>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -139,4 +141,32 @@ INSTANTIATE_TEST_SUITE_P (
         LevelCase { "SafeLink50Off44k", 44100.0, 3,
                     drive + Settings { { "style", 3.0f }, { "oversampling", 0.0f }, { "link", 50.0f } } }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// Every style at every factor, linked and half linked, at 48 kHz: where the last bits differ most
+// depends on the setting, so the bound is held over all of them.
+std::vector<LevelCase> everyStyleAndFactor()
+{
+    static const char* const styles[] = { "Transparent", "Punchy", "Loud", "Safe" };
+    static const char* const factors[] = { "Off", "2x", "4x", "8x", "16x" };
+    static std::vector<std::string> names;
+    names.reserve (40); // the cases keep pointers to the names
+    std::vector<LevelCase> cases;
+
+    for (int style = 0; style < 4; ++style)
+        for (int factor = 0; factor < 5; ++factor)
+            for (const float link : { 100.0f, 50.0f })
+            {
+                names.push_back (std::string (styles[style]) + factors[factor] + "Link" + std::to_string ((int) link));
+                cases.push_back (LevelCase { names.back().c_str(), 48000.0, 512,
+                                             drive
+                                                 + Settings { { "style", (float) style },
+                                                              { "oversampling", (float) factor },
+                                                              { "link", link } } });
+            }
+
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryStyleAndFactor, ChainLevels, testing::ValuesIn (everyStyleAndFactor()),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
