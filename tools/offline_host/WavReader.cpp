@@ -2,6 +2,7 @@
 
 #include "velto/storage/UntrustedFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace offline_host
@@ -53,6 +54,45 @@ namespace
             in.setPosition (body + 24);
             header.tag = (juce::uint16) in.readShort();
         }
+    }
+
+    // Where the chunk after one of a size starts. An odd-sized chunk is followed by a pad byte,
+    // which writers in the wild leave out: a pad is zero, where the next chunk's name is not.
+    juce::int64 nextChunk (juce::InputStream& in, juce::int64 body, juce::uint32 size, juce::int64 fileSize)
+    {
+        auto next = body + (juce::int64) size;
+
+        if ((size & 1) != 0 && next < fileSize)
+        {
+            in.setPosition (next);
+            if (in.readByte() == 0)
+                ++next;
+        }
+
+        return next;
+    }
+
+    // Whether the file from a position on is chunks and nothing else: each one named by four
+    // printable ASCII characters, the next one after its body (and pad), the last ending at the
+    // file's end exactly. Audio may open with eight bytes that read as a header of a size the file
+    // holds, but the chain it starts hardly ever lands on another one, let alone on the file's end;
+    // digital silence would read as empty chunks but for the names.
+    bool chunksToTheEnd (juce::InputStream& in, juce::int64 position, juce::int64 fileSize)
+    {
+        while (position + 8 <= fileSize)
+        {
+            in.setPosition (position);
+            char id[4];
+            in.read (id, 4);
+            const auto size = (juce::uint32) in.readInt();
+
+            if (! std::all_of (id, id + 4, [] (char c) { return c >= 0x20 && c <= 0x7e; }))
+                return false;
+
+            position = nextChunk (in, position + 8, size, fileSize);
+        }
+
+        return position == fileSize;
     }
 
     // Chunks are walked by their declared sizes without reading their bodies, so no size in the
@@ -117,29 +157,22 @@ namespace
 
                 // A writer that streams leaves the size at 0xFFFFFFFF in a RIFF file, or at 0
                 // when it was stopped before it could write the size. A size of 0 is true when
-                // the RIFF size says the file goes on past this chunk's header.
+                // the RIFF size says the file goes on past this chunk's header and what follows
+                // is chunks to the end of the file; anything else after it is audio.
                 const auto riffEnd = riffSize != unknownSize ? (juce::uint64) riffSize + 8
                     : hasSizeTable                           ? ds64RiffBytes + 8
                                                              : 0;
 
                 if (! rf64 && size == unknownSize)
                     header.openEnd = Header::OpenEnd::unknownSize;
-                else if (header.dataBytes == 0 && body < fileSize && riffEnd <= (juce::uint64) body)
+                else if (header.dataBytes == 0 && body < fileSize
+                         && (riffEnd <= (juce::uint64) body || ! chunksToTheEnd (in, body, fileSize)))
                     header.openEnd = Header::OpenEnd::unfinished;
 
                 break;
             }
 
-            // An odd-sized chunk is followed by a pad byte, which writers in the wild leave out:
-            // a pad is zero, where the next chunk's name is not.
-            position = body + (juce::int64) size;
-
-            if ((size & 1) != 0 && position < fileSize)
-            {
-                in.setPosition (position);
-                if (in.readByte() == 0)
-                    ++position;
-            }
+            position = nextChunk (in, body, size, fileSize);
         }
 
         if (! header.hasFormat || ! header.hasData)

@@ -15,6 +15,8 @@ namespace offline_host
     file needs its ds64 size table). A file cut short is read as far as it goes, and the warning
     names the frames read. So is a data chunk whose size was never written (0xFFFFFFFF in a RIFF
     file, or 0 with audio after it), whatever the file's length: its audio runs to the file's end.
+    A data chunk of size 0 is empty when what follows it is less than a frame, or chunks and
+    nothing else to the end of the file, counted in the RIFF size.
 */
 class WavReader
 {

@@ -14,10 +14,45 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 using offline_host::SampleFormat;
+
+// A chunk of a RIFF file, with its pad byte when its size is odd and the pad is wanted.
+juce::MemoryBlock chunk (const char* id, const juce::MemoryBlock& body, bool pad = true)
+{
+    juce::MemoryOutputStream out;
+    out.write (id, 4);
+    out.writeInt ((int) body.getSize());
+    out << body;
+    if (pad && body.getSize() % 2 != 0)
+        out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock text (const char* s, bool terminated = false)
+{
+    return { s, std::strlen (s) + (terminated ? 1 : 0) };
+}
+
+// The LIST/INFO chunk a field recorder writes: artist, title and software.
+juce::MemoryBlock infoList()
+{
+    juce::MemoryOutputStream info;
+    info.write ("INFO", 4);
+    info << chunk ("IART", text ("Marta Lindqvist and the Harbour Street Quartet", true))
+         << chunk ("INAM", text ("Evening at the Old Ferry Terminal, second take", true))
+         << chunk ("ISFT", text ("Fieldmate Recorder 3.2", true));
+    return chunk ("LIST", info.getMemoryBlock());
+}
+
+// The recorder's iXML, of an odd size.
+juce::MemoryBlock ixml (bool pad)
+{
+    return chunk ("iXML", text ("<BWFXML><PROJECT>Harbour Street sessions</PROJECT><TAPE>Day 2</TAPE></BWFXML>"), pad);
+}
 
 struct Fields
 {
@@ -32,20 +67,24 @@ struct Fields
     int frames = 1000;
     juce::uint32 chunkBeforeData = 0; // a "bext" chunk declaring this size (0: none)
     int emptyChunksBeforeFormat = 0;
-    bool listAfterData = false; // a "LIST" chunk after the audio, counted in the RIFF size
+    double level = 1.0;                      // of the tone: 0 is digital silence
+    const char* opening = nullptr;           // four printable bytes the audio opens with, then ...
+    juce::uint32 openingSize = 0;            // ... these four: together they read as a chunk header
+    std::vector<juce::MemoryBlock> after {}; // chunks after the audio
+    bool riffSizeWritten = false;            // the RIFF size counts the whole file (else 0, never written)
     int zerosAfterData = 0;
 };
 
-// A small WAV file of a ramp, with any header field as given.
+// A small WAV file of a plucked tone, with any header field as given.
 juce::MemoryBlock wavBytes (const Fields& f)
 {
     const int sampleBytes = f.bits / 8;
-    const int frameBytes = (f.channels > 0 && f.channels <= 8 ? f.channels : 2) * sampleBytes;
-    const auto dataBytes = (juce::uint32) (f.frames * frameBytes);
+    const int channels = f.channels > 0 && f.channels <= 8 ? f.channels : 2;
+    const auto dataBytes = (juce::uint32) (f.frames * channels * sampleBytes);
 
     juce::MemoryOutputStream out;
     out.write (f.riff, 4);
-    out.writeInt (0); // the RIFF size, written at the end when there is a chunk after the audio
+    out.writeInt (0); // the RIFF size, written at the end when asked for
     out.write ("WAVE", 4);
 
     if (juce::String (f.riff) == "RF64")
@@ -69,7 +108,7 @@ juce::MemoryBlock wavBytes (const Fields& f)
     out.writeShort ((short) f.tag);
     out.writeShort ((short) f.channels);
     out.writeInt ((int) f.rate);
-    out.writeInt ((int) f.rate * frameBytes);
+    out.writeInt ((int) f.rate * channels * sampleBytes);
     out.writeShort ((short) (f.blockAlign >= 0 ? f.blockAlign : f.channels * sampleBytes));
     out.writeShort ((short) f.bits);
 
@@ -83,19 +122,36 @@ juce::MemoryBlock wavBytes (const Fields& f)
     out.write ("data", 4);
     out.writeInt ((int) (f.declaredDataBytes >= 0 ? (juce::uint32) f.declaredDataBytes : dataBytes));
 
-    for (juce::uint32 i = 0; i < dataBytes; ++i)
-        out.writeByte ((char) (i * 7));
+    juce::MemoryOutputStream audio;
+    for (int i = 0; i < f.frames; ++i)
+        for (int c = 0; c < channels; ++c)
+        {
+            const double t = i / 48000.0 + c * 0.0003;
+            const double x = f.level * std::exp (-4.0 * t)
+                * (0.3 * std::sin (2 * juce::MathConstants<double>::pi * 220.0 * t)
+                   + 0.08 * std::sin (2 * juce::MathConstants<double>::pi * 661.0 * t));
+            auto v = (juce::int64) std::lround (std::ldexp (x, juce::jmax (0, f.bits - 1)));
+            if (sampleBytes == 1)
+                v += 128;
+            for (int b = 0; b < sampleBytes; ++b)
+                audio.writeByte ((char) (v >> (8 * b)));
+        }
 
+    if (f.opening != nullptr)
+    {
+        audio.setPosition (0);
+        audio.write (f.opening, 4);
+        audio.writeInt ((int) f.openingSize);
+    }
+
+    out << audio.getMemoryBlock();
     out.writeRepeatedByte (0, (size_t) f.zerosAfterData);
 
-    if (f.listAfterData)
-    {
-        out.write ("LIST", 4);
-        out.writeInt (16);
-        out.write ("INFOISFT", 8);
-        out.writeInt (4);
-        out.write ("abc", 4);
+    for (const auto& c : f.after)
+        out << c;
 
+    if (f.riffSizeWritten)
+    {
         const auto riffSize = (int) out.getDataSize() - 8;
         out.setPosition (4);
         out.writeInt (riffSize);
@@ -195,13 +251,53 @@ TEST (OfflineHostWav, HeadersAreCheckedBeforeAnythingIsAllocated)
               f.ds64DataBytes = 0;
           }),
           "", 1000, "the 1000 frames to the end of the file are read" },
-        { "empty data, then a chunk the RIFF size counts", fields ([] (Fields& f) {
+        { "audio, then a chunk the RIFF size counts", fields ([] (Fields& f) {
+              f.after = { infoList() };
+              f.riffSizeWritten = true;
+          }),
+          "", 1000, "" },
+
+        // After a data chunk of size 0 that the RIFF size counts more than, chunks to the end of
+        // the file leave it empty; anything else is its audio.
+        { "empty data, then the recorder's LIST", fields ([] (Fields& f) {
               f.frames = 0;
-              f.listAfterData = true;
+              f.declaredDataBytes = 0;
+              f.after = { infoList() };
+              f.riffSizeWritten = true;
           }),
           "", 0, "" },
-        { "audio, then a chunk the RIFF size counts", fields ([] (Fields& f) { f.listAfterData = true; }), "", 1000,
-          "" },
+        { "empty data, then LIST and an odd-sized iXML with its pad", fields ([] (Fields& f) {
+              f.frames = 0;
+              f.declaredDataBytes = 0;
+              f.after = { infoList(), ixml (true) };
+              f.riffSizeWritten = true;
+          }),
+          "", 0, "" },
+        { "empty data, then LIST and an odd-sized iXML without its pad", fields ([] (Fields& f) {
+              f.frames = 0;
+              f.declaredDataBytes = 0;
+              f.after = { infoList(), ixml (false) };
+              f.riffSizeWritten = true;
+          }),
+          "", 0, "" },
+        { "data size 0, audio after it that the RIFF size counts", fields ([] (Fields& f) {
+              f.declaredDataBytes = 0;
+              f.riffSizeWritten = true;
+          }),
+          "", 1000, "size as 0 but goes on, as a recording never finished does; the 1000 frames" },
+        { "data size 0, then digital silence (a muted input)", fields ([] (Fields& f) {
+              f.declaredDataBytes = 0;
+              f.level = 0.0;
+              f.riffSizeWritten = true;
+          }),
+          "", 1000, "size as 0 but goes on, as a recording never finished does; the 1000 frames" },
+        { "data size 0, audio opening with what reads as a chunk header", fields ([] (Fields& f) {
+              f.declaredDataBytes = 0;
+              f.opening = "Lq8#";
+              f.openingSize = 800;
+              f.riffSizeWritten = true;
+          }),
+          "", 1000, "size as 0 but goes on, as a recording never finished does; the 1000 frames" },
         { "empty data, then less than a frame", fields ([] (Fields& f) {
               f.frames = 0;
               f.zerosAfterData = 3;
@@ -465,6 +561,8 @@ TEST (OfflineHostWav, RenderReadsAudioOfUnwrittenSizeAndWritesAnOddSizeWhole)
         { "a recording never finished", 2, 24000, SampleFormat::pcm16, 0, 36,
           "as a recording never finished does; the 24000 frames to the end of the file are read" },
         { "a RIFF size of 0 too", 2, 24000, SampleFormat::pcm16, 0, 0, "the 24000 frames to the end" },
+        { "data size 0, the RIFF size written", 2, 24000, SampleFormat::pcm16, 0, -1,
+          "as a recording never finished does; the 24000 frames to the end of the file are read" },
         { "a streamed file", 2, 24000, SampleFormat::pcm16, 0xffffffff, 0xffffffff,
           "as unknown (0xFFFFFFFF); the 24000 frames to the end of the file are read" },
         { "24-bit mono, odd frames", 1, 1001, SampleFormat::pcm24, -1, -1, "" },
@@ -482,12 +580,16 @@ TEST (OfflineHostWav, RenderReadsAudioOfUnwrittenSizeAndWritesAnOddSizeWhole)
 
         juce::String error;
         ASSERT_TRUE (offline_host::writeWav (in, samples, 48000.0, c.format, error)) << error;
+
+        // The recorder's LIST before the audio, as some write it.
         juce::MemoryBlock bytes;
         ASSERT_TRUE (in.loadFileAsData (bytes));
+        const auto list = infoList();
+        bytes.insert (list.getData(), list.getSize(), (size_t) sizeFieldOf (bytes, "data") - 4);
+        const auto riffSize = c.riffSize >= 0 ? c.riffSize : (juce::int64) bytes.getSize() - 8;
+        bytes.copyFrom (&riffSize, 4, 4); // little-endian, as the file
         if (c.dataSize >= 0)
-            bytes.copyFrom (&c.dataSize, sizeFieldOf (bytes, "data"), 4); // little-endian, as the file
-        if (c.riffSize >= 0)
-            bytes.copyFrom (&c.riffSize, 4, 4);
+            bytes.copyFrom (&c.dataSize, sizeFieldOf (bytes, "data"), 4);
         ASSERT_TRUE (in.replaceWithData (bytes.getData(), bytes.getSize()));
 
         const auto run = offline_host::test::runTool ({ "render", in.getFullPathName(), out.getFullPathName() });
