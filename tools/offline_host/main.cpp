@@ -72,15 +72,15 @@ bool sameFile (const juce::File& a, const juce::File& b)
 
 juce::String parameterValues (const offline_host::PluginHost& host);
 
-/** The --set changes, taken together as a state: with Auto Release on, the release goes to its
-    minimum, as when the plug-in restores a state. */
+/** The --set changes, then the release rule once for them and any preset loaded before, all
+    taken together as the plug-in takes a restored state. */
 bool applySets (const Arguments& args, offline_host::PluginHost& host, juce::String& error)
 {
     for (const auto& id : args.setOrder)
         if (! host.setParameterFromText (id, args.sets[id], error))
             return false;
 
-    offline_host::applyAutoReleaseSwitch (host);
+    offline_host::applyReleaseRule (host);
     offline_host::PluginHost::pumpMessages (50);
     return true;
 }
