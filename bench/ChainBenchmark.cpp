@@ -8,15 +8,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 namespace bench
 {
 namespace
 {
-    // BENCH_BLOCK chooses the block size for profiling runs (1 .. 65536, 512 unless set).
-    const int blockSize =
-        std::getenv ("BENCH_BLOCK") ? std::clamp (std::atoi (std::getenv ("BENCH_BLOCK")), 1, 65536) : 512;
     constexpr float driveDb = 8.0f;
 
     void set (tamrick::TamrickProcessor& processor, const juce::String& id, float value)
@@ -34,6 +30,7 @@ namespace
     Figure measure (const juce::AudioBuffer<float>& material, double rate, int stage, float link,
                     const Options& options)
     {
+        const int blockSize = options.blockSize;
         tamrick::TamrickProcessor processor;
         set (processor, "gain", driveDb);
         set (processor, "style", (float) options.style);
@@ -71,8 +68,8 @@ namespace
 void runChainBenchmark (const Options& options)
 {
     const char* const styles[] = { "Transparent", "Punchy", "Loud", "Safe" };
-    std::printf ("Whole processor, stereo, %d-sample blocks, programme material driven +%.0f dB, style %s\n", blockSize,
-                 (double) driveDb, styles[options.style]);
+    std::printf ("Whole processor, stereo, %d-sample blocks, programme material driven +%.0f dB, style %s\n",
+                 options.blockSize, (double) driveDb, styles[options.style]);
     std::printf ("real-time factor (seconds of audio per CPU second, one core), best of %d runs of %.0f s\n\n",
                  options.repeats, options.seconds);
     std::printf ("%8s %6s %9s %9s %9s %9s %9s   %s\n", "rate", "link", "Off", "2x", "4x", "8x", "16x",

@@ -34,6 +34,7 @@ struct Options
     double seconds = 5.0; // audio per run
     int repeats = 3;      // runs per figure, the best is printed
     int style = 0;        // the chain table's "style" (0 Transparent .. 3 Safe)
+    int blockSize = 512;  // the chain table's block size (BENCH_BLOCK, for profiling)
 
     // Restrict the chain table to one rate, True Peak setting or link (for profiling); 0 or -1 is all.
     double onlyRate = 0.0;

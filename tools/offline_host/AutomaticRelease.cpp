@@ -14,14 +14,20 @@ namespace
     }
 } // namespace
 
-void applyAutoReleaseSwitch (PluginHost& host)
+void applyReleaseRule (PluginHost& host)
 {
     auto* autoRelease = host.parameterWithId ("autoRelease");
     auto* release = host.parameterWithId ("release");
 
-    if (autoRelease != nullptr && release != nullptr && autoRelease->getValue() >= 0.5f
-        && release->getValue() > automaticReleaseLimit)
+    if (autoRelease == nullptr || release == nullptr)
+        return;
+
+    if (autoRelease->getValue() >= 0.5f && release->getValue() > automaticReleaseLimit)
         release->setValueNotifyingHost (0.0f);
+
+    // Only the switch off with the release at its minimum is left to settle.
+    if (autoRelease->getValue() < 0.5f && releasesAutomatically (host))
+        autoRelease->setValueNotifyingHost (1.0f);
 }
 
 juce::String valueText (const PluginHost& host, juce::AudioProcessorParameter& parameter)

@@ -10,9 +10,11 @@ namespace offline_host
     settings as a state must therefore do what the plug-in does when it restores one.
 */
 
-/** With "autoRelease" on and "release" above its minimum, sets "release" to its minimum, as the
-    plug-in does to a restored state or a loaded preset. */
-void applyAutoReleaseSwitch (PluginHost& host);
+/** Takes the settings as the plug-in takes a restored state or a loaded preset: with
+    "autoRelease" on, "release" goes to its minimum. Then "autoRelease" says whether "release"
+    sits at its minimum, as the plug-in's saved state does, so what is printed is what a save
+    writes. Applied once, after every change of the settings. */
+void applyReleaseRule (PluginHost& host);
 
 /** The parameter's value as the host prints it: its own text, but "Auto" for "release" at its
     minimum, since that is what the limiter does there. */

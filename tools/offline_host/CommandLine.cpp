@@ -3,6 +3,9 @@
 #include "SampleFormat.h"
 #include "velto/storage/PresetFile.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace offline_host
 {
 const char* const usage =
@@ -36,6 +39,72 @@ namespace
 {
     constexpr int maxBlockSize = 65536;
 
+    // Every option takes a value; this is how the usage writes it.
+    const std::pair<const char*, const char*> optionValues[] = {
+        { "--plugin", "BUNDLE" }, { "--rate", "HZ" },      { "--block", "N" }, { "--bits", "16|24|32f" },
+        { "--preset", "NAME" },   { "--set", "ID=VALUE" }, { "--scale", "S" }, { "--seconds", "T" },
+    };
+
+    /** What one command takes: how many file names, and which options. */
+    struct CommandForm
+    {
+        juce::String name;
+        juce::String files; // as the usage writes them
+        int minFiles, maxFiles;
+        juce::StringArray options;
+    };
+
+    const std::vector<CommandForm>& commandForms()
+    {
+        static const std::vector<CommandForm> forms {
+            { "info", {}, 0, 0, { "--plugin", "--rate", "--block" } },
+            { "presets", {}, 0, 0, {} },
+            { "render", "[IN.wav] OUT.wav", 1, 2, { "--plugin", "--block", "--bits", "--preset", "--set" } },
+            { "state save", "FILE", 1, 1, { "--plugin", "--set" } },
+            { "state load", "FILE", 1, 1, { "--plugin" } },
+            { "editor", "OUT.png", 1, 1, { "--plugin", "--scale", "--seconds", "--preset", "--set" } },
+        };
+        return forms;
+    }
+
+    const CommandForm* findForm (const juce::String& name)
+    {
+        for (const auto& form : commandForms())
+            if (form.name == name)
+                return &form;
+
+        return nullptr;
+    }
+
+    juce::String listed (const juce::StringArray& items)
+    {
+        if (items.size() < 2)
+            return items.joinIntoString ({});
+
+        return items.joinIntoString (", ", 0, items.size() - 1) + " and " + items[items.size() - 1];
+    }
+
+    // "render does not take --rate; --rate goes with info".
+    juce::String notTaken (const CommandForm& form, const juce::String& option)
+    {
+        juce::StringArray takers;
+        for (const auto& other : commandForms())
+            if (other.options.contains (option))
+                takers.add (other.name);
+
+        return form.name + " does not take " + option + "; " + option + " goes with " + listed (takers);
+    }
+
+    juce::String wrongFiles (const CommandForm& form, const juce::StringArray& files)
+    {
+        if (form.maxFiles == 0)
+            return form.name + (form.options.isEmpty() ? " takes no arguments" : " takes only its options") + ", not \""
+                + files[0] + "\"";
+
+        return form.name + " needs " + form.files
+            + (files.isEmpty() ? juce::String() : ", not " + juce::String (files.size()) + " names");
+    }
+
     // A whole number written plainly, within a range; "1e9", "512.5" or "12x" are not.
     bool readWholeNumber (const juce::String& text, int low, int high, int& value)
     {
@@ -46,93 +115,155 @@ namespace
         return value >= low && value <= high;
     }
 
+    // The value of one option the command takes, checked as it is read.
+    bool readOption (const juce::String& option, const juce::String& value, Arguments& parsed, juce::String& error)
+    {
+        if (option == "--plugin")
+            parsed.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (option == "--preset")
+            parsed.preset = value;
+        else if (option == "--block")
+        {
+            if (! readWholeNumber (value, 1, maxBlockSize, parsed.blockSize))
+                error = "--block takes a whole number of samples from 1 to " + juce::String (maxBlockSize) + ", not \""
+                    + value + "\"";
+        }
+        else if (option == "--rate")
+        {
+            int rate = 0;
+            if (readWholeNumber (value, 8000, 768000, rate))
+                parsed.sampleRate = rate;
+            else
+                error = "--rate takes a whole number of Hz from 8000 to 768000, not \"" + value + "\"";
+        }
+        // Decimal numbers are read strictly: "nan", "inf", "0x10" or "2x" are refused.
+        else if (option == "--scale")
+        {
+            double scale = 0.0;
+            if (velto::PresetFile::readNumber (value, scale) && scale >= 0.25 && scale <= 4.0)
+                parsed.scale = (float) scale;
+            else
+                error = "--scale takes a number from 0.25 to 4, not \"" + value + "\"";
+        }
+        else if (option == "--seconds")
+        {
+            if (! velto::PresetFile::readNumber (value, parsed.seconds) || parsed.seconds <= 0.0
+                || parsed.seconds > 600.0)
+                error = "--seconds takes a number of seconds more than 0 and at most 600, not \"" + value + "\"";
+        }
+        else if (option == "--bits")
+        {
+            SampleFormat format;
+            parsed.bits = value;
+            if (! parseOutputBits (value, format))
+                error = "--bits takes 16, 24 or 32f, not \"" + value + "\"";
+        }
+        else if (option == "--set")
+        {
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false);
+
+            if (value.containsChar ('='))
+            {
+                parsed.setOrder.add (id);
+                parsed.sets.set (id, value.fromFirstOccurrenceOf ("=", false, false));
+            }
+            else
+            {
+                error = "--set needs ID=VALUE, not \"" + value + "\"";
+            }
+        }
+
+        return error.isEmpty();
+    }
 } // namespace
 
 bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::String& error)
 {
+    // First the shape: the options with their values, and the words around them.
+    std::vector<std::pair<juce::String, juce::String>> options;
+    juce::StringArray words;
+
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
 
-        if (arg == "--plugin" && hasValue)
-            parsed.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
-        else if (arg == "--preset" && hasValue)
-            parsed.preset = args[++i];
-        else if (arg == "--block" && hasValue)
+        if (! arg.startsWith ("--"))
         {
-            if (! readWholeNumber (args[++i], 1, maxBlockSize, parsed.blockSize))
-            {
-                error = "--block takes a whole number of samples from 1 to " + juce::String (maxBlockSize) + ", not \""
-                    + args[i] + "\"";
-                return false;
-            }
+            words.add (arg);
+            continue;
         }
-        else if (arg == "--rate" && hasValue)
-        {
-            int rate = 0;
-            if (! readWholeNumber (args[++i], 8000, 768000, rate))
-            {
-                error = "--rate takes a whole number of Hz from 8000 to 768000, not \"" + args[i] + "\"";
-                return false;
-            }
-            parsed.sampleRate = rate;
-            parsed.rateGiven = true;
-        }
-        // Decimal numbers are read strictly: "nan", "inf", "0x10" or "2x" are refused.
-        else if (arg == "--scale" && hasValue)
-        {
-            double scale = 0.0;
-            if (! velto::PresetFile::readNumber (args[++i], scale) || scale < 0.25 || scale > 4.0)
-            {
-                error = "--scale takes a number from 0.25 to 4, not \"" + args[i] + "\"";
-                return false;
-            }
-            parsed.scale = (float) scale;
-        }
-        else if (arg == "--seconds" && hasValue)
-        {
-            if (! velto::PresetFile::readNumber (args[++i], parsed.seconds) || parsed.seconds <= 0.0
-                || parsed.seconds > 600.0)
-            {
-                error = "--seconds takes a number of seconds more than 0 and at most 600, not \"" + args[i] + "\"";
-                return false;
-            }
-        }
-        else if (arg == "--bits" && hasValue)
-        {
-            SampleFormat format;
-            parsed.bits = args[++i];
-            if (! parseOutputBits (parsed.bits, format))
-            {
-                error = "--bits takes 16, 24 or 32f, not \"" + parsed.bits + "\"";
-                return false;
-            }
-        }
-        else if (arg == "--set" && hasValue)
-        {
-            const auto assignment = args[++i];
-            if (! assignment.containsChar ('='))
-            {
-                error = "--set needs ID=VALUE";
-                return false;
-            }
-            parsed.setOrder.add (assignment.upToFirstOccurrenceOf ("=", false, false));
-            parsed.sets.set (parsed.setOrder[parsed.setOrder.size() - 1],
-                             assignment.fromFirstOccurrenceOf ("=", false, false));
-        }
-        else if (arg.startsWith ("--"))
+
+        const auto* known = std::find_if (std::begin (optionValues), std::end (optionValues),
+                                          [&] (const auto& option) { return arg == option.first; });
+
+        if (known == std::end (optionValues))
         {
             error = "unknown option " + arg;
             return false;
         }
-        else if (parsed.command.isEmpty())
-            parsed.command = arg;
-        else
-            parsed.positional.add (arg);
+
+        if (i + 1 == args.size())
+        {
+            error = arg + " needs a value: " + arg + " " + known->second;
+            return false;
+        }
+
+        options.emplace_back (arg, args[++i]);
     }
 
-    return parsed.command.isNotEmpty();
+    if (words.isEmpty())
+    {
+        if (! args.isEmpty())
+            error = "no command given";
+        return false;
+    }
+
+    parsed.command = words[0];
+    parsed.positional = juce::StringArray (words.begin() + 1, words.size() - 1);
+    auto formName = parsed.command;
+    auto files = parsed.positional;
+
+    // state's first word says what it does, and the form depends on it.
+    if (parsed.command == "state")
+    {
+        if (files.isEmpty() || (files[0] != "save" && files[0] != "load"))
+        {
+            error = "state needs save FILE or load FILE";
+            return false;
+        }
+
+        formName << " " << files[0];
+        files.remove (0);
+    }
+
+    const auto* form = findForm (formName);
+
+    if (form == nullptr)
+    {
+        error = "no command \"" + parsed.command + "\" (info, presets, render, state or editor)";
+        return false;
+    }
+
+    for (const auto& [option, value] : options)
+    {
+        if (! form->options.contains (option))
+        {
+            error = notTaken (*form, option);
+            return false;
+        }
+    }
+
+    if (files.size() < form->minFiles || files.size() > form->maxFiles)
+    {
+        error = wrongFiles (*form, files);
+        return false;
+    }
+
+    for (const auto& [option, value] : options)
+        if (! readOption (option, value, parsed, error))
+            return false;
+
+    return true;
 }
 
 } // namespace offline_host

@@ -18,14 +18,15 @@ struct Arguments
     juce::String preset;
     int blockSize = 512;
     double sampleRate = 48000.0;
-    bool rateGiven = false;
     juce::String bits;
     float scale = 1.0f;
     double seconds = 3.0;
 };
 
-/** Reads the command line: the command, its files and options. Every number is checked as it
-    is read: a malformed, non-finite or out-of-range one is refused with error naming the
-    option and its range. False, with error set or empty, when the usage should be printed. */
+/** Reads the command line: the command, its files and options. A command it does not know, an
+    option the command does not take or without its value, or too few or too many file names is
+    refused with error saying so. Every number is checked as it is read: a malformed, non-finite
+    or out-of-range one is refused with error naming the option and its range. False, with error
+    set or empty (no arguments at all), when the usage should be printed. */
 bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::String& error);
 } // namespace offline_host

@@ -1,6 +1,5 @@
 #include "Presets.h"
 
-#include "AutomaticRelease.h"
 #include "StateFile.h"
 #include "velto/storage/PresetFile.h"
 #include "velto/storage/PresetFolder.h"
@@ -136,7 +135,6 @@ bool applyPreset (PluginHost& host, const Preset& preset, juce::String& error)
             parameter->setValueNotifyingHost (normalisedValue (*parameter, value));
     }
 
-    applyAutoReleaseSwitch (host);
     return true;
 }
 

@@ -30,9 +30,10 @@ const Preset* findPreset (const std::vector<Preset>& presets, const juce::String
     its file, which must be a regular file of at most 1 MiB without a DOCTYPE. */
 bool readPresetValues (const Preset& preset, velto::PresetFile::Values& values, juce::String& error);
 
-/** Loads a preset into the hosted plug-in as the plug-in itself would: every parameter but
-    bypass to its default, then the preset's values through the plug-in's own value parsers
-    (choices and switches by index), then release to its minimum when automatic release is on. */
+/** Loads a preset's values into the hosted plug-in as the plug-in itself would: every parameter
+    but bypass to its default, then the preset's values through the plug-in's own value parsers
+    (choices and switches by index). The release rule is left to the caller (applyReleaseRule),
+    to apply once to the preset and the changes after it together. */
 bool applyPreset (PluginHost& host, const Preset& preset, juce::String& error);
 
 /** Names a preset the plug-in's current one, as its own preset load does: the name goes into

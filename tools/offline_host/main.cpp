@@ -30,17 +30,11 @@ int fail (const juce::String& message)
 
 int runInfo (const Arguments& args)
 {
-    if (args.preset.isNotEmpty())
-        return fail ("--preset goes with render");
-
     offline_host::FactoryInfo factory;
     juce::String error;
 
     if (! offline_host::readFactoryInfo (args.bundle, factory, error))
         return fail (error);
-
-    if (! args.bits.isEmpty() || ! args.setOrder.isEmpty() || ! args.positional.isEmpty())
-        return fail ("info takes only --rate and --block");
 
     offline_host::PluginHost host;
     if (! host.load (args.bundle, args.sampleRate, args.blockSize, error))
@@ -72,15 +66,15 @@ bool sameFile (const juce::File& a, const juce::File& b)
 
 juce::String parameterValues (const offline_host::PluginHost& host);
 
-/** The --set changes, taken together as a state: with Auto Release on, the release goes to its
-    minimum, as when the plug-in restores a state. */
+/** The --set changes, then the release rule once for them and any preset loaded before, all
+    taken together as the plug-in takes a restored state. */
 bool applySets (const Arguments& args, offline_host::PluginHost& host, juce::String& error)
 {
     for (const auto& id : args.setOrder)
         if (! host.setParameterFromText (id, args.sets[id], error))
             return false;
 
-    offline_host::applyAutoReleaseSwitch (host);
+    offline_host::applyReleaseRule (host);
     offline_host::PluginHost::pumpMessages (50);
     return true;
 }
@@ -127,12 +121,6 @@ bool loadConfigured (const Arguments& args, double sampleRate, const std::vector
 
 int runEditor (const Arguments& args)
 {
-    if (args.positional.size() != 1)
-        return fail ("editor needs OUT.png");
-
-    if (args.rateGiven || args.bits.isNotEmpty())
-        return fail ("--rate and --bits do not go with editor");
-
     const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
     const offline_host::Preset* preset = nullptr;
     juce::String error;
@@ -163,12 +151,6 @@ int runEditor (const Arguments& args)
 
 int runRender (const Arguments& args)
 {
-    if (args.positional.isEmpty() || args.positional.size() > 2)
-        return fail ("render needs [IN.wav] OUT.wav");
-
-    if (args.rateGiven)
-        return fail ("--rate goes with info; render runs at the input's rate");
-
     const auto outName = args.positional[args.positional.size() - 1];
 
     if (namesAFolder (outName))
@@ -297,11 +279,8 @@ juce::String parameterValues (const offline_host::PluginHost& host)
     return out;
 }
 
-int runPresets (const Arguments& args)
+int runPresets()
 {
-    if (! args.positional.isEmpty() || args.preset.isNotEmpty() || ! args.setOrder.isEmpty())
-        return fail ("presets takes no arguments");
-
     for (const auto& preset : offline_host::listPresets (offline_host::userPresetFolder()))
         std::cout << preset.category.paddedRight (' ', 10) << "  " << preset.name << "\n";
 
@@ -310,20 +289,7 @@ int runPresets (const Arguments& args)
 
 int runState (const Arguments& args)
 {
-    if (args.preset.isNotEmpty())
-        return fail ("--preset goes with render");
-
-    if (args.bits.isNotEmpty() || args.rateGiven)
-        return fail ("--bits goes with render, --rate with info");
-
     const auto action = args.positional[0];
-
-    if (args.positional.size() != 2 || (action != "save" && action != "load"))
-        return fail ("state needs save FILE or load FILE");
-
-    if (action == "load" && ! args.setOrder.isEmpty())
-        return fail ("--set goes with state save");
-
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[1]);
     juce::String error;
     offline_host::PluginHost host;
@@ -353,6 +319,7 @@ int runState (const Arguments& args)
     std::cout << parameterValues (host);
     return 0;
 }
+// Each command's names and options were checked as the command line was read.
 int runCommand (const Arguments& args)
 {
     if (args.command == "info")
@@ -362,7 +329,7 @@ int runCommand (const Arguments& args)
     if (args.command == "state")
         return runState (args);
     if (args.command == "presets")
-        return runPresets (args);
+        return runPresets();
     if (args.command == "editor")
         return runEditor (args);
 

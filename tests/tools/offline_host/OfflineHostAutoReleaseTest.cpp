@@ -2,9 +2,11 @@
 // "release" sits at its minimum, so the host's settings follow the rule the plug-in applies to a
 // restored state, and what the host prints says what it renders.
 
+#include "Presets.h"
 #include "ToolRun.h"
 #include "WavFile.h"
 
+#include "support/PresetFiles.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +48,8 @@ TEST_F (OfflineHostAutoRelease, RendersWhatItPrints)
     const Case cases[] = {
         { "defaults", {}, "80.0 ms", "Off", false },
         { "the switch on", { "autoRelease=On" }, "Auto", "On", true },
-        { "release at its minimum", { "release=1" }, "Auto", "Off", true },
+        { "release at its minimum", { "release=1" }, "Auto", "On", true },
+        { "the switch off, release at its minimum", { "autoRelease=Off", "release=1" }, "Auto", "On", true },
         { "the switch on, a release time given before it", { "release=200", "Auto Release=On" }, "Auto", "On", true },
         { "the switch on, a release time given after it", { "autoRelease=On", "release=200" }, "Auto", "On", true },
         { "the switch off, a release time", { "autoRelease=Off", "release=200" }, "200 ms", "Off", false },
@@ -79,19 +82,106 @@ TEST_F (OfflineHostAutoRelease, RendersWhatItPrints)
     for (size_t i = 0; i < outputs.size(); ++i)
         EXPECT_EQ (sameSamples (outputs[i], automatic), cases[i].automatic) << cases[i].what;
 
-    EXPECT_FALSE (sameSamples (outputs[0], outputs[5]));
+    EXPECT_FALSE (sameSamples (outputs[0], outputs[6]));
 }
 
-TEST_F (OfflineHostAutoRelease, SavedStateKeepsTheSwitch)
+// What state save prints is what it wrote: state load of the file prints the same values, and
+// the switch reads On exactly where the release sits at its minimum.
+TEST_F (OfflineHostAutoRelease, SavedStateIsWhatWasPrinted)
 {
-    const auto state = folder.getChildFile ("auto.state").getFullPathName();
+    const std::pair<juce::StringArray, bool> cases[] = {
+        { { "autoRelease=On" }, true },
+        { { "release=1" }, true },
+        { { "autoRelease=Off", "release=1" }, true },
+        { { "release=200", "autoRelease=On" }, true },
+        { { "autoRelease=Off", "release=200" }, false },
+        { {}, false },
+    };
 
-    const auto saved = runTool ({ "state", "save", state, "--set", "autoRelease=On" });
-    ASSERT_EQ (saved.exitCode, 0) << saved.output;
-    EXPECT_TRUE (saved.output.contains ("\nRelease: Auto\n")) << saved.output;
+    const auto state = folder.getChildFile ("Mastering session with automatic release.state").getFullPathName();
 
-    const auto loaded = runTool ({ "state", "load", state });
-    ASSERT_EQ (loaded.exitCode, 0) << loaded.output;
-    EXPECT_TRUE (loaded.output.contains ("\nRelease: Auto\n")) << loaded.output;
-    EXPECT_TRUE (loaded.output.contains ("\nAuto Release: On\n")) << loaded.output;
+    for (const auto& [sets, automatic] : cases)
+    {
+        SCOPED_TRACE (sets.joinIntoString (" "));
+        juce::StringArray args { "state", "save", state };
+        for (const auto& set : sets)
+            args.addArray (juce::StringArray { "--set", set });
+
+        const auto saved = runTool (args);
+        ASSERT_EQ (saved.exitCode, 0) << saved.output;
+        const auto printed = saved.output.upToFirstOccurrenceOf ("wrote: ", false, false);
+        EXPECT_EQ (printed.contains ("\nRelease: Auto\n"), automatic) << printed;
+        EXPECT_EQ (printed.contains ("\nAuto Release: On\n"), automatic) << printed;
+
+        const auto loaded = runTool ({ "state", "load", state });
+        ASSERT_EQ (loaded.exitCode, 0) << loaded.output;
+        EXPECT_EQ (loaded.output, printed);
+    }
+}
+
+// A preset and the --set changes after it are taken together, as one restored state: the same
+// values given all by --set render the same, bit for bit, and print the same.
+TEST_F (OfflineHostAutoRelease, PresetAndSetsAreOneState)
+{
+    const auto presetName = juce::String ("Club master with automatic release and a slow tail");
+    const auto presetFile = offline_host::userPresetFolder().getChildFile (presetName + ".veltopreset");
+    ASSERT_TRUE (presetFile.isAChildOf (velto::test::temporaryHome()));
+    ASSERT_TRUE (presetFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (presetFile.replaceWithText (
+        velto::test::presetText ({ { "gain", 12.0 }, { "release", 200.0 }, { "autoRelease", 1.0 } })));
+    const juce::ScopeGuard removePreset { [&] { presetFile.deleteFile(); } };
+
+    struct Case
+    {
+        juce::StringArray afterPreset, sameBySets;
+        bool automatic;
+    };
+
+    const Case cases[] = {
+        { { "autoRelease=Off" }, { "gain=12", "release=200", "autoRelease=Off" }, false },
+        { {}, { "gain=12", "release=200", "autoRelease=On" }, true },
+        { { "release=300" }, { "gain=12", "autoRelease=On", "release=300" }, true },
+    };
+
+    const auto render = [&] (const juce::StringArray& sets, bool withPreset, const char* name,
+                             offline_host::WavContents& rendered, juce::String& printed) {
+        const auto out = folder.getChildFile (name);
+        juce::StringArray args { "render", out.getFullPathName(), "--bits", "32f" };
+        if (withPreset)
+            args.addArray (juce::StringArray { "--preset", presetName });
+        for (const auto& set : sets)
+            args.addArray (juce::StringArray { "--set", set });
+
+        const auto run = runTool (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto presetLine = "preset: " + presetName + "\n";
+        ASSERT_EQ (run.output.startsWith (presetLine), withPreset) << run.output;
+        printed =
+            run.output.upToFirstOccurrenceOf ("input: ", false, false).substring (withPreset ? presetLine.length() : 0);
+        ASSERT_TRUE (printed.startsWith ("Gain: +12.0 dB\n")) << run.output;
+
+        juce::String error;
+        ASSERT_TRUE (offline_host::readWav (out, rendered, error)) << error;
+    };
+
+    std::vector<juce::AudioBuffer<float>> outputs;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.afterPreset.joinIntoString (" "));
+        offline_host::WavContents withPreset, bySets;
+        juce::String printedWithPreset, printedBySets;
+        render (c.afterPreset, true, "with preset.wav", withPreset, printedWithPreset);
+        render (c.sameBySets, false, "by sets.wav", bySets, printedBySets);
+
+        EXPECT_EQ (printedWithPreset, printedBySets);
+        EXPECT_EQ (printedWithPreset.contains ("\nRelease: Auto\n"), c.automatic) << printedWithPreset;
+        EXPECT_EQ (printedWithPreset.contains ("\nAuto Release: On\n"), c.automatic) << printedWithPreset;
+        EXPECT_TRUE (sameSamples (withPreset.samples, bySets.samples));
+        outputs.push_back (withPreset.samples);
+    }
+
+    // The automatic release sounds apart from the 200 ms one.
+    EXPECT_TRUE (sameSamples (outputs[1], outputs[2]));
+    EXPECT_FALSE (sameSamples (outputs[0], outputs[1]));
 }

@@ -2,6 +2,7 @@
 // loading one into the built bundle through its VST3 parameters, checked in the state the
 // plug-in itself writes.
 
+#include "AutomaticRelease.h"
 #include "PluginHost.h"
 #include "Presets.h"
 #include "StateFile.h"
@@ -156,6 +157,8 @@ TEST_F (OfflineHostPresets, LoadingReachesThePlugin)
         const auto* preset = offline_host::findPreset (presets, c.preset);
         ASSERT_NE (preset, nullptr);
         ASSERT_TRUE (offline_host::applyPreset (*host, *preset, error)) << error;
+        // As the host does once the --set changes after the preset are in.
+        offline_host::applyReleaseRule (*host);
 
         auto expected = defaults;
         for (const auto& [id, value] : c.expected)
