@@ -146,6 +146,11 @@ void VeltoEditor::endLiveResize()
     liveResizing = false;
     settledSize = { getWidth(), getHeight() };
 
+    // A host that took the correction may later ask for the size it had before, as a new resize;
+    // one that kept its own size is not asked again for that size.
+    if (settledSize != lastRequestedSize)
+        lastRequestedSize = {};
+
     if (auto* peer = getPeer(); peer != nullptr && savedRenderer >= 0)
         peer->setCurrentRenderingEngine (savedRenderer);
 

@@ -179,6 +179,40 @@ TEST_F (EditorSizing, AHostThatKeepsItsSizeIsCorrectedOnlyOnce)
     EXPECT_EQ (sizeOf (e), juce::Point<int> (1200, 600));
     EXPECT_FALSE (e.isLiveResizing());
     EXPECT_EQ (e.getContent().getTransform().mat02, 190.0f);
+
+    // A later resize that ends on that size again (the resync nudge's two steps) asks nothing.
+    e.setSize (1200, 601);
+    e.setSize (1200, 600);
+    ASSERT_TRUE (e.isLiveResizing());
+    e.endLiveResize();
+    EXPECT_FALSE (e.isLiveResizing());
+    EXPECT_EQ (sizeOf (e), juce::Point<int> (1200, 600));
+}
+
+TEST_F (EditorSizing, TheSameHostSizeAgainIsCorrectedAgain)
+{
+    // A user sets the host's window to one size twice, with a settled resize between (Ardour's
+    // plug-in window at 3000 x 3000 on a 1920 x 1200 screen): the second is a new request, not a
+    // host insisting on the first.
+    ShellProduct p;
+    HostWindow host;
+    ShellEditor e (p);
+    host.hold (e);
+    host.follows = true;
+    e.displayArea = [] { return juce::Rectangle<int> (0, -34, 1920, 1200); };
+    e.scaleForCaches (2.0f);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        host.resizeByHost (3000, 2966);
+        settleWithinHost (host, e);
+        EXPECT_EQ (sizeOf (e), juce::Point<int> (1594, 1166));
+
+        host.resizeByHost (1300, 951);
+        settleWithinHost (host, e);
+        EXPECT_EQ (sizeOf (e), juce::Point<int> (1300, 951));
+    }
 }
 
 TEST_F (EditorSizing, AHostScaledEditorEndsWithinTheHostsWindow)
