@@ -80,7 +80,8 @@ public:
     void beginLiveResize();
     /** The settle tick: corrects the proportions once, or ends the live resize. */
     void endLiveResize();
-    /** Brings the window back to the design aspect ratio; false when nothing was asked. */
+    /** Brings the window back to the design aspect ratio and onto the display from where it sits;
+        false when nothing was asked. */
     bool requestDesignProportions();
     /** The resync tick: nudges a host whose window size differs from the editor's. */
     void resyncHostSize();
@@ -144,6 +145,9 @@ private:
     void layoutContent (juce::Rectangle<int> r);
     /** The parent's area as bounds for this editor, in its own (unscaled) units. */
     juce::Rectangle<int> parentAreaInOwnUnits (const juce::Component& parent) const;
+    /** The room right of and below the editor's corner on its display, in its own units and whole
+        pixels, at most the largest size (the largest size without a display). */
+    juce::Point<int> roomOnDisplay() const;
     /** The largest scale whose window fits the display's user area (0.6..3; 3 without a display). */
     float largestScaleOnDisplay() const;
     /** The user area of the display that holds the editor's window; empty without one. */

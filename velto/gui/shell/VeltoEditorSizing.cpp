@@ -146,6 +146,11 @@ void VeltoEditor::endLiveResize()
     liveResizing = false;
     settledSize = { getWidth(), getHeight() };
 
+    // A host that took the correction may later ask for the size it had before, as a new resize;
+    // one that kept its own size is not asked again for that size.
+    if (settledSize != lastRequestedSize)
+        lastRequestedSize = {};
+
     if (auto* peer = getPeer(); peer != nullptr && savedRenderer >= 0)
         peer->setCurrentRenderingEngine (savedRenderer);
 
@@ -161,8 +166,11 @@ bool VeltoEditor::requestDesignProportions()
         return false;
 
     const double err = std::abs (((double) w / (double) h) / ((double) designWidth / (double) designHeight) - 1.0);
+    const bool inProportion = err < 0.004;
 
-    if (err < 0.004)
+    // A size in the design proportions stands where it fits. A host that keeps the proportions
+    // (JUCE's wrapper gives it the aspect ratio) may still ask for more than the display holds.
+    if (const auto room = roomOnDisplay(); inProportion && w <= room.x && h <= room.y)
         return false;
 
     // Each size is corrected at most once, so a host that insists ends the sequence.
@@ -171,25 +179,33 @@ bool VeltoEditor::requestDesignProportions()
 
     lastRequestedSize = { w, h };
 
-    const double dw = settledSize.x > 0 ? std::abs ((double) w / settledSize.x - 1.0) : 1.0;
-    const double dh = settledSize.y > 0 ? std::abs ((double) h / settledSize.y - 1.0) : 0.0;
+    // A size in proportion only comes down to the display.
+    float s = maximumScale;
 
-    // The dimension changed more since the last settled size decides; ties go to the width.
-    const bool widthDecides = dw >= dh || settledSize.y <= 0;
-    const float s = widthDecides ? (float) w / (float) designWidth : (float) h / (float) designHeight;
+    if (! inProportion)
+    {
+        const double dw = settledSize.x > 0 ? std::abs ((double) w / settledSize.x - 1.0) : 1.0;
+        const double dh = settledSize.y > 0 ? std::abs ((double) h / settledSize.y - 1.0) : 0.0;
+
+        // The dimension changed more since the last settled size decides; ties go to the width.
+        const bool widthDecides = dw >= dh || settledSize.y <= 0;
+        s = widthDecides ? (float) w / (float) designWidth : (float) h / (float) designHeight;
+    }
 
     // Never larger than the display: a window stretched along one side would otherwise put the
     // lower part of the editor out of reach.
     setScaledSize (juce::jmin (s, largestScaleOnDisplay()));
-    return true;
+    return getWidth() != w || getHeight() != h;
 }
 
-float VeltoEditor::largestScaleOnDisplay() const
+juce::Point<int> VeltoEditor::roomOnDisplay() const
 {
+    const juce::Point<int> largest (juce::roundToInt (designWidth * maximumScale),
+                                    juce::roundToInt (designHeight * maximumScale));
     const auto area = displayArea ? displayArea() : juce::Rectangle<int>();
 
     if (area.isEmpty())
-        return maximumScale;
+        return largest;
 
     // The area in the editor's own units (a host-scaled editor shows larger than its bounds),
     // rounded down, so that the whole-pixel size at the resulting scale never outgrows it. The
@@ -197,9 +213,14 @@ float VeltoEditor::largestScaleOnDisplay() const
     // host's toolbar) is no room for it.
     auto own = getLocalArea (nullptr, area.toFloat());
     own = own.withLeft (juce::jmax (own.getX(), 0.0f)).withTop (juce::jmax (own.getY(), 0.0f));
-    const auto down = [] (float v) { return std::floor (v + 0.001f); };
-    const float s =
-        juce::jmin (down (own.getWidth()) / (float) designWidth, down (own.getHeight()) / (float) designHeight);
+    const auto down = [] (float v) { return (int) std::floor (v + 0.001f); };
+    return { juce::jmin (down (own.getWidth()), largest.x), juce::jmin (down (own.getHeight()), largest.y) };
+}
+
+float VeltoEditor::largestScaleOnDisplay() const
+{
+    const auto room = roomOnDisplay();
+    const float s = juce::jmin ((float) room.x / (float) designWidth, (float) room.y / (float) designHeight);
     return juce::jlimit (minimumScale, maximumScale, s);
 }
 
@@ -277,7 +298,9 @@ void VeltoEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds, const 
         return;
     }
 
-    // Host-driven resizes are free in proportion within the limits; the settle corrects them.
+    // Host-driven resizes are free in proportion within the limits; the settle corrects them and
+    // bounds them by the display. JUCE's VST3 wrapper never calls this: it checks a host's size
+    // against the limits and the aspect ratio alone, and sets the size it settles on as it is.
     const auto ratio = getFixedAspectRatio();
     setFixedAspectRatio (0.0);
     juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, false, false, false, false);

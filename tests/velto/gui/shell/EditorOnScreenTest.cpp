@@ -1,6 +1,6 @@
 // The editor in a real window (run under xvfb-run by tools/test.sh; skipped without a display):
 // it opens at scales 1 and 2, host resize requests end at the sizes the frame allows, and neither
-// a stretched window nor the corner resizer takes the editor past its display.
+// a stretched window, a request past the display nor the corner resizer takes the editor past it.
 
 #include "ShellFixture.h"
 
@@ -9,13 +9,14 @@ namespace
 using namespace velto;
 using namespace velto::test;
 
-/** A host's window: a desktop window that takes the size its editor asks for. */
+/** A host's window: a desktop window that takes the size its editor asks for (in its own pixels,
+    where a host-scaled editor shows larger than its bounds). */
 struct HostWindow : juce::Component
 {
     void childBoundsChanged (juce::Component* child) override
     {
         if (child != nullptr)
-            setSize (child->getWidth(), child->getHeight());
+            setSize (child->getBoundsInParent().getRight(), child->getBoundsInParent().getBottom());
     }
 };
 
@@ -29,13 +30,14 @@ protected:
         ShellTest::SetUp();
     }
 
-    /** Opens the editor inside a host window on the desktop. */
-    void open (float scale)
+    /** Opens the editor inside a host window on the desktop, at a host scale and a screen position. */
+    void open (float scale, float hostScale = 1.0f, juce::Point<int> at = {})
     {
         processor.setUiScale (scale);
         editor = std::make_unique<ShellEditor> (processor);
-        host.setSize (editor->getWidth(), editor->getHeight());
+        editor->setScaleFactor (hostScale);
         host.addAndMakeVisible (*editor);
+        host.setBounds (editor->getBoundsInParent().withPosition (at));
         host.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         host.setVisible (true);
         pumpMessages (200);
@@ -97,7 +99,6 @@ TEST_F (EditorOnScreen, HostResizeRequestsEndAtTheAllowedSizes)
     const Case cases[] = {
         { "a different aspect", { 0, 0, 1200, 600 }, { 1200, 878 } },
         { "smaller than the minimum", { 0, 0, 300, 200 }, { 492, 360 } },
-        { "larger than the maximum", { 0, 0, 3000, 2000 }, { 2460, 1800 } },
         { "back to the design size", { 0, 0, 820, 600 }, { 820, 600 } },
     };
 
@@ -145,6 +146,52 @@ TEST_F (EditorOnScreen, AWindowStretchedAlongOneSideSettlesOnItsDisplay)
         << size.toString() << " in " << room.toString();
     EXPECT_NEAR (size.x, size.y * 820.0 / 600.0, 1.0);
     EXPECT_EQ (juce::Point<int> (host.getWidth(), host.getHeight()), size);
+}
+
+TEST_F (EditorOnScreen, AHostRequestPastTheDisplaySettlesOnIt)
+{
+    // Larger than the maximum, in proportion once the frame's limits apply (2460 x 1800): from the
+    // screen's origin, and from (560, 250) at host scales 1 and 1.5, the editor ends at the largest
+    // size that fits right of and below its corner.
+    struct Case
+    {
+        float hostScale;
+        juce::Point<int> at;
+    };
+
+    for (const auto& c : { Case { 1.0f, {} }, Case { 1.0f, { 560, 250 } }, Case { 1.5f, { 560, 250 } } })
+    {
+        SCOPED_TRACE (juce::String (c.hostScale) + " at " + c.at.toString());
+        open (1.0f, c.hostScale, c.at);
+        editor->scaleForCaches (2.0f);
+
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds());
+        ASSERT_NE (display, nullptr);
+        const auto area = display->userArea;
+        ASSERT_EQ (host.getScreenPosition(), c.at);
+
+        editor->setBoundsConstrained ({ 0, 0, 3000, 3000 });
+        ASSERT_EQ (juce::Point<int> (editor->getWidth(), editor->getHeight()), juce::Point<int> (2460, 1800));
+
+        for (int i = 0; i < 40 && editor->isLiveResizing(); ++i)
+            pumpMessages (50);
+
+        EXPECT_FALSE (editor->isLiveResizing());
+
+        // On screen the editor covers its bounds times the host's scale, from the window's corner.
+        const auto shown = editor->getScreenBounds();
+        const auto room = area.withLeft (juce::jmax (area.getX(), c.at.x)).withTop (juce::jmax (area.getY(), c.at.y));
+        EXPECT_EQ (shown.getPosition(), c.at);
+        EXPECT_TRUE (room.contains (shown)) << shown.toString() << " in " << room.toString();
+        EXPECT_TRUE (shown.getWidth() >= room.getWidth() - 2 || shown.getHeight() >= room.getHeight() - 2)
+            << shown.toString() << " in " << room.toString();
+        EXPECT_NEAR (editor->getWidth(), editor->getHeight() * 820.0 / 600.0, 1.0);
+        EXPECT_EQ (host.getBounds(), shown);
+
+        host.removeFromDesktop();
+        host.removeChildComponent (editor.get());
+        editor.reset();
+    }
 }
 
 TEST_F (EditorOnScreen, TheCornerResizerStopsAtTheDisplay)

@@ -49,6 +49,34 @@ struct HostWindow : juce::Component
         lastShown = { w, h };
     }
 
+    /** The user resizes the host's window and the host asks the editor's view first, as JUCE's
+        VST3 wrapper answers it: the limits and the aspect ratio applied in the editor's units,
+        then the smallest whole-pixel size that covers the result. */
+    void resizeThroughSizeCheck (int w, int h)
+    {
+        const auto& c = dynamic_cast<VeltoEditor&> (*editor).getConstrainer();
+        const auto inOwn = editor->getLocalArea (this, juce::Rectangle<float> ((float) w, (float) h));
+        const float minW = (float) c.getMinimumWidth(), maxW = (float) c.getMaximumWidth();
+        const float minH = (float) c.getMinimumHeight(), maxH = (float) c.getMaximumHeight();
+        const float aspect = (float) c.getFixedAspectRatio();
+        float width = juce::jlimit (minW, maxW, inOwn.getWidth());
+        float height = juce::jlimit (minH, maxH, inOwn.getHeight());
+
+        if (width / height > aspect)
+        {
+            width = juce::jlimit (minW, maxW, height * aspect);
+            height = width / aspect;
+        }
+        else
+        {
+            height = juce::jlimit (minH, maxH, width / aspect);
+            width = height * aspect;
+        }
+
+        const auto shown = getLocalArea (editor, juce::Rectangle<float> (width, height)).getSmallestIntegerContainer();
+        resizeByHost (shown.getWidth(), shown.getHeight());
+    }
+
     /** The area a component covers in the host's window. */
     juce::Rectangle<float> shownArea (const juce::Component& c) const
     {
@@ -151,6 +179,40 @@ TEST_F (EditorSizing, AHostThatKeepsItsSizeIsCorrectedOnlyOnce)
     EXPECT_EQ (sizeOf (e), juce::Point<int> (1200, 600));
     EXPECT_FALSE (e.isLiveResizing());
     EXPECT_EQ (e.getContent().getTransform().mat02, 190.0f);
+
+    // A later resize that ends on that size again (the resync nudge's two steps) asks nothing.
+    e.setSize (1200, 601);
+    e.setSize (1200, 600);
+    ASSERT_TRUE (e.isLiveResizing());
+    e.endLiveResize();
+    EXPECT_FALSE (e.isLiveResizing());
+    EXPECT_EQ (sizeOf (e), juce::Point<int> (1200, 600));
+}
+
+TEST_F (EditorSizing, TheSameHostSizeAgainIsCorrectedAgain)
+{
+    // A user sets the host's window to one size twice, with a settled resize between (Ardour's
+    // plug-in window at 3000 x 3000 on a 1920 x 1200 screen): the second is a new request, not a
+    // host insisting on the first.
+    ShellProduct p;
+    HostWindow host;
+    ShellEditor e (p);
+    host.hold (e);
+    host.follows = true;
+    e.displayArea = [] { return juce::Rectangle<int> (0, -34, 1920, 1200); };
+    e.scaleForCaches (2.0f);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        host.resizeByHost (3000, 2966);
+        settleWithinHost (host, e);
+        EXPECT_EQ (sizeOf (e), juce::Point<int> (1594, 1166));
+
+        host.resizeByHost (1300, 951);
+        settleWithinHost (host, e);
+        EXPECT_EQ (sizeOf (e), juce::Point<int> (1300, 951));
+    }
 }
 
 TEST_F (EditorSizing, AHostScaledEditorEndsWithinTheHostsWindow)
@@ -329,6 +391,70 @@ TEST_F (EditorSizing, AHostResizeSettlesWithinTheDisplay)
 
     for (const auto& [display, expected] : figures)
         EXPECT_EQ (settleAfterHostResize (display->scale, { 2500, 700 }, display), expected) << display->name();
+}
+
+TEST_F (EditorSizing, AHostThatKeepsTheProportionsSettlesWithinTheDisplay)
+{
+    // A host that asks the editor's view before it resizes gets the design proportions back: its
+    // window of 3000 x 3000 gives the largest size, past a 1920 x 1200 screen, and one of 1344 x
+    // 1344 passes the bottom edge from (560, 250) but not the right one. The settle brings such a
+    // size onto the display from the editor's corner; a size that fits stays as the host made it,
+    // and nothing is asked of the host.
+    struct Case
+    {
+        Display display;
+        juce::Point<int> settled; // from 3000 x 3000
+    };
+
+    const Case cases[] = {
+        { { { 0, 0, 1920, 1200 }, 1.0f }, { 1640, 1200 } },     { { { 0, 0, 1920, 1200 }, 1.5f }, { 1093, 800 } },
+        { { { 0, 0, 1920, 1200 }, 2.0f }, { 820, 600 } },       { { { -560, -250, 1920, 1200 }, 1.0f }, { 1298, 950 } },
+        { { { -560, -250, 1920, 1200 }, 1.5f }, { 865, 633 } }, { { { -560, -250, 1920, 1200 }, 2.0f }, { 649, 475 } },
+    };
+    int bounded = 0, unchanged = 0;
+
+    for (const auto& c : cases)
+    {
+        for (const juce::Point<int> window : { juce::Point<int> (3000, 3000), { 1344, 1344 }, { 1230, 1230 } })
+        {
+            SCOPED_TRACE (c.display.name() + ", window " + window.toString().toStdString());
+            ShellProduct p;
+            HostWindow host;
+            ShellEditor e (p);
+            e.setScaleFactor (c.display.scale);
+            host.hold (e);
+            host.follows = true;
+            e.displayArea = [area = c.display.area] { return area; };
+            e.scaleForCaches (2.0f);
+
+            host.requests.clear();
+            host.resizeThroughSizeCheck (window.x, window.y);
+            const auto asked = sizeOf (e);
+            ASSERT_TRUE (inDesignProportions (asked)) << asked.toString();
+            settleWithinHost (host, e);
+
+            if (fits (asked, c.display))
+            {
+                EXPECT_EQ (sizeOf (e), asked);
+                EXPECT_TRUE (host.requests.empty());
+                ++unchanged;
+            }
+            else
+            {
+                expectLargestThatFits (sizeOf (e), c.display);
+                EXPECT_EQ (host.requests.size(), 1u);
+
+                if (window.x == 3000)
+                {
+                    EXPECT_EQ (sizeOf (e), c.settled);
+                }
+                ++bounded;
+            }
+        }
+    }
+
+    EXPECT_EQ (bounded, 9);
+    EXPECT_EQ (unchanged, 9);
 }
 
 TEST_F (EditorSizing, TheCornerResizerStopsAtTheDisplay)
