@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <unordered_set>
-#include <vector>
 
 namespace velto::state
 {
@@ -54,84 +53,37 @@ namespace
     // Holds the names it has seen, so that none leaves the pool and passes its address on.
     using NameSet = std::unordered_set<juce::Identifier, NameHash>;
 
-    bool hasRepeatedProperty (const juce::ValueTree& tree)
+    // Each element makes a node, as fromXml makes it; of the properties it reads from the
+    // attributes, only the first of each name goes in.
+    juce::ValueTree firstPropertiesTree (const juce::XmlElement& xml)
     {
-        const int count = tree.getNumProperties();
+        juce::ValueTree tree (xml.getTagName());
+        juce::NamedValueSet properties;
+        properties.setFromXmlAttributes (xml);
 
-        // Nodes hold a few properties: comparing pairs is quicker than hashing them.
-        if (count <= 8)
-        {
-            for (int i = 1; i < count; ++i)
-                for (int j = 0; j < i; ++j)
-                    if (tree.getPropertyName (i) == tree.getPropertyName (j))
-                        return true;
-
-            return false;
-        }
-
+        // Nodes hold a few properties: looking through them is quicker than hashing.
+        const bool many = properties.size() > 8;
         NameSet seen;
 
-        for (int i = 0; i < count; ++i)
-            if (! seen.insert (tree.getPropertyName (i)).second)
-                return true;
-
-        return false;
-    }
-
-    // Takes every attribute off the element and puts back the first of each name. Each is taken
-    // from the front, where removing it costs nothing; removing by name from the back of a value
-    // tree or an element searches from the front each time, which is quadratic. Putting back
-    // searches the element too, so only an element with many different names pays for it.
-    void keepFirstAttributes (juce::XmlElement& element)
-    {
-        std::vector<std::pair<juce::Identifier, juce::String>> kept;
-        NameSet seen;
-
-        while (element.getAttributeName (0).isNotEmpty())
+        for (int i = 0; i < properties.size(); ++i)
         {
-            const juce::Identifier name (element.getAttributeName (0));
-            const auto value = element.getAttributeValue (0);
-            element.removeAttribute (name);
+            const auto name = properties.getName (i);
 
-            if (seen.insert (name).second)
-                kept.emplace_back (name, value);
+            if (many ? seen.insert (name).second : ! tree.hasProperty (name))
+                tree.setProperty (name, properties.getValueAt (i), nullptr);
         }
 
-        for (const auto& [name, value] : kept)
-            element.setAttribute (name, value);
-    }
-
-    // Drops the repeats from every element whose tree, made by fromXml, repeats a name (its
-    // properties are the element's attributes in order; its children the elements that are not
-    // text); whether there were any.
-    bool dropRepeatedAttributes (juce::XmlElement& element, const juce::ValueTree& tree)
-    {
-        bool dropped = false;
-
-        if (hasRepeatedProperty (tree))
-        {
-            keepFirstAttributes (element);
-            dropped = true;
-        }
-
-        int index = 0;
-
-        for (auto* child : element.getChildIterator())
+        for (auto* child : xml.getChildIterator())
             if (! child->isTextElement())
-                dropped = dropRepeatedAttributes (*child, tree.getChild (index++)) || dropped;
+                tree.appendChild (firstPropertiesTree (*child), nullptr);
 
-        return dropped;
+        return tree;
     }
 } // namespace
 
-juce::ValueTree treeWithoutRepeats (juce::XmlElement& xml)
+juce::ValueTree treeWithoutRepeats (const juce::XmlElement& xml)
 {
-    auto tree = juce::ValueTree::fromXml (xml);
-
-    if (tree.isValid() && dropRepeatedAttributes (xml, tree))
-        tree = juce::ValueTree::fromXml (xml);
-
-    return tree;
+    return xml.isTextElement() ? juce::ValueTree() : firstPropertiesTree (xml);
 }
 
 bool releaseIsAutomatic (const juce::AudioProcessorValueTreeState& parameters)

@@ -147,7 +147,7 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return;
 
-    // Every reader of a node sees the first of a repeated attribute, and saving would write the
+    // Every reader of a node sees the first of a repeated property, and saving would write the
     // last: only the first stays.
     auto tree = state::treeWithoutRepeats (*xml);
 
