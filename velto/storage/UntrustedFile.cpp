@@ -5,433 +5,21 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unordered_set>
-#include <vector>
 
 namespace velto
 {
 namespace
 {
-    using juce::CharacterFunctions;
-    using juce::CharPointer_ASCII;
-    using juce::juce_wchar;
-
-    // The characters juce::XmlDocument takes into a name: its table below 160, letters and
-    // digits above.
-    bool isNameChar (juce_wchar c)
+    // The characters juce::XmlDocument takes into a name: its own table below 160, above that what
+    // the C library, in the locale of the moment, calls a letter or a digit.
+    bool isNameChar (juce::juce_wchar c)
     {
         if (c < 160)
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
                 || c == ':' || c == '.';
 
-        return CharacterFunctions::isLetterOrDigit (c);
+        return juce::CharacterFunctions::isLetterOrDigit (c);
     }
-
-    // Walks XML text step for step as juce::XmlDocument reads it, through its error paths too,
-    // and notes each element and attribute name it would make. Every parser function has its
-    // twin here; a walk that parted from the parser's could miss the names it would pool.
-    class NameWalk
-    {
-    public:
-        explicit NameWalk (int maxNamesToAccept) : maxNames (maxNamesToAccept) {}
-
-        bool accepts (const juce::String& text)
-        {
-            input = text.getCharPointer();
-
-            if (input.isEmpty())
-                return true;
-
-            // The parser skips space and processing instructions, the XML header among them,
-            // before its first element.
-            skipSpace();
-            readElement (1);
-            return ! refused;
-        }
-
-    private:
-        using CharPointer = juce::String::CharPointerType;
-
-        const int maxNames;
-        CharPointer input { nullptr };
-        bool outOfData = false;
-        bool refused = false;
-        std::unordered_set<std::string_view> names;
-        std::vector<juce::String> entityTexts;
-
-        void note (CharPointer start, CharPointer end)
-        {
-            names.emplace (start.getAddress(), (size_t) (end.getAddress() - start.getAddress()));
-            refused = refused || (int) names.size() > maxNames;
-        }
-
-        static CharPointer endOfName (CharPointer p)
-        {
-            while (isNameChar (*p))
-                ++p;
-
-            return p;
-        }
-
-        juce_wchar readNextChar()
-        {
-            const auto c = input.getAndAdvance();
-
-            if (c == 0)
-            {
-                outOfData = true;
-                --input;
-            }
-
-            return c;
-        }
-
-        // Moves past the end of a comment or a processing instruction; false when it is not there.
-        bool skipPast (const char* end)
-        {
-            const auto found = input.indexOf (CharPointer_ASCII (end));
-
-            if (found < 0)
-            {
-                outOfData = true;
-                return false;
-            }
-
-            input += found + (int) std::strlen (end);
-            return true;
-        }
-
-        void skipSpace()
-        {
-            for (;;)
-            {
-                input.incrementToEndOfWhitespace();
-
-                if (input.isEmpty())
-                {
-                    outOfData = true;
-                    return;
-                }
-
-                if (*input == '<' && input[1] == '!' && input[2] == '-' && input[3] == '-')
-                {
-                    input += 4;
-                    if (! skipPast ("-->"))
-                        return;
-                }
-                else if (*input == '<' && input[1] == '?')
-                {
-                    input += 2;
-                    if (! skipPast ("?>"))
-                        return;
-                }
-                else
-                {
-                    return;
-                }
-            }
-        }
-
-        // An element at the given depth, its attributes and children; false where the parser
-        // makes none.
-        bool readElement (int depth)
-        {
-            skipSpace();
-
-            if (refused || outOfData || *input != '<')
-                return false;
-
-            ++input;
-            auto end = endOfName (input);
-
-            if (end == input)
-            {
-                skipSpace();
-                end = endOfName (input);
-
-                if (end == input)
-                    return false;
-            }
-
-            if (depth > UntrustedFile::maxXmlDepth)
-            {
-                refused = true;
-                return false;
-            }
-
-            note (input, end);
-            input = end;
-
-            // Its attributes, until one is too many.
-            while (! refused)
-            {
-                skipSpace();
-                const auto c = *input;
-
-                if (c == '/' && input[1] == '>')
-                {
-                    input += 2;
-                    break;
-                }
-
-                if (c == '>')
-                {
-                    ++input;
-                    readChildren (depth + 1);
-                    break;
-                }
-
-                if (! isNameChar (c))
-                    break;
-
-                const auto nameStart = input;
-                input = endOfName (input);
-                const auto nameEnd = input;
-                skipSpace();
-
-                if (readNextChar() != '=')
-                    break;
-
-                skipSpace();
-
-                if (*input != '"' && *input != '\'')
-                    break;
-
-                note (nameStart, nameEnd);
-                readQuotedText();
-            }
-
-            return true;
-        }
-
-        // The children of an element, which lie at the given depth.
-        void readChildren (int depth)
-        {
-            while (! refused)
-            {
-                const auto beforeSpace = input;
-                skipSpace();
-
-                if (outOfData)
-                    return;
-
-                if (*input != '<')
-                {
-                    input = beforeSpace;
-
-                    if (! readText (depth))
-                        return;
-
-                    // Text that ends where it began, at a processing instruction the space before
-                    // it skipped: the parser would go round reading it forever.
-                    if (input == beforeSpace)
-                    {
-                        refused = true;
-                        return;
-                    }
-                }
-                else if (input[1] == '/')
-                {
-                    const auto close = input.indexOf ((juce_wchar) '>');
-                    if (close >= 0)
-                        input += close + 1;
-                    return;
-                }
-                else if (input[1] == '!'
-                         && CharacterFunctions::compareUpTo (input + 2, CharPointer_ASCII ("[CDATA["), 7) == 0)
-                {
-                    input += 9;
-                    skipCData();
-                }
-                else if (! readElement (depth))
-                {
-                    return;
-                }
-            }
-        }
-
-        void skipCData()
-        {
-            for (;; ++input)
-            {
-                if (*input == 0)
-                {
-                    outOfData = true;
-                    return;
-                }
-
-                if (*input == ']' && input[1] == ']' && input[2] == '>')
-                {
-                    input += 3;
-                    return;
-                }
-            }
-        }
-
-        // Text among children at the given depth, up to the next tag; false where the parser
-        // stops reading the children.
-        bool readText (int depth)
-        {
-            for (;;)
-            {
-                const auto c = *input;
-
-                if (c == '<')
-                {
-                    if (input[1] == '!' && input[2] == '-' && input[3] == '-')
-                    {
-                        input += 4;
-                        if (! skipPast ("-->"))
-                            return false;
-                        continue;
-                    }
-
-                    return true;
-                }
-
-                if (c == 0)
-                {
-                    outOfData = true;
-                    return false;
-                }
-
-                if (c == '&')
-                {
-                    // The parser reads elements out of an entity it does not know whose name
-                    // starts with one, as if they stood in the text.
-                    const auto entity = readEntity();
-
-                    if (entity.startsWithChar ('<') && entity[1] != 0)
-                        readElementsOf (entity, depth);
-                }
-                else
-                {
-                    while (*input != 0 && *input != '<' && *input != '&')
-                        ++input;
-                }
-            }
-        }
-
-        void readElementsOf (const juce::String& entity, int depth)
-        {
-            // The names point into the text, which must outlive the walk.
-            entityTexts.push_back (entity);
-            const auto outerInput = input;
-            const auto outerOutOfData = outOfData;
-            input = entityTexts.back().getCharPointer();
-            outOfData = false;
-
-            while (readElement (depth))
-            {
-            }
-
-            input = outerInput;
-            outOfData = outerOutOfData;
-        }
-
-        void readQuotedText()
-        {
-            const auto quote = readNextChar();
-
-            while (! outOfData)
-            {
-                const auto c = readNextChar();
-
-                if (c == quote)
-                    break;
-
-                --input;
-
-                if (c == '&')
-                {
-                    readEntity();
-                    continue;
-                }
-
-                for (;; ++input)
-                {
-                    if (*input == quote)
-                    {
-                        ++input;
-                        return;
-                    }
-
-                    if (*input == '&')
-                        break;
-
-                    if (*input == 0)
-                    {
-                        outOfData = true;
-                        break;
-                    }
-                }
-            }
-        }
-
-        // Moves past an entity as the parser does; the name of one it does not know (which it
-        // reads as that name), else nothing.
-        juce::String readEntity()
-        {
-            ++input;
-
-            for (const auto* known : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-            {
-                const auto length = (int) std::strlen (known);
-
-                if (input.compareIgnoreCaseUpTo (CharPointer_ASCII (known), length) == 0)
-                {
-                    input += length;
-                    return {};
-                }
-            }
-
-            if (*input == '#')
-            {
-                ++input;
-                skipCharacterNumber();
-                return {};
-            }
-
-            const auto semicolon = input.indexOf ((juce_wchar) ';');
-
-            if (semicolon < 0)
-            {
-                outOfData = true;
-                return {};
-            }
-
-            const juce::String name (input, (size_t) semicolon);
-            input += semicolon + 1;
-            return name;
-        }
-
-        void skipCharacterNumber()
-        {
-            const bool hex = *input == 'x' || *input == 'X';
-
-            if (! hex && (*input < '0' || *input > '9'))
-                return;
-
-            if (hex)
-                ++input;
-
-            // Up to the semicolon, or past the digit that is one too many or not a digit.
-            for (int digits = 0; *input != ';'; ++input)
-            {
-                if (*input == 0)
-                {
-                    // After a hexadecimal one the parser reads on past the end of the text, where
-                    // nothing can say what it finds.
-                    refused = refused || hex;
-                    return;
-                }
-
-                if ((hex && CharacterFunctions::getHexDigitValue (*input) < 0) || ++digits > (hex ? 8 : 12))
-                    break;
-            }
-
-            ++input;
-        }
-    };
 } // namespace
 
 bool UntrustedFile::isRegularFile (const juce::File& file)
@@ -547,12 +135,89 @@ bool UntrustedFile::isNestedWithin (const juce::String& xml, int maxDepth)
 
 bool UntrustedFile::hasNamesWithin (const juce::String& xml, int maxNames)
 {
-    return NameWalk (maxNames).accepts (xml);
+    // The parser takes each tag or attribute name out of the text as a whole run of name
+    // characters: it starts after a character that is none ('<', a space, a quote, the '>' of a
+    // comment) and ends before one. Elements read out of an unknown entity come from the text
+    // between its '&' and ';', which are none either. Every name is one of the runs, wherever
+    // they stand, and fromXml adds at most one more for each ("NAME" of "base64:NAME").
+    std::unordered_set<std::string_view> runs;
+
+    for (auto p = xml.getCharPointer(); ! p.isEmpty();)
+    {
+        if (! isNameChar (*p))
+        {
+            ++p;
+            continue;
+        }
+
+        const auto* start = p.getAddress();
+
+        while (isNameChar (*p))
+            ++p;
+
+        if (runs.emplace (start, (size_t) (p.getAddress() - start)).second && (int) runs.size() > maxNames)
+            return false;
+    }
+
+    return true;
+}
+
+bool UntrustedFile::parserCanRead (const juce::String& xml)
+{
+    const char* const text = xml.toRawUTF8();
+
+    // A processing instruction among an element's children with text after it sends the parser
+    // round forever. None may stand after the root's '<' (at the latest the first '<' that opens
+    // no comment, declaration or instruction).
+    const char* root = text;
+
+    while ((root = std::strchr (root, '<')) != nullptr && (root[1] == '?' || root[1] == '!'))
+        ++root;
+
+    if (root != nullptr && std::strstr (root, "<?") != nullptr)
+        return false;
+
+    // After "&#x" the parser reads hexadecimal digits up to a ';', and past the end of the text
+    // when none comes; each character reference must be whole. An entity starting with '<' it
+    // parses as elements, out of the text cut at the first ';': no reference inside it is whole.
+    const char* semicolon = std::strchr (text, ';');
+
+    for (const char* amp = std::strchr (text, '&'); amp != nullptr;)
+    {
+        const char* const next = std::strchr (amp + 1, '&');
+
+        if (amp[1] == '<')
+        {
+            if (semicolon != nullptr && semicolon < amp)
+                semicolon = std::strchr (amp, ';');
+
+            if (semicolon != nullptr && next != nullptr && next < semicolon)
+                return false;
+        }
+        else if (amp[1] == '#')
+        {
+            const bool hex = amp[2] == 'x' || amp[2] == 'X';
+            const char* const digits = amp + (hex ? 3 : 2);
+            const char* end = digits;
+
+            while (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) *end) >= 0
+                       : (*end >= '0' && *end <= '9'))
+                ++end;
+
+            if (end == digits || end - digits > (hex ? 8 : 12) || *end != ';')
+                return false;
+        }
+
+        amp = next;
+    }
+
+    return true;
 }
 
 std::unique_ptr<juce::XmlElement> UntrustedFile::parseXml (const juce::String& text, bool outerElementOnly)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE") || ! isNestedWithin (text) || ! hasNamesWithin (text))
+    if (text.containsIgnoreCase ("<!DOCTYPE") || ! isNestedWithin (text) || ! parserCanRead (text)
+        || ! hasNamesWithin (text))
         return nullptr;
 
     juce::XmlDocument document (text);

@@ -387,27 +387,31 @@ TEST (OfflineHostState, StatesOfTooManyNamesAreRefusedAtOnce)
     };
     const auto elements = [&nextName] (int count, bool distinctTags) {
         juce::MemoryOutputStream text;
+        // Four names to a child, for a state of eight times the names to stay under 1 MiB.
         for (int i = 0; i < count; ++i)
-            text << (distinctTags ? "<" + velto::test::wordName (nextName++) + " value=\"1\"/>"
-                                  : "<PARAM " + velto::test::wordName (nextName++) + "=\"\"/>");
+        {
+            if (distinctTags)
+                text << "<" << velto::test::wordName (nextName++) << "/>";
+            else
+                text << (i % 4 == 0 ? "<PARAM " : " ") << velto::test::wordName (nextName++) << "=\"\""
+                     << (i % 4 == 3 || i == count - 1 ? "/>" : "");
+        }
         return text.toString();
     };
 
     struct Case
     {
         const char* what;
-        int fewer; // the larger state holds eight times as many
         std::function<juce::MemoryBlock (int)> state;
         bool outer;
     };
 
     const Case cases[] = {
-        { "on the plug-in's root", 4000, [&] (int n) { return editedState (saved, attributes (n), false, {}); },
+        { "on the plug-in's root", [&] (int n) { return editedState (saved, attributes (n), false, {}); }, false },
+        { "spread over many children", [&] (int n) { return editedState (saved, elements (n, false), true, {}); },
           false },
-        { "one on each of many children", 3000,
-          [&] (int n) { return editedState (saved, elements (n, false), true, {}); }, false },
-        { "as tag names", 3000, [&] (int n) { return editedState (saved, elements (n, true), true, {}); }, false },
-        { "on the element JUCE's VST3 hosting writes", 4000,
+        { "as tag names", [&] (int n) { return editedState (saved, elements (n, true), true, {}); }, false },
+        { "on the element JUCE's VST3 hosting writes",
           [&] (int n) { return editedState (saved, {}, false, attributes (n)); }, true },
     };
 
@@ -416,11 +420,15 @@ TEST (OfflineHostState, StatesOfTooManyNamesAreRefusedAtOnce)
     juce::String error;
 
     // Far more names than any state holds, still well within the limit: the state loads.
-    const auto within = editedState (saved, attributes (100), false, attributes (100));
+    const auto within = editedState (saved, attributes (1000), false, attributes (1000));
     ASSERT_TRUE (file.getFile().replaceWithData (within.getData(), within.getSize()));
     const auto loads = offline_host::test::runTool ({ "state", "load", file.getFile().getFullPathName() });
     EXPECT_EQ (loads.exitCode, 0) << loads.output;
     EXPECT_TRUE (loads.output.contains ("Gain: +6.0 dB\nCeiling: -2.0 dB\n")) << loads.output;
+
+    // Just past the limit, and eight times that. Where the larger state's base64 text holds
+    // too many runs of its own, the offline host refuses it before the plug-in sees it.
+    constexpr int fewer = velto::UntrustedFile::maxXmlNames + 50;
 
     for (const auto& c : cases)
     {
@@ -432,12 +440,15 @@ TEST (OfflineHostState, StatesOfTooManyNamesAreRefusedAtOnce)
         for (int round = 0; round < 3; ++round)
             for (int size = 0; size < 2; ++size)
             {
-                const auto block = c.state (size == 0 ? c.fewer : 8 * c.fewer);
+                const auto block = c.state (size == 0 ? fewer : 8 * fewer);
                 ASSERT_LT (block.getSize(), (size_t) velto::UntrustedFile::maxBytes);
                 ASSERT_TRUE (file.getFile().replaceWithData (block.getData(), block.getSize()));
                 const auto start = juce::Time::getMillisecondCounterHiRes();
-                EXPECT_EQ (offline_host::loadState (plugin, file.getFile(), error), ! c.outer);
+                const auto loaded = offline_host::loadState (plugin, file.getFile(), error);
                 best[size] = std::min (best[size], juce::Time::getMillisecondCounterHiRes() - start);
+
+                if (size == 0)
+                    EXPECT_EQ (loaded, ! c.outer);
             }
 
         // Eight times the names: well under sixteen times the time, and neither takes long.
@@ -445,7 +456,9 @@ TEST (OfflineHostState, StatesOfTooManyNamesAreRefusedAtOnce)
         EXPECT_LT (best[1], 16.0 * best[0]) << best[0] << " ms, then " << best[1] << " ms";
         EXPECT_LT (best[1], 500.0);
 
-        // Through the tool: a refused state changes nothing.
+        // Through the tool, the plug-in or the host refusing: the state changes nothing.
+        const auto block = c.state (fewer);
+        ASSERT_TRUE (file.getFile().replaceWithData (block.getData(), block.getSize()));
         const auto run = offline_host::test::runTool ({ "state", "load", file.getFile().getFullPathName() });
         EXPECT_LT (run.seconds, 10.0);
 
