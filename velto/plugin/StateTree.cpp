@@ -53,24 +53,58 @@ namespace
     // Holds the names it has seen, so that none leaves the pool and passes its address on.
     using NameSet = std::unordered_set<juce::Identifier, NameHash>;
 
-    // Each element makes a node, as fromXml makes it; of the properties it reads from the
-    // attributes, only the first of each name goes in.
-    juce::ValueTree firstPropertiesTree (const juce::XmlElement& xml)
+    // JUCE reads the value "count.digits" of an attribute "base64:NAME" as a block of count
+    // bytes, which it allocates before decoding, and reads a count that is not a plain number
+    // as it likes ("-5" as nearly 2^64). The count must be one the digits can hold, each four
+    // of them three bytes.
+    bool holdsDeclaredBytes (const juce::String& value)
+    {
+        const auto dot = value.indexOfChar ('.');
+        const auto count = value.substring (0, dot);
+
+        if (dot <= 0 || dot > 9 || ! count.containsOnly ("0123456789"))
+            return false;
+
+        return count.getLargeIntValue() <= (juce::int64) (value.length() - dot - 1) * 3 / 4;
+    }
+
+    // Each element makes a node, as fromXml makes it, of the first property of each name; a
+    // block that declares more bytes than its digits hold, or has no name, is dropped. The
+    // attributes are taken off the element from the front, where that costs nothing; reading
+    // the n-th of them walks the n before it.
+    juce::ValueTree firstPropertiesTree (juce::XmlElement& xml)
     {
         juce::ValueTree tree (xml.getTagName());
-        juce::NamedValueSet properties;
-        properties.setFromXmlAttributes (xml);
 
         // Nodes hold a few properties: looking through them is quicker than hashing.
-        const bool many = properties.size() > 8;
+        const bool many = xml.getNumAttributes() > 8;
         NameSet seen;
 
-        for (int i = 0; i < properties.size(); ++i)
+        while (xml.getAttributeName (0).isNotEmpty())
         {
-            const auto name = properties.getName (i);
+            const juce::Identifier attribute (xml.getAttributeName (0));
+            const auto text = xml.getAttributeValue (0);
+            xml.removeAttribute (attribute);
+
+            auto name = attribute;
+            juce::var value (text);
+
+            // An attribute "base64:NAME" whose value holds no '.' is a string of that name.
+            if (attribute.toString().startsWith ("base64:") && text.containsChar ('.'))
+            {
+                const auto blockName = attribute.toString().substring (7);
+
+                if (blockName.isEmpty() || ! holdsDeclaredBytes (text))
+                    continue;
+
+                juce::MemoryBlock block;
+                block.fromBase64Encoding (text);
+                name = blockName;
+                value = block;
+            }
 
             if (many ? seen.insert (name).second : ! tree.hasProperty (name))
-                tree.setProperty (name, properties.getValueAt (i), nullptr);
+                tree.setProperty (name, value, nullptr);
         }
 
         for (auto* child : xml.getChildIterator())
@@ -81,7 +115,7 @@ namespace
     }
 } // namespace
 
-juce::ValueTree treeWithoutRepeats (const juce::XmlElement& xml)
+juce::ValueTree treeWithoutRepeats (juce::XmlElement& xml)
 {
     return xml.isTextElement() ? juce::ValueTree() : firstPropertiesTree (xml);
 }

@@ -31,9 +31,12 @@ bool readValue (const juce::var& stored, float& value);
 /** The value tree of outside XML, as juce::ValueTree::fromXml makes it, but with only the first
     of a property that a node repeats: the one getProperty reads, where createXml would write
     every copy and removeProperty would uncover the next. Repeats are found by the names the tree
-    holds: fromXml reads an attribute "base64:NAME" whose value holds a '.' as the property NAME.
-    Time linear in the attributes, but for u different names in a node, which costs u * u. */
-juce::ValueTree treeWithoutRepeats (const juce::XmlElement& xml);
+    holds: fromXml reads an attribute "base64:NAME" whose value holds a '.' as the property NAME,
+    a block of the byte count written before the '.'. Such an attribute is dropped where that
+    count is not a plain number its digits can hold (JUCE would allocate it whatever it is) or
+    NAME is empty. Takes the attributes off the XML's elements as it reads them. Time linear in
+    the attributes, but for u different names in a node, which costs u * u. */
+juce::ValueTree treeWithoutRepeats (juce::XmlElement& xml);
 
 /** Whether the state has both release parameters and "release" sits at its minimum; the
     stored "autoRelease" value always mirrors this. */

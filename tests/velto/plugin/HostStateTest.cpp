@@ -432,6 +432,63 @@ TEST (HostState, RepeatsAreFoundByTheNamesTheTreeHolds)
     }
 }
 
+TEST (HostState, BlocksDeclaringMoreBytesThanTheirDigitsHoldAreDropped)
+{
+    // JUCE reads "base64:NAME" as the property NAME, a block of the byte count before the '.',
+    // which it allocates before decoding the digits after it: "-5" throws std::bad_alloc out of
+    // setStateInformation, 1,500,000,000 takes seconds and 1.5 GB. Counts that are not plain
+    // numbers, or more than the digits hold (three bytes for each four), are dropped.
+    struct Case
+    {
+        const char* stored;
+        int bytes; // -1: dropped
+    };
+
+    const Case cases[] = {
+        { "-5.AAAA", -1 },  { "1500000000.AAAA", -1 }, { "4294967299.AAAA", -1 }, { " 3.AAAA", -1 }, { "+3.AAAA", -1 },
+        { "3e0.AAAA", -1 }, { ".AAAA", -1 },           { "4.AAAAA", -1 },         { "3.AAAA", 3 },   { "4.AAAAAA", 4 },
+        { "0.", 0 },
+    };
+
+    const auto bytesOf = [] (const juce::var& value) {
+        return value.isBinaryData() ? (int) value.getBinaryData()->getSize() : -1;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("\"") + c.stored + "\"");
+        const auto xml =
+            juce::String (R"(<VELTO_STATE base64:note="@" presetName="Night Drive">)"
+                          R"(<PARAM id="level" value="4"/><PARAM id="ghost" base64:value="@" value="-20"/>)"
+                          R"(</VELTO_STATE>)")
+                .replace ("@", c.stored);
+        PassThroughProduct processor;
+        restore (processor, stateBlock (xml));
+
+        const auto& state = processor.apvts().state;
+        EXPECT_FLOAT_EQ (real (processor, "level"), 4.0f);
+        EXPECT_EQ (state.getProperty ("presetName").toString(), "Night Drive");
+        EXPECT_EQ (state.hasProperty ("note"), c.bytes >= 0);
+        EXPECT_EQ (bytesOf (state.getProperty ("note")), c.bytes);
+
+        // A dropped block uncovers the plain value after it.
+        const auto ghost = state.getChildWithProperty ("id", "ghost").getProperty ("value");
+        EXPECT_EQ (bytesOf (ghost), c.bytes);
+        if (c.bytes < 0)
+        {
+            EXPECT_EQ (ghost.toString(), "-20");
+        }
+    }
+
+    // "base64:" alone names nothing.
+    PassThroughProduct processor;
+    restore (processor, stateBlock (R"(<VELTO_STATE base64:="3.AAAA" presetName="Kept"/>)"));
+    const auto& state = processor.apvts().state;
+    EXPECT_EQ (state.getProperty ("presetName").toString(), "Kept");
+    for (int i = 0; i < state.getNumProperties(); ++i)
+        EXPECT_TRUE (state.getPropertyName (i).isValid());
+}
+
 TEST (HostState, StatesOfTooManyNamesChangeNothing)
 {
     PassThroughProduct source;
