@@ -45,8 +45,9 @@ PresetLoader::PresetLoader (juce::AudioProcessorValueTreeState& stateToUse) : st
 
 juce::ValueTree PresetLoader::readTree (const juce::File& file)
 {
+    // Read as the host's state is: no repeats, no block larger than its digits.
     if (auto xml = PresetFile::read (file))
-        return juce::ValueTree::fromXml (*xml);
+        return state::treeWithoutRepeats (*xml);
 
     return {};
 }

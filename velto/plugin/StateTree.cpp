@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <unordered_set>
-#include <vector>
 
 namespace velto::state
 {
@@ -54,84 +53,71 @@ namespace
     // Holds the names it has seen, so that none leaves the pool and passes its address on.
     using NameSet = std::unordered_set<juce::Identifier, NameHash>;
 
-    bool hasRepeatedProperty (const juce::ValueTree& tree)
+    // JUCE reads the value "count.digits" of an attribute "base64:NAME" as a block of count
+    // bytes, which it allocates before decoding, and reads a count that is not a plain number
+    // as it likes ("-5" as nearly 2^64). The count must be one the digits can hold, each four
+    // of them three bytes.
+    bool holdsDeclaredBytes (const juce::String& value)
     {
-        const int count = tree.getNumProperties();
+        const auto dot = value.indexOfChar ('.');
+        const auto count = value.substring (0, dot);
 
-        // Nodes hold a few properties: comparing pairs is quicker than hashing them.
-        if (count <= 8)
-        {
-            for (int i = 1; i < count; ++i)
-                for (int j = 0; j < i; ++j)
-                    if (tree.getPropertyName (i) == tree.getPropertyName (j))
-                        return true;
-
+        if (dot <= 0 || dot > 9 || ! count.containsOnly ("0123456789"))
             return false;
-        }
 
-        NameSet seen;
-
-        for (int i = 0; i < count; ++i)
-            if (! seen.insert (tree.getPropertyName (i)).second)
-                return true;
-
-        return false;
+        return count.getLargeIntValue() <= (juce::int64) (value.length() - dot - 1) * 3 / 4;
     }
 
-    // Takes every attribute off the element and puts back the first of each name. Each is taken
-    // from the front, where removing it costs nothing; removing by name from the back of a value
-    // tree or an element searches from the front each time, which is quadratic. Putting back
-    // searches the element too, so only an element with many different names pays for it.
-    void keepFirstAttributes (juce::XmlElement& element)
+    // Each element makes a node, as fromXml makes it, of the first property of each name; a
+    // block that declares more bytes than its digits hold, or has no name, is dropped. The
+    // attributes are taken off the element from the front, where that costs nothing; reading
+    // the n-th of them walks the n before it.
+    juce::ValueTree firstPropertiesTree (juce::XmlElement& xml)
     {
-        std::vector<std::pair<juce::Identifier, juce::String>> kept;
+        juce::ValueTree tree (xml.getTagName());
+
+        // Nodes hold a few properties: looking through them is quicker than hashing.
+        const bool many = xml.getNumAttributes() > 8;
         NameSet seen;
 
-        while (element.getAttributeName (0).isNotEmpty())
+        while (xml.getAttributeName (0).isNotEmpty())
         {
-            const juce::Identifier name (element.getAttributeName (0));
-            const auto value = element.getAttributeValue (0);
-            element.removeAttribute (name);
+            const juce::Identifier attribute (xml.getAttributeName (0));
+            const auto text = xml.getAttributeValue (0);
+            xml.removeAttribute (attribute);
 
-            if (seen.insert (name).second)
-                kept.emplace_back (name, value);
+            auto name = attribute;
+            juce::var value (text);
+
+            // An attribute "base64:NAME" whose value holds no '.' is a string of that name.
+            if (attribute.toString().startsWith ("base64:") && text.containsChar ('.'))
+            {
+                const auto blockName = attribute.toString().substring (7);
+
+                if (blockName.isEmpty() || ! holdsDeclaredBytes (text))
+                    continue;
+
+                juce::MemoryBlock block;
+                block.fromBase64Encoding (text);
+                name = blockName;
+                value = block;
+            }
+
+            if (many ? seen.insert (name).second : ! tree.hasProperty (name))
+                tree.setProperty (name, value, nullptr);
         }
 
-        for (const auto& [name, value] : kept)
-            element.setAttribute (name, value);
-    }
-
-    // Drops the repeats from every element whose tree, made by fromXml, repeats a name (its
-    // properties are the element's attributes in order; its children the elements that are not
-    // text); whether there were any.
-    bool dropRepeatedAttributes (juce::XmlElement& element, const juce::ValueTree& tree)
-    {
-        bool dropped = false;
-
-        if (hasRepeatedProperty (tree))
-        {
-            keepFirstAttributes (element);
-            dropped = true;
-        }
-
-        int index = 0;
-
-        for (auto* child : element.getChildIterator())
+        for (auto* child : xml.getChildIterator())
             if (! child->isTextElement())
-                dropped = dropRepeatedAttributes (*child, tree.getChild (index++)) || dropped;
+                tree.appendChild (firstPropertiesTree (*child), nullptr);
 
-        return dropped;
+        return tree;
     }
 } // namespace
 
 juce::ValueTree treeWithoutRepeats (juce::XmlElement& xml)
 {
-    auto tree = juce::ValueTree::fromXml (xml);
-
-    if (tree.isValid() && dropRepeatedAttributes (xml, tree))
-        tree = juce::ValueTree::fromXml (xml);
-
-    return tree;
+    return xml.isTextElement() ? juce::ValueTree() : firstPropertiesTree (xml);
 }
 
 bool releaseIsAutomatic (const juce::AudioProcessorValueTreeState& parameters)

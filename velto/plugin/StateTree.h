@@ -29,9 +29,13 @@ juce::ValueTree paramChild (const juce::ValueTree& tree, const juce::String& id)
 bool readValue (const juce::var& stored, float& value);
 
 /** The value tree of outside XML, as juce::ValueTree::fromXml makes it, but with only the first
-    of an attribute that an element repeats: the one getProperty reads, where createXml would
-    write the last. The later copies leave the XML too. Time linear in the attributes, but for
-    u different names in an element that repeats one, which costs u * u. */
+    of a property that a node repeats: the one getProperty reads, where createXml would write
+    every copy and removeProperty would uncover the next. Repeats are found by the names the tree
+    holds: fromXml reads an attribute "base64:NAME" whose value holds a '.' as the property NAME,
+    a block of the byte count written before the '.'. Such an attribute is dropped where that
+    count is not a plain number its digits can hold (JUCE would allocate it whatever it is) or
+    NAME is empty. Takes the attributes off the XML's elements as it reads them. Time linear in
+    the attributes, but for u different names in a node, which costs u * u. */
 juce::ValueTree treeWithoutRepeats (juce::XmlElement& xml);
 
 /** Whether the state has both release parameters and "release" sits at its minimum; the

@@ -147,8 +147,9 @@ void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return;
 
-    // Every reader of a node sees the first of a repeated attribute, and saving would write the
-    // last: only the first stays.
+    // Every reader of a node sees the first of a repeated property, and saving would write the
+    // last: only the first stays. A block declaring more bytes than it holds is dropped before
+    // JUCE allocates them.
     auto tree = state::treeWithoutRepeats (*xml);
 
     if (! tree.isValid())

@@ -2,10 +2,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
 
 namespace velto
 {
+namespace
+{
+    // The characters juce::XmlDocument takes into a name: its own table below 160, above that what
+    // the C library, in the locale of the moment, calls a letter or a digit.
+    bool isNameChar (juce::juce_wchar c)
+    {
+        if (c < 160)
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+                || c == ':' || c == '.';
+
+        return juce::CharacterFunctions::isLetterOrDigit (c);
+    }
+} // namespace
+
 bool UntrustedFile::isRegularFile (const juce::File& file)
 {
     // A FIFO or a device would block or never end.
@@ -117,9 +133,91 @@ bool UntrustedFile::isNestedWithin (const juce::String& xml, int maxDepth)
     return true;
 }
 
+bool UntrustedFile::hasNamesWithin (const juce::String& xml, int maxNames)
+{
+    // The parser takes each tag or attribute name out of the text as a whole run of name
+    // characters: it starts after a character that is none ('<', a space, a quote, the '>' of a
+    // comment) and ends before one. Elements read out of an unknown entity come from the text
+    // between its '&' and ';', which are none either. Every name is one of the runs, wherever
+    // they stand, and fromXml adds at most one more for each ("NAME" of "base64:NAME").
+    std::unordered_set<std::string_view> runs;
+
+    for (auto p = xml.getCharPointer(); ! p.isEmpty();)
+    {
+        if (! isNameChar (*p))
+        {
+            ++p;
+            continue;
+        }
+
+        const auto* start = p.getAddress();
+
+        while (isNameChar (*p))
+            ++p;
+
+        if (runs.emplace (start, (size_t) (p.getAddress() - start)).second && (int) runs.size() > maxNames)
+            return false;
+    }
+
+    return true;
+}
+
+bool UntrustedFile::parserCanRead (const juce::String& xml)
+{
+    const char* const text = xml.toRawUTF8();
+
+    // A processing instruction among an element's children with text after it sends the parser
+    // round forever. None may stand after the root's '<' (at the latest the first '<' that opens
+    // no comment, declaration or instruction).
+    const char* root = text;
+
+    while ((root = std::strchr (root, '<')) != nullptr && (root[1] == '?' || root[1] == '!'))
+        ++root;
+
+    if (root != nullptr && std::strstr (root, "<?") != nullptr)
+        return false;
+
+    // After "&#x" the parser reads hexadecimal digits up to a ';', and past the end of the text
+    // when none comes; each character reference must be whole. An entity starting with '<' it
+    // parses as elements, out of the text cut at the first ';': no reference inside it is whole.
+    const char* semicolon = std::strchr (text, ';');
+
+    for (const char* amp = std::strchr (text, '&'); amp != nullptr;)
+    {
+        const char* const next = std::strchr (amp + 1, '&');
+
+        if (amp[1] == '<')
+        {
+            if (semicolon != nullptr && semicolon < amp)
+                semicolon = std::strchr (amp, ';');
+
+            if (semicolon != nullptr && next != nullptr && next < semicolon)
+                return false;
+        }
+        else if (amp[1] == '#')
+        {
+            const bool hex = amp[2] == 'x' || amp[2] == 'X';
+            const char* const digits = amp + (hex ? 3 : 2);
+            const char* end = digits;
+
+            while (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) *end) >= 0
+                       : (*end >= '0' && *end <= '9'))
+                ++end;
+
+            if (end == digits || end - digits > (hex ? 8 : 12) || *end != ';')
+                return false;
+        }
+
+        amp = next;
+    }
+
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> UntrustedFile::parseXml (const juce::String& text, bool outerElementOnly)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE") || ! isNestedWithin (text))
+    if (text.containsIgnoreCase ("<!DOCTYPE") || ! isNestedWithin (text) || ! parserCanRead (text)
+        || ! hasNamesWithin (text))
         return nullptr;
 
     juce::XmlDocument document (text);

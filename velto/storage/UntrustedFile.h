@@ -11,7 +11,9 @@ namespace velto
     user settings): only regular files, at most a cap, read whole into a string before parsing. XML is parsed
     from that string, so no external entity is ever resolved, and documents with a DOCTYPE are
     refused, so no entity is declared at all. Documents nested deeper than maxXmlDepth are refused
-    before parsing, since every XML reader and tree copier recurses once per level.
+    before parsing, since every XML reader and tree copier recurses once per level. Documents that
+    could hold more than maxXmlNames distinct element and attribute names are refused before
+    parsing too, since JUCE pools every such name, at a cost that grows faster than their number.
 
     Any thread; no state.
 */
@@ -25,6 +27,12 @@ public:
 
     /** Deepest element nesting accepted; real documents use a handful of levels. */
     static constexpr int maxXmlDepth = 64;
+
+    /** Most distinct runs of name characters accepted in one document. What the plug-in writes
+        holds far fewer: 71 in a state with both compare slots and the longest preset name, 31 in
+        a preset, about a dozen in the settings file. 4096 new names cost JUCE's pool tens of
+        milliseconds; 32,768 took over a second, 80,000 ten. */
+    static constexpr int maxXmlNames = 4096;
 
     /** Reads a regular file of at most cap bytes as text (UTF-8 or with a byte-order mark);
         false for a missing, special, unreadable or larger file. */
@@ -41,7 +49,22 @@ public:
         scan of its tags without building anything. */
     static bool isNestedWithin (const juce::String& xml, int maxDepth = maxXmlDepth);
 
-    /** Parses XML text; null when it does not parse, declares a DOCTYPE or nests too deep. With
+    /** Whether the XML text holds at most maxNames distinct runs of the characters
+        juce::XmlDocument takes into names, in names, values, text and comments alike: a bound
+        on the element and attribute names the parser and ValueTree::fromXml pool (twice the
+        runs at most), found without making any. Holds for text without a DOCTYPE, which
+        parseXml refuses. */
+    static bool hasNamesWithin (const juce::String& xml, int maxNames = maxXmlNames);
+
+    /** Whether JUCE 7.0.5's parser can read the text without going round forever (on a
+        processing instruction among an element's children followed by text) or reading past
+        its end (after an unfinished "&#x"). False for any processing instruction after the
+        root element has begun and any "&#" not followed by its digits and ';', and for any '&'
+        inside an entity that begins with '<'. */
+    static bool parserCanRead (const juce::String& xml);
+
+    /** Parses XML text; null when it does not parse, declares a DOCTYPE, nests too deep, holds
+        too many names or is text the parser cannot read (see parserCanRead). With
         outerElementOnly, only the root element and its attributes are read. */
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, bool outerElementOnly = false);
 

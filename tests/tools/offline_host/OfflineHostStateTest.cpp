@@ -3,9 +3,14 @@
 
 #include "PluginHost.h"
 #include "StateFile.h"
+#include "ToolRun.h"
 #include "support/StateBlock.h"
+#include "support/WordNames.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -43,6 +48,38 @@ void writeHostState (const juce::String& pluginXml, const juce::File& file)
 void writeHostState (const juce::XmlElement& state, const juce::File& file)
 {
     writeHostState (state.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), file);
+}
+
+// Puts text after the attributes of the first element of the XML text, or before its last
+// closing tag.
+juce::String insertInto (const juce::String& xml, const juce::String& tag, const juce::String& text, bool asChildren)
+{
+    const auto at = asChildren ? xml.lastIndexOf ("</") : xml.indexOfChar (xml.indexOf ("<" + tag), '>');
+    return xml.substring (0, at) + text + xml.substring (at);
+}
+
+// A state file written by "state save", with text put into the plug-in's own state (its root
+// element's attributes, or its children) and into the element in which JUCE's VST3 hosting keeps
+// it; written as text, since building it as XML would pool every name in this process.
+juce::MemoryBlock editedState (const juce::MemoryBlock& saved, const juce::String& pluginText, bool asChildren,
+                               const juce::String& outerAttributes)
+{
+    auto host = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    auto* part = host->getChildByName ("IComponent");
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (part->getAllSubText());
+
+    // The plug-in's block ("VC2!", the text's byte count, the text and a zero), then what JUCE's
+    // plug-in wrapper keeps after it.
+    const auto textBytes = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (component.getData(), 4));
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8, (int) textBytes - 1);
+    auto changed = velto::test::stateBlock (insertInto (text, "VELTO_STATE", pluginText, asChildren));
+    changed.append (juce::addBytesToPointer (component.getData(), 8 + textBytes), component.getSize() - 8 - textBytes);
+
+    part->deleteAllTextElements();
+    part->addTextElement (changed.toBase64Encoding());
+    const auto outer = host->toString (juce::XmlElement::TextFormat().singleLine());
+    return velto::test::stateBlock (insertInto (outer, "VST3PluginState", outerAttributes, false));
 }
 
 TEST (OfflineHostState, ParametersRoundTripThroughTheBundle)
@@ -329,3 +366,114 @@ TEST (OfflineHostState, UiScaleThatIsNotANumberOpensAtTheDefaultSize)
     }
 }
 } // namespace
+
+TEST (OfflineHostState, StatesOfTooManyNamesAreRefusedAtOnce)
+{
+    juce::TemporaryFile savedFile (".state"), file (".state");
+    const auto save = offline_host::test::runTool (
+        { "state", "save", savedFile.getFile().getFullPathName(), "--set", "gain=6", "--set", "ceiling=-2" });
+    ASSERT_EQ (save.exitCode, 0) << save.output;
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (savedFile.getFile().loadFileAsData (saved));
+
+    // Extra names that look like words, placed as each case places them. JUCE pools a name once,
+    // after which it costs little: each state takes names no state before it took.
+    int nextName = 0;
+    const auto attributes = [&nextName] (int count) {
+        juce::MemoryOutputStream text;
+        for (int i = 0; i < count; ++i)
+            text << " " << velto::test::wordName (nextName++) << "=\"" << i % 9 << "\"";
+        return text.toString();
+    };
+    const auto elements = [&nextName] (int count, bool distinctTags) {
+        juce::MemoryOutputStream text;
+        // Four names to a child, for a state of eight times the names to stay under 1 MiB.
+        for (int i = 0; i < count; ++i)
+        {
+            if (distinctTags)
+                text << "<" << velto::test::wordName (nextName++) << "/>";
+            else
+                text << (i % 4 == 0 ? "<PARAM " : " ") << velto::test::wordName (nextName++) << "=\"\""
+                     << (i % 4 == 3 || i == count - 1 ? "/>" : "");
+        }
+        return text.toString();
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<juce::MemoryBlock (int)> state;
+        bool outer;
+    };
+
+    const Case cases[] = {
+        { "on the plug-in's root", [&] (int n) { return editedState (saved, attributes (n), false, {}); }, false },
+        { "spread over many children", [&] (int n) { return editedState (saved, elements (n, false), true, {}); },
+          false },
+        { "as tag names", [&] (int n) { return editedState (saved, elements (n, true), true, {}); }, false },
+        { "on the element JUCE's VST3 hosting writes",
+          [&] (int n) { return editedState (saved, {}, false, attributes (n)); }, true },
+    };
+
+    auto host = loadPlugin();
+    auto& plugin = *host->getInstance();
+    juce::String error;
+
+    // Far more names than any state holds, still well within the limit: the state loads.
+    const auto within = editedState (saved, attributes (1000), false, attributes (1000));
+    ASSERT_TRUE (file.getFile().replaceWithData (within.getData(), within.getSize()));
+    const auto loads = offline_host::test::runTool ({ "state", "load", file.getFile().getFullPathName() });
+    EXPECT_EQ (loads.exitCode, 0) << loads.output;
+    EXPECT_TRUE (loads.output.contains ("Gain: +6.0 dB\nCeiling: -2.0 dB\n")) << loads.output;
+
+    // Just past the limit, and eight times that. Where the larger state's base64 text holds
+    // too many runs of its own, the offline host refuses it before the plug-in sees it.
+    constexpr int fewer = velto::UntrustedFile::maxXmlNames + 50;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // The best of three loads of each size, taken in turns.
+        double best[] = { 1.0e9, 1.0e9 };
+
+        for (int round = 0; round < 3; ++round)
+            for (int size = 0; size < 2; ++size)
+            {
+                const auto block = c.state (size == 0 ? fewer : 8 * fewer);
+                ASSERT_LT (block.getSize(), (size_t) velto::UntrustedFile::maxBytes);
+                ASSERT_TRUE (file.getFile().replaceWithData (block.getData(), block.getSize()));
+                const auto start = juce::Time::getMillisecondCounterHiRes();
+                const auto loaded = offline_host::loadState (plugin, file.getFile(), error);
+                best[size] = std::min (best[size], juce::Time::getMillisecondCounterHiRes() - start);
+
+                if (size == 0)
+                    EXPECT_EQ (loaded, ! c.outer);
+            }
+
+        // Eight times the names: well under sixteen times the time, and neither takes long.
+        std::cout << c.what << ": " << best[0] << " ms, then " << best[1] << " ms\n";
+        EXPECT_LT (best[1], 16.0 * best[0]) << best[0] << " ms, then " << best[1] << " ms";
+        EXPECT_LT (best[1], 500.0);
+
+        // Through the tool, the plug-in or the host refusing: the state changes nothing.
+        const auto block = c.state (fewer);
+        ASSERT_TRUE (file.getFile().replaceWithData (block.getData(), block.getSize()));
+        const auto run = offline_host::test::runTool ({ "state", "load", file.getFile().getFullPathName() });
+        EXPECT_LT (run.seconds, 10.0);
+
+        if (c.outer)
+        {
+            EXPECT_EQ (run.exitCode, 1) << run.output;
+            EXPECT_TRUE (run.output.contains ("is not a state written by \"state save\"")) << run.output;
+        }
+        else
+        {
+            EXPECT_EQ (run.exitCode, 0) << run.output;
+            EXPECT_TRUE (run.output.contains ("Gain: 0.0 dB\nCeiling: -1.0 dB\n")) << run.output;
+        }
+    }
+
+    PluginHost::pumpMessages (50);
+    EXPECT_EQ (host->findParameter ("gain")->getCurrentValueAsText(), "0.0 dB");
+}

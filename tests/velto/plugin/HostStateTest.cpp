@@ -5,9 +5,13 @@
 #include "support/ParameterAccess.h"
 #include "support/StateBlock.h"
 #include "support/TestProducts.h"
+#include "support/WordNames.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <thread>
 
 namespace
@@ -61,6 +65,22 @@ void expectSameValues (VeltoProcessor& restored, VeltoProcessor& original)
         const auto id = ranged->paramID.toRawUTF8();
         EXPECT_NEAR (real (restored, id), real (original, id), 1e-4f) << id;
     }
+}
+
+// Whether no node of the tree holds two properties of one name.
+bool namesAreDistinct (const juce::ValueTree& tree)
+{
+    std::set<juce::String> names;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (! names.insert (tree.getPropertyName (i).toString()).second)
+            return false;
+
+    for (const auto& child : tree)
+        if (! namesAreDistinct (child))
+            return false;
+
+    return true;
 }
 
 /** Records the versions it is asked to migrate from; version 0 named "level" "gain". */
@@ -351,6 +371,179 @@ TEST (HostState, RepeatedAttributesInTheStoredSlot)
         EXPECT_EQ (p->abCompare().active(), 1);
         p->abCompare().select (0);
         EXPECT_FLOAT_EQ (real (*p, "level"), -9.0f);
+    }
+}
+
+TEST (HostState, RepeatsAreFoundByTheNamesTheTreeHolds)
+{
+    // An attribute "base64:NAME" whose value holds a '.' becomes the property NAME.
+    struct Case
+    {
+        const char* what;
+        const char* xml;
+        std::function<void (PassThroughProduct&)> check;
+    };
+
+    const Case cases[] = {
+        { "a save-only item behind a copy that reads as it",
+          R"(<VELTO_STATE stateVersion="1" savedBy="0.9" base64:savedBy="3.8Zap"><PARAM id="level" value="4"/></VELTO_STATE>)",
+          [] (PassThroughProduct& p) {
+              EXPECT_FALSE (p.apvts().state.hasProperty ("savedBy"));
+              EXPECT_FLOAT_EQ (real (p, "level"), 4.0f);
+          } },
+        { "a view property, then a copy",
+          R"(<VELTO_STATE presetName="Night Drive" uiScale="1.5" base64:uiScale="4.AAAAAA"></VELTO_STATE>)",
+          [] (PassThroughProduct& p) {
+              EXPECT_EQ (p.getUiScale(), 1.5f);
+              EXPECT_EQ (p.apvts().state.getProperty ("presetName").toString(), "Night Drive");
+          } },
+        { "a copy, then the property",
+          R"(<VELTO_STATE base64:presetName="5.Fq4Ma.m" presetName="Night Drive"></VELTO_STATE>)",
+          [] (PassThroughProduct& p) {
+              EXPECT_NE (p.apvts().state.getProperty ("presetName").toString(), "Night Drive");
+          } },
+        { "a base64 name without a '.' is a name of its own",
+          R"(<VELTO_STATE presetName="Night Drive" base64:presetName="Loud"></VELTO_STATE>)",
+          [] (PassThroughProduct& p) {
+              EXPECT_EQ (p.apvts().state.getProperty ("presetName").toString(), "Night Drive");
+              EXPECT_EQ (p.apvts().state.getProperty ("base64:presetName").toString(), "Loud");
+          } },
+        { "an unknown child",
+          R"(<VELTO_STATE><PARAM id="ghost" value="-20" base64:value="4.AAAAAA"/><PARAM id="level" value="-3"/></VELTO_STATE>)",
+          [] (PassThroughProduct& p) {
+              EXPECT_EQ ((int) p.apvts().state.getChildWithProperty ("id", "ghost").getProperty ("value"), -20);
+              EXPECT_FLOAT_EQ (real (p, "level"), -3.0f);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PassThroughProduct live;
+        restore (live, stateBlock (c.xml));
+        c.check (live);
+        EXPECT_TRUE (namesAreDistinct (live.apvts().state)) << live.apvts().state.toXmlString();
+
+        // What it saves loads as itself.
+        PassThroughProduct reloaded;
+        restore (reloaded, save (live));
+        c.check (reloaded);
+        EXPECT_EQ (decode (save (reloaded))->toString(), decode (save (live))->toString());
+    }
+}
+
+TEST (HostState, BlocksDeclaringMoreBytesThanTheirDigitsHoldAreDropped)
+{
+    // JUCE reads "base64:NAME" as the property NAME, a block of the byte count before the '.',
+    // which it allocates before decoding the digits after it: "-5" throws std::bad_alloc out of
+    // setStateInformation, 1,500,000,000 takes seconds and 1.5 GB. Counts that are not plain
+    // numbers, or more than the digits hold (three bytes for each four), are dropped.
+    struct Case
+    {
+        const char* stored;
+        int bytes; // -1: dropped
+    };
+
+    const Case cases[] = {
+        { "-5.AAAA", -1 },  { "1500000000.AAAA", -1 }, { "4294967299.AAAA", -1 }, { " 3.AAAA", -1 }, { "+3.AAAA", -1 },
+        { "3e0.AAAA", -1 }, { ".AAAA", -1 },           { "4.AAAAA", -1 },         { "3.AAAA", 3 },   { "4.AAAAAA", 4 },
+        { "0.", 0 },
+    };
+
+    const auto bytesOf = [] (const juce::var& value) {
+        return value.isBinaryData() ? (int) value.getBinaryData()->getSize() : -1;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("\"") + c.stored + "\"");
+        const auto xml =
+            juce::String (R"(<VELTO_STATE base64:note="@" presetName="Night Drive">)"
+                          R"(<PARAM id="level" value="4"/><PARAM id="ghost" base64:value="@" value="-20"/>)"
+                          R"(</VELTO_STATE>)")
+                .replace ("@", c.stored);
+        PassThroughProduct processor;
+        restore (processor, stateBlock (xml));
+
+        const auto& state = processor.apvts().state;
+        EXPECT_FLOAT_EQ (real (processor, "level"), 4.0f);
+        EXPECT_EQ (state.getProperty ("presetName").toString(), "Night Drive");
+        EXPECT_EQ (state.hasProperty ("note"), c.bytes >= 0);
+        EXPECT_EQ (bytesOf (state.getProperty ("note")), c.bytes);
+
+        // A dropped block uncovers the plain value after it.
+        const auto ghost = state.getChildWithProperty ("id", "ghost").getProperty ("value");
+        EXPECT_EQ (bytesOf (ghost), c.bytes);
+        if (c.bytes < 0)
+        {
+            EXPECT_EQ (ghost.toString(), "-20");
+        }
+    }
+
+    // "base64:" alone names nothing.
+    PassThroughProduct processor;
+    restore (processor, stateBlock (R"(<VELTO_STATE base64:="3.AAAA" presetName="Kept"/>)"));
+    const auto& state = processor.apvts().state;
+    EXPECT_EQ (state.getProperty ("presetName").toString(), "Kept");
+    for (int i = 0; i < state.getNumProperties(); ++i)
+        EXPECT_TRUE (state.getPropertyName (i).isValid());
+}
+
+TEST (HostState, StatesOfTooManyNamesChangeNothing)
+{
+    PassThroughProduct source;
+    setReal (source, "level", -7.5f);
+    setReal (source, "mix", 40.0f);
+    source.apvts().state.setProperty ("presetName", "Night Drive", nullptr);
+
+    // The saved state with extra attributes of word-like names, placed as each case places them;
+    // written as text, since building it as XML would pool every name in this process.
+    const auto withExtras = [saved = decode (save (source))->toString (juce::XmlElement::TextFormat().singleLine())] (
+                                int how, int count) {
+        juce::MemoryOutputStream extras;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto name = velto::test::wordName (i);
+
+            if (how == 0)
+                extras << " " << name << "=\"" << i % 7 << "\"";
+            else if (how == 1)
+                extras << "<PARAM " << name << "=\"\"/>";
+            else
+                extras << "<" << name << " value=\"" << i % 7 << "\"/>";
+        }
+
+        // The root's attributes end at its first '>'; its children, at its closing tag.
+        const auto at = how == 0 ? saved.indexOfChar (saved.indexOf ("<VELTO_STATE"), '>') : saved.lastIndexOf ("</");
+        return stateBlock (saved.substring (0, at) + extras.toString() + saved.substring (at));
+    };
+
+    const char* const places[] = { "on the root", "one on each of many children", "as tag names" };
+    constexpr int limit = velto::UntrustedFile::maxXmlNames;
+
+    for (int how = 0; how < 3; ++how)
+    {
+        SCOPED_TRACE (places[how]);
+
+        // Far more than any state holds, but well within the limit: the state loads.
+        PassThroughProduct loaded;
+        restore (loaded, withExtras (how, 100));
+        EXPECT_FLOAT_EQ (real (loaded, "level"), -7.5f);
+        EXPECT_EQ (loaded.apvts().state.getProperty ("presetName").toString(), "Night Drive");
+
+        for (const int count : { limit, 40000 })
+        {
+            PassThroughProduct processor;
+            setReal (processor, "level", 3.0f);
+            processor.apvts().state.setProperty ("presetName", "Before", nullptr);
+            const auto before = processor.apvts().copyState().toXmlString();
+
+            restore (processor, withExtras (how, count));
+            EXPECT_FLOAT_EQ (real (processor, "level"), 3.0f) << count;
+            EXPECT_FLOAT_EQ (real (processor, "mix"), 100.0f) << count;
+            EXPECT_TRUE (processor.apvts().copyState().toXmlString() == before) << count;
+        }
     }
 }
 

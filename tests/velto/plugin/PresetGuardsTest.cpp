@@ -1,7 +1,9 @@
-// Names the browser keeps for itself, finding a user preset by its file, and the edited test on a
-// current preset whose file no longer parses.
+// Names the browser keeps for itself, finding a user preset by its file, the edited test on a
+// current preset whose file no longer parses, and blocks in a file that declare more than they hold.
 
 #include "PresetTestProduct.h"
+
+#include "velto/plugin/PresetLoader.h"
 
 namespace
 {
@@ -55,5 +57,32 @@ TEST_F (PresetGuards, AnUnreadableCurrentPresetIsNotReadAgainUntilARescan)
 
     presets.rescan();
     EXPECT_TRUE (presets.isModified());
+}
+
+TEST_F (PresetGuards, BlocksDeclaringMoreBytesThanTheirDigitsHoldAreDropped)
+{
+    // JUCE would allocate the count before the '.' before decoding: "-5" as nearly 2^64 bytes.
+    const auto text = juce::String (R"(<SNAPSHOT base64:note="-5.AAAA" base64:tone="3.AAAA">)")
+        + R"(<PARAM id="level" base64:value="1500000000.AAAA" value="6"/><PARAM id="mix" value="40"/></SNAPSHOT>)";
+    const auto file = writePresetFile ("Night Drive", text);
+
+    const auto tree = PresetLoader::readTree (file);
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_FALSE (tree.hasProperty ("note"));
+    EXPECT_EQ (tree.getProperty ("tone").getBinaryData()->getSize(), 3u);
+    EXPECT_EQ (tree.getChild (0).getProperty ("value").toString(), "6");
+
+    // Loaded from the browser, and as the user's Default preset by a new instance.
+    PresetProduct p;
+    auto& presets = p.presetManager();
+    presets.rescan();
+    ASSERT_TRUE (presets.load (indexOf (presets, "Night Drive", false)));
+    EXPECT_FLOAT_EQ (real (p, "level"), 6.0f);
+    EXPECT_FLOAT_EQ (real (p, "mix"), 40.0f);
+
+    ASSERT_TRUE (file.copyFileTo (defaultFile()));
+    PresetProduct fresh;
+    EXPECT_FLOAT_EQ (real (fresh, "level"), 6.0f);
+    EXPECT_FLOAT_EQ (real (fresh, "mix"), 40.0f);
 }
 } // namespace

@@ -1,6 +1,11 @@
 #include "velto/storage/UntrustedFile.h"
+#include "support/WordNames.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <functional>
+#include <set>
 
 namespace
 {
@@ -9,6 +14,28 @@ using velto::UntrustedFile;
 juce::String nested (int depth, const juce::String& inner = {})
 {
     return juce::String::repeatedString ("<a>", depth) + inner + juce::String::repeatedString ("</a>", depth);
+}
+
+// The element and attribute names of a parsed document, each once.
+void collectNames (const juce::XmlElement& element, std::set<juce::String>& names)
+{
+    names.insert (element.getTagName());
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.insert (element.getAttributeName (i));
+
+    for (auto* child : element.getChildIterator())
+        if (! child->isTextElement())
+            collectNames (*child, names);
+}
+
+// " name0="1" name1="1" ...": count attributes of distinct word-like names from the first.
+juce::String wordAttributes (int first, int count)
+{
+    juce::MemoryOutputStream text;
+    for (int i = first; i < first + count; ++i)
+        text << " " << velto::test::wordName (i) << "=\"1\"";
+    return text.toString();
 }
 } // namespace
 
@@ -70,4 +97,172 @@ TEST (UntrustedFile, ReadsOnlyCappedRegularFiles)
     EXPECT_FALSE (UntrustedFile::readData (file.getParentDirectory(), data));
     EXPECT_FALSE (UntrustedFile::readData (file.getSiblingFile ("velto-missing-file"), data));
     file.deleteFile();
+}
+
+TEST (UntrustedFile, EveryNameTheParserMakesIsCounted)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String xml;
+    };
+
+    // Each parses; wherever the parser takes its names from, the scan must count at least as many.
+    const Case cases[] = {
+        { "a preset", R"(<?xml version="1.0" encoding="UTF-8"?>
+<SNAPSHOT plugin="Nubray" formatVersion="1" savedBy="1.0.12"><PARAM id="gain" value="2.5"/><PARAM id="ceiling" value="-1"/></SNAPSHOT>)" },
+        { "no space between attributes", R"(<PRESET tone="warm"drive="2"><PARAM id='gain'value='1'/></PRESET>)" },
+        { "names of digits, dots, dashes and colons", R"(<PRESET a1.5="a" b-="b" c::="c"><x.y-z:w/></PRESET>)" },
+        { "names that are values elsewhere", R"(<gain gain="gain"><value value="gain"/></gain>)" },
+        { "a comment in a tag hides its '>'", R"(<PRESET <!-- a > b --> tone="warm" drive="2"/>)" },
+        { "a processing instruction in a tag", R"(<PRESET <?note > ?> tone="warm" drive="2"/>)" },
+        { "a space after '<'", R"(<  PRESET tone="warm"><  PARAM id="gain"/></PRESET>)" },
+        { "tags inside CDATA and attribute values",
+          R"(<PRESET note='<fake one="1">' tone="a>b"><![CDATA[<fake two="2">]]><PARAM id="gain"/></PRESET>)" },
+        { "an unknown entity holding elements",
+          R"(<PRESET>&<hidden colour="blue" shade="dark"/>;<PARAM id="gain"/></PRESET>)" },
+        { "an unknown entity in a value runs to the next ';'", R"(<PRESET note="&rsquo" tone="a;" drive="2"/>)" },
+        { "an entity in text swallowing a tag",
+          R"(<PRESET>&nbsp <PARAM id="gain" value="1"/>; <PARAM key="x"/></PRESET>)" },
+        { "character references", R"(<PRESET a="&#60;&#x3e;&amp;" b="&#233;">&#x41;<PARAM c="1"/></PRESET>)" },
+        { "a block JUCE reads as a property of another name", R"(<PRESET base64:tone="3.AAAA" tone="warm"/>)" },
+        { "an unquoted value ends the attributes", R"(<PRESET tone=warm drive="2"/>)" },
+        { "closing tags carry nothing", R"(<PRESET><PARAM id="gain"></PARAM extra="1"></PRESET junk="2">)" },
+        { "comments among children",
+          R"(<PRESET><!-- <PARAM x="1"/> --><PARAM id="gain"/>text<!-- --><b c="1"/></PRESET>)" },
+    };
+
+    const auto expectCounted = [] (const juce::String& xml) {
+        const auto parsed = juce::parseXML (xml);
+        ASSERT_NE (parsed, nullptr);
+
+        std::set<juce::String> names;
+        collectNames (*parsed, names);
+        EXPECT_FALSE (UntrustedFile::hasNamesWithin (xml, (int) names.size() - 1)) << names.size() << " names";
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        expectCounted (c.xml);
+    }
+
+    // Beyond ASCII the parser takes what the C library calls a letter or digit, which depends on
+    // the locale a host may have set.
+    SCOPED_TRACE ("beyond ASCII");
+    const juce::String plainCLocale = std::setlocale (LC_CTYPE, nullptr);
+    ASSERT_NE (std::setlocale (LC_CTYPE, "C.UTF-8"), nullptr);
+    expectCounted (
+        juce::String::fromUTF8 (R"(<Ρύθμιση τόνος="" θέση="" 音色="" 温度=""><Réglage Règlage=""/></Ρύθμιση>)"));
+    std::setlocale (LC_CTYPE, plainCLocale.toRawUTF8());
+}
+
+TEST (UntrustedFile, DocumentsOfTooManyNamesAreRefused)
+{
+    constexpr int limit = UntrustedFile::maxXmlNames;
+
+    // A preset of the given extra names, placed as each case places them.
+    struct Case
+    {
+        const char* name;
+        std::function<juce::String (int)> xml;
+        int ownRuns; // beyond the extras
+    };
+
+    const auto preset = [] (const juce::String& rootAttributes, const juce::String& children) {
+        return R"(<SNAPSHOT plugin="Nubray" formatVersion="1")" + rootAttributes + R"(><PARAM id="gain" value="2.5"/>)"
+            + children + "</SNAPSHOT>";
+    };
+
+    // Runs of name characters the preset holds: SNAPSHOT, plugin, Nubray, formatVersion, 1,
+    // PARAM, id, gain, value, 2.5.
+    constexpr int own = 10;
+
+    const Case cases[] = {
+        { "on the root", [&] (int extra) { return preset (wordAttributes (0, extra), {}); }, own },
+        { "one on each of many children",
+          [&] (int extra) {
+              juce::MemoryOutputStream children;
+              for (int i = 0; i < extra; ++i)
+                  children << R"(<PARAM id="gain" )" << velto::test::wordName (i) << R"(="1"/>)";
+              return preset ({}, children.toString());
+          },
+          own },
+        { "as tag names",
+          [&] (int extra) {
+              juce::MemoryOutputStream children;
+              for (int i = 0; i < extra; ++i)
+                  children << "<" << velto::test::wordName (i) << R"( value="1"/>)";
+              return preset ({}, children.toString());
+          },
+          own },
+        // The comment's dashes are a run of name characters too.
+        { "behind a comment in a tag",
+          [&] (int extra) { return preset (" <!-- > -->" + wordAttributes (0, extra), {}); }, own + 1 },
+        { "in an unknown entity",
+          [&] (int extra) { return preset ({}, "&<PARAM" + wordAttributes (0, extra) + "/>;"); }, own },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_NE (UntrustedFile::parseXml (c.xml (limit - c.ownRuns)), nullptr);
+        EXPECT_EQ (UntrustedFile::parseXml (c.xml (limit - c.ownRuns + 1)), nullptr);
+
+        // 60,000 names (about a megabyte) are refused at once.
+        const auto many = c.xml (60000);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (UntrustedFile::parseXml (many), nullptr);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0) << many.length() << " characters";
+    }
+
+    // Repeats of a few names cost nothing against the limit.
+    const auto repeats = preset (juce::String::repeatedString (R"( note="louder")", 50000), {});
+    EXPECT_NE (UntrustedFile::parseXml (repeats), nullptr);
+}
+
+TEST (UntrustedFile, TextTheParserCannotReadIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        bool accepted;
+    };
+
+    // JUCE's parser goes round forever on a processing instruction followed by text among
+    // children, and reads on past the end of the text after an unfinished "&#x". Instructions
+    // after the root has begun and references that are not whole are refused, wherever they are.
+    const Case cases[] = {
+        { "an instruction before text", R"(<SNAPSHOT plugin="Nubray"><?editor layout="wide"?>Warm master</SNAPSHOT>)",
+          false },
+        { "an instruction, space, then text", "<SNAPSHOT><PARAM id=\"gain\"/>\n  <?editor?>\n  Warm master</SNAPSHOT>",
+          false },
+        { "an instruction before an element", R"(<SNAPSHOT><?editor?> <PARAM id="gain" value="1"/></SNAPSHOT>)",
+          false },
+        { "an instruction in the root's tag", R"(<SNAPSHOT <?editor?> plugin="Nubray"/>)", false },
+        { "a header, an instruction and comments before the root",
+          R"(<?xml version="1.0"?><!-- Nubray --><?editor layout="wide"?><!-- <?x?> --><SNAPSHOT a="1"/>)", true },
+        { "an unfinished hexadecimal reference in a value", R"(<SNAPSHOT description="Warm &#x)", false },
+        { "an unfinished hexadecimal reference in text", R"(<SNAPSHOT>Warm &#x2)", false },
+        { "a hexadecimal reference without digits", R"(<SNAPSHOT description="Warm &#x; wide"/>)", false },
+        { "an unfinished decimal reference", R"(<SNAPSHOT description="Warm &#4)", false },
+        { "a reference cut short inside an entity of elements",
+          R"(<SNAPSHOT>&<PARAM id="gain" note="&#x41;"/>;</SNAPSHOT>)", false },
+        { "an entity of elements", R"(<SNAPSHOT>&<PARAM id="gain" value="2"/>;</SNAPSHOT>)", true },
+        { "whole references as JUCE writes them",
+          R"(<SNAPSHOT description="R&#233;glage &#x2014; &amp; &lt;wide&gt;&#10;"/>)", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (UntrustedFile::parserCanRead (c.xml), c.accepted);
+
+        // What is accepted parses as it did before; the rest never reaches the parser.
+        if (c.accepted)
+            EXPECT_EQ (UntrustedFile::parseXml (c.xml) != nullptr, juce::parseXML (c.xml) != nullptr);
+        else
+            EXPECT_EQ (UntrustedFile::parseXml (c.xml), nullptr);
+    }
 }

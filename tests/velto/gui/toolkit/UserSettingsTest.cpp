@@ -1,5 +1,6 @@
 #include "velto/gui/toolkit/UserSettings.h"
 #include "velto/gui/toolkit/SettingsFile.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include "support/FileSizeLimit.h"
 
@@ -142,6 +143,10 @@ TEST_F (UserSettingsTest, SetSkinSavesAtOnceAndNeverStoresOnyx)
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     juce::PropertiesFile properties (settingsFile(), options);
     EXPECT_EQ (properties.getValue ("skin"), "dark");
+
+    // Far within the names the file may hold when it is read back.
+    using velto::UntrustedFile;
+    EXPECT_TRUE (UntrustedFile::hasNamesWithin (settingsFile().loadFileAsString(), UntrustedFile::maxXmlNames / 16));
 }
 
 TEST_F (UserSettingsTest, ChoiceIsKeptInMemoryForTheProcess)
