@@ -1,5 +1,7 @@
 #include "TamrickProcessor.h"
 
+#include <new>
+
 namespace tamrick
 {
 namespace
@@ -30,4 +32,27 @@ TamrickProcessor::TamrickProcessor()
 }
 
 TamrickProcessor::~TamrickProcessor() = default;
+
+void TamrickProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    try
+    {
+        velto::VeltoProcessor::getStateInformation (destData);
+    }
+    catch (const std::bad_alloc&)
+    {
+        destData.reset();
+    }
+}
+
+void TamrickProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    try
+    {
+        velto::VeltoProcessor::setStateInformation (data, sizeInBytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+}
 } // namespace tamrick
