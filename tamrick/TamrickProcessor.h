@@ -46,6 +46,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The room made for a stored state before it is written. */
+    static constexpr size_t stateRoom = 64 << 10;
+
     velto::LoudnessMeter* getHeldReadingMeter() override { return &loudnessMeter; }
     void prepareEffect (double sampleRate, int maximumBlockSize) override;
     void processEffect (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain) override;
