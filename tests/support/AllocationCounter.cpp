@@ -13,6 +13,8 @@ namespace
 {
     __attribute__ ((tls_model ("initial-exec"))) thread_local ScopedAllocationCounter* activeCounter = nullptr;
     __attribute__ ((tls_model ("initial-exec"))) thread_local int* activeCount = nullptr;
+    __attribute__ ((tls_model ("initial-exec"))) thread_local int newsBeforeFailing = -1; // below 0: none fails
+    __attribute__ ((tls_model ("initial-exec"))) thread_local int failedNews = 0;
 } // namespace
 
 /** Every counted allocation ends here. */
@@ -25,6 +27,12 @@ void countAllocation() noexcept
 /** Every replaced form of new ends here. */
 void* allocate (std::size_t size, std::size_t alignment)
 {
+    if (newsBeforeFailing >= 0 && newsBeforeFailing-- == 0)
+    {
+        ++failedNews;
+        return nullptr;
+    }
+
 #if ! VELTO_TEST_COUNTS_MALLOC
     countAllocation();
 #endif
@@ -48,6 +56,21 @@ ScopedAllocationCounter::~ScopedAllocationCounter()
 {
     activeCounter = previous;
     activeCount = previous != nullptr ? &previous->allocations : nullptr;
+}
+ScopedFailingNew::ScopedFailingNew (int allocationsBeforeFailing)
+{
+    newsBeforeFailing = allocationsBeforeFailing;
+    failedNews = 0;
+}
+
+ScopedFailingNew::~ScopedFailingNew()
+{
+    newsBeforeFailing = -1;
+}
+
+int ScopedFailingNew::failures() const noexcept
+{
+    return failedNews;
 }
 } // namespace velto::test
 

@@ -29,4 +29,21 @@ private:
     int allocations = 0;
     ScopedAllocationCounter* previous = nullptr;
 };
+
+/**
+    Makes one allocation through new fail on the current thread while it exists: the given one
+    (0: the first) throws std::bad_alloc (returns null for the nothrow forms), as a large one
+    does when memory runs out, and those after it succeed, as small ones still do from memory
+    already had. The malloc family is left alone: JUCE's own containers take a failed malloc as
+    a fault, while what code must be ready for is the exception. Not nested.
+*/
+class ScopedFailingNew
+{
+public:
+    explicit ScopedFailingNew (int allocationsBeforeFailing);
+    ~ScopedFailingNew();
+
+    /** How many allocations failed so far: 1 once the given one was reached. */
+    int failures() const noexcept;
+};
 } // namespace velto::test

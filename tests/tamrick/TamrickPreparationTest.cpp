@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cmath>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace
@@ -130,5 +133,44 @@ TEST (TamrickPreparation, APreparationWithoutItsMemoryReportsNoTail)
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
     EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), latency / 48000.0);
+}
+TEST (TamrickPreparation, APreparationLeavesMemoryForTheCallsAfterIt)
+{
+    // What JUCE's VST3 wrapper allocates once the plug-in has prepared (a float and a double
+    // buffer of the block for each of the four channels), with half a megabyte for what follows:
+    // JUCE's own code does not survive every allocation that fails. Whether a preparation gets
+    // its memory or not, that much is left if it was there before.
+    constexpr int blockSize = 512;
+    const size_t needed = 4 * blockSize * (sizeof (float) + sizeof (double)) + (512 << 10);
+    int prepared = 0, failed = 0;
+
+    // Blocks from a page up straight from the system, and the heap's free top given back, so
+    // that the cap holds: memory an earlier test freed would otherwise serve them whatever the cap.
+    mallopt (M_MMAP_THRESHOLD, 4096);
+
+    for (rlim_t headroom = 0; headroom <= (rlim_t) 12 << 20; headroom += 256 << 10)
+    {
+        SCOPED_TRACE (juce::String ((int) (headroom >> 10)) + " kB of headroom");
+        TamrickProcessor processor;
+        processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+        malloc_trim (0);
+        const auto canHave = [needed] { return std::unique_ptr<char[]> (new (std::nothrow) char[needed]) != nullptr; };
+        bool before = false, after = false;
+        {
+            const ScopedAddressSpaceCap cap (headroom);
+            before = canHave();
+            processor.prepareToPlay (48000.0, blockSize);
+            after = canHave();
+        }
+
+        EXPECT_TRUE (after || ! before);
+        ++(processor.preparationFailed() ? failed : prepared);
+    }
+
+    mallopt (M_MMAP_THRESHOLD, 128 << 10); // the default
+
+    // The steps run from too little to enough.
+    EXPECT_GT (failed, 0);
+    EXPECT_GT (prepared, 0);
 }
 } // namespace

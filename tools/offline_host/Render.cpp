@@ -53,9 +53,19 @@ bool renderStream (juce::AudioPluginInstance& plugin, int channels, juce::int64 
         return false;
 
     latency = juce::jmax (0, plugin.getLatencySamples());
-    const int skip = aligned ? latency : 0;
-    const auto total = length + skip;
     juce::AudioBuffer<float> block (channels, blockSize);
+    const bool ok = streamPrepared (plugin, block, length, aligned, input, output, error);
+    plugin.releaseResources();
+    return ok;
+}
+
+bool streamPrepared (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, juce::int64 length,
+                     bool aligned, const BlockSource& input, const BlockSink& output, juce::String& error)
+{
+    const int channels = block.getNumChannels();
+    const int blockSize = block.getNumSamples();
+    const int skip = aligned ? juce::jmax (0, plugin.getLatencySamples()) : 0;
+    const auto total = length + skip;
     juce::MidiBuffer midi;
     bool ok = true;
 
@@ -64,7 +74,7 @@ bool renderStream (juce::AudioPluginInstance& plugin, int channels, juce::int64 
     for (juce::int64 start = 0; start < total && ok; start += blockSize)
     {
         const int n = (int) juce::jmin ((juce::int64) blockSize, total - start);
-        block.setSize (channels, n, false, false, true);
+        block.setSize (channels, n, false, false, true); // shorter only: no allocation
         block.clear();
 
         const auto fromInput = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, length - start);
@@ -80,7 +90,6 @@ bool renderStream (juce::AudioPluginInstance& plugin, int channels, juce::int64 
         ok = end <= first || output (block, (int) (first - start), (int) (end - first), error);
     }
 
-    plugin.releaseResources();
     return ok;
 }
 

@@ -22,6 +22,12 @@ bool renderStream (juce::AudioPluginInstance& plugin, int channels, juce::int64 
                    int blockSize, bool aligned, const BlockSource& input, const BlockSink& output, int& latency,
                    juce::String& error);
 
+/** renderStream's work on a plug-in that prepare() made ready: block, as many channels as the
+    layout and as long as the block size, is the one buffer the frames pass through. Nothing is
+    allocated here, so a render whose preparation succeeded does not fail for memory half way. */
+bool streamPrepared (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block, juce::int64 length,
+                     bool aligned, const BlockSource& input, const BlockSink& output, juce::String& error);
+
 /** Processes a whole buffer through the plug-in in host-sized blocks, as a DAW would: the
     output is as long as the input and late by the plug-in's latency. */
 bool renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,

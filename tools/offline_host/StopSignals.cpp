@@ -1,6 +1,10 @@
 #include "StopSignals.h"
 
 #include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace offline_host
 {
@@ -58,6 +62,27 @@ StopSignals::~StopSignals()
 int StopSignals::received() noexcept
 {
     return firstSignal.load();
+}
+
+void StopSignals::endProcessBy (int signal)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush (nullptr);
+
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset (&action.sa_mask);
+    ::sigaction (signal, &action, nullptr);
+
+    sigset_t only;
+    sigemptyset (&only);
+    sigaddset (&only, signal);
+    ::pthread_sigmask (SIG_UNBLOCK, &only, nullptr);
+    ::raise (signal);
+
+    // Not reached for the four signals, whose default action ends the process.
+    ::_exit (128 + signal);
 }
 
 juce::String StopSignals::name (int signal)

@@ -33,6 +33,12 @@ public:
     /** The signal's usual name: "SIGINT" and so on. */
     static juce::String name (int signal);
 
+    /** Ends the process by the signal after all, once the work has cleaned up: its output is
+        flushed, the signal's default action comes back and the signal is raised again. A shell
+        stops a script only when its child died by the signal; one that exits with 128 plus the
+        signal's number is taken to have handled it, and the script goes on. */
+    [[noreturn]] static void endProcessBy (int signal);
+
 private:
     static constexpr int handled[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
     struct sigaction previous[std::size (handled)];

@@ -87,15 +87,15 @@ bool namesAFolder (const juce::String& path)
     return path.endsWithChar ('/') || last == "." || last == "..";
 }
 
-// A render ended by a signal: nothing was written, and the exit status says which signal, as the
-// shell would have said had the signal ended the process.
-int stoppedBy (int signal, const juce::File& output, bool outputExisted)
+// A render ended by a signal: nothing was written, and the process ends by the signal, so that
+// the shell reports it (130 for Ctrl-C) and a script of renders stops.
+[[noreturn]] void stoppedBy (int signal, const juce::File& output, bool outputExisted)
 {
     std::cerr << "nubray-host: render stopped by " << offline_host::StopSignals::name (signal) << "; "
               << (outputExisted ? output.getFullPathName() + " left as it was"
                                 : "nothing written to " + output.getFullPathName())
               << "\n";
-    return 128 + signal;
+    offline_host::StopSignals::endProcessBy (signal);
 }
 
 /** Loads the bundle, then the --preset and the --set changes, as render and editor both do. */
@@ -197,6 +197,11 @@ int runRender (const Arguments& args)
         demo = offline_host::makeDemoSignal (48000.0, 6.0);
     }
 
+    // An output that cannot be written (a name longer than its folder takes, a write-protected
+    // file) is refused before the work, not after it.
+    if (! velto::AtomicFile::canReplace (outFile, error))
+        return fail (error);
+
     const int channels = fromFile ? reader.getNumChannels() : demo.getNumChannels();
     const double sampleRate = fromFile ? reader.getSampleRate() : 48000.0;
     const juce::int64 frames = fromFile ? reader.getNumFrames() : demo.getNumSamples();
@@ -212,8 +217,18 @@ int runRender (const Arguments& args)
     if (! loadConfigured (args, sampleRate, presets, host, preset, error))
         return fail (error);
 
+    // Everything the render needs is had before the temporary file exists: a plug-in that cannot
+    // prepare (short of memory) or memory that runs out here leaves no file behind.
+    auto& plugin = *host.getInstance();
+
+    if (! offline_host::prepare (plugin, channels, sampleRate, args.blockSize, error))
+        return fail (error);
+
+    juce::AudioBuffer<float> renderBlock (channels, args.blockSize);
+    const int latency = juce::jmax (0, plugin.getLatencySamples());
+
     if (const int signal = offline_host::StopSignals::received(); signal != 0)
-        return stoppedBy (signal, outFile, outputExisted);
+        stoppedBy (signal, outFile, outputExisted);
 
     // What is about to be rendered, before the work starts.
     std::cout << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String()) << parameterValues (host)
@@ -223,7 +238,7 @@ int runRender (const Arguments& args)
               << std::flush;
 
     float inputPeak = 0.0f, outputPeak = 0.0f;
-    int latency = 0, demoRead = 0;
+    int demoRead = 0;
     juce::String renderError;
 
     const auto source = [&] (juce::AudioBuffer<float>& block, int n, juce::String& e) {
@@ -240,7 +255,8 @@ int runRender (const Arguments& args)
 
     // Written through a temporary file: a render or write that fails or is stopped leaves any old
     // file as it was. The temporary file has a short name of its own, so that an output name up
-    // to the file system's limit leaves it room.
+    // to the file system's limit leaves it room. A signal while the finished file is synced to
+    // disk still stops the render: the check after the sync comes before the rename.
     const bool written = velto::AtomicFile::replace (
         outFile,
         [&] (juce::OutputStream& out) {
@@ -251,14 +267,16 @@ int runRender (const Arguments& args)
             };
 
             return writer.writeHeader()
-                && offline_host::renderStream (*host.getInstance(), channels, frames, sampleRate, args.blockSize, true,
-                                               source, sink, latency, renderError)
+                && offline_host::streamPrepared (plugin, renderBlock, frames, true, source, sink, renderError)
                 && writer.finish() && ! stopRequested (renderError);
         },
-        error, juce::TemporaryFile::useHiddenFile, "nubray-render.wav");
+        error, juce::TemporaryFile::useHiddenFile, "nubray-render.wav",
+        [] { return offline_host::StopSignals::received() == 0; });
+
+    plugin.releaseResources();
 
     if (const int signal = offline_host::StopSignals::received(); signal != 0 && ! written)
-        return stoppedBy (signal, outFile, outputExisted);
+        stoppedBy (signal, outFile, outputExisted);
 
     if (! written)
         return fail (renderError.isNotEmpty() ? renderError : error);
@@ -268,6 +286,16 @@ int runRender (const Arguments& args)
               << "output peak: " << toDb (outputPeak) << " dBFS\n"
               << "latency: " << latency << " samples (compensated)\n"
               << "wrote: " << outFile.getFullPathName() << "\n";
+
+    // A signal after the last check, while the file was renamed into place: the output is whole
+    // and stays, and the process still ends by the signal, so that a script stops here.
+    if (const int signal = offline_host::StopSignals::received(); signal != 0)
+    {
+        std::cerr << "nubray-host: " << offline_host::StopSignals::name (signal) << " came after "
+                  << outFile.getFullPathName() << " was written whole; it stays\n";
+        offline_host::StopSignals::endProcessBy (signal);
+    }
+
     return 0;
 }
 

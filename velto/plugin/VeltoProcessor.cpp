@@ -4,6 +4,7 @@
 #include "SwitchParameter.h"
 
 #include <cmath>
+#include <new>
 
 namespace velto
 {
@@ -53,9 +54,30 @@ juce::AudioProcessorValueTreeState::ParameterLayout VeltoProcessor::withCommonPa
     return layout;
 }
 
+namespace
+{
+    // A text for the host, or none without the memory for it: the host must never see an exception.
+    juce::String textOrNone (const char* text) noexcept
+    {
+        try
+        {
+            return text;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return {};
+        }
+    }
+} // namespace
+
 const juce::String VeltoProcessor::getName() const
 {
-    return "Nubray Limiter";
+    return textOrNone ("Nubray Limiter");
+}
+
+const juce::String VeltoProcessor::getProgramName (int)
+{
+    return textOrNone ("Default");
 }
 
 double VeltoProcessor::getTailLengthSeconds() const

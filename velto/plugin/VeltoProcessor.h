@@ -71,7 +71,7 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "Default"; }
+    const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -165,7 +165,8 @@ public:
     /** Stores the effect's latency, moves the dry delay to it and reports it to the host. */
     void setEffectLatency (int samples);
 
-    /** Whether the last preparation failed (no memory, an unusable rate); the output is silent until one succeeds. */
+    /** Whether the last preparation failed (no memory, an unusable rate) or a block found no memory
+        since; the output is silent until a preparation succeeds. */
     bool preparationFailed() const noexcept { return outOfMemory.load(); }
 
     /** Replaces the millisecond counter that the stall and resume rules read (before processing starts). */
@@ -224,8 +225,17 @@ private:
     std::atomic<bool> preparing { false };
     std::atomic<bool> outOfMemory { false };
 
+    /** Memory held while the audio path prepares; free at all other times. */
+    juce::HeapBlock<char, true> preparationReserve;
+
     /** Sizes and resets the audio path and prepares the effect; may throw when memory runs out. */
     void prepareAudioPath (double sampleRate, int blockSize);
+
+    /** How much memory a preparation for the block size must leave free. */
+    size_t reserveFor (int blockSize) const noexcept;
+
+    /** processBlock once prepared; may throw when a longer block than before finds no memory. */
+    void processPrepared (juce::AudioBuffer<float>& buffer);
 
     /** The audio path for a block of at most maxPreparedBlockSize samples starting at host position samplePos. */
     void processPiece (juce::AudioBuffer<float>& buffer, juce::int64 samplePos);

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace velto
 {
@@ -149,7 +151,13 @@ void VeltoProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     {
         if (usableRate)
         {
+            // Held while the audio path takes its memory and given back after: a preparation
+            // that would leave less fails instead, and what comes after it (the wrapper's
+            // buffers for the block, the host's next calls) still finds memory. JUCE's own code
+            // does not survive every allocation that fails.
+            preparationReserve.malloc (reserveFor (blockSize));
             prepareAudioPath (newSampleRate, blockSize);
+            preparationReserve.free();
             outOfMemory.exchange (false);
             return;
         }
@@ -161,10 +169,19 @@ void VeltoProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     {
     }
 
+    preparationReserve.free();
     preparing.exchange (false);
     prepared.exchange (false);
     outOfMemory.exchange (true);
     logPreparationFailure (getName(), newSampleRate, maximumBlockSize, usableRate);
+}
+
+size_t VeltoProcessor::reserveFor (int blockSize) const noexcept
+{
+    // Once prepareToPlay returns, JUCE's VST3 wrapper sizes a float and a double buffer of the
+    // block for the channels of every bus; a megabyte more covers the small allocations after it.
+    const auto channels = (size_t) (getTotalNumInputChannels() + getTotalNumOutputChannels());
+    return ((size_t) 1 << 20) + channels * (size_t) blockSize * (sizeof (float) + sizeof (double));
 }
 
 void VeltoProcessor::prepareAudioPath (double newSampleRate, int blockSize)
@@ -285,12 +302,31 @@ void VeltoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     DenormalsOff noDenormals;
 
-    if (outOfMemory.load())
+    if (! outOfMemory.load())
     {
-        buffer.clear();
-        return;
+        // A block longer than any before may need more memory (the dry path grows to it); without
+        // it the plug-in is as after a failed preparation, silent until the next one succeeds.
+        try
+        {
+            processPrepared (buffer);
+            return;
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        catch (const std::length_error&)
+        {
+        }
+
+        prepared.exchange (false);
+        outOfMemory.exchange (true);
     }
 
+    buffer.clear();
+}
+
+void VeltoProcessor::processPrepared (juce::AudioBuffer<float>& buffer)
+{
     const int n = buffer.getNumSamples();
     const juce::int64 samplePos = playingPosition (getPlayHead());
 

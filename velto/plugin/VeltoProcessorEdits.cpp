@@ -7,6 +7,7 @@
 #include "StateTree.h"
 
 #include <cmath>
+#include <new>
 
 namespace velto
 {
@@ -28,13 +29,20 @@ void VeltoProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProce
     // framework operation join the named step that the operation opened.
     const bool beginsAgain = openGestures.count (parameterIndex) > 0;
 
-    if (! NamedTransaction::isOpen (&undoHistory) && (openGestures.empty() || beginsAgain))
+    // Called from the host's calls: without the memory, the gesture takes no step of its own.
+    try
     {
-        openGestures.clear();
-        undoHistory.beginNewTransaction();
-    }
+        if (! NamedTransaction::isOpen (&undoHistory) && (openGestures.empty() || beginsAgain))
+        {
+            openGestures.clear();
+            undoHistory.beginNewTransaction();
+        }
 
-    openGestures.insert (parameterIndex);
+        openGestures.insert (parameterIndex);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 }
 
 void VeltoProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
@@ -59,15 +67,23 @@ void VeltoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int 
     if (! onMessageThread())
         return;
 
-    if (prepared.load() && ! preparing.load())
+    // Called from the host's calls: without the memory, the state tree takes the value later,
+    // when the parameter state copies it.
+    try
     {
-        const auto latency = latencyForCurrentParameters();
+        if (prepared.load() && ! preparing.load())
+        {
+            const auto latency = latencyForCurrentParameters();
 
-        if (latency >= 0 && latency != getLatencySamples())
-            setLatencySamples (latency);
+            if (latency >= 0 && latency != getLatencySamples())
+                setLatencySamples (latency);
+        }
+
+        writeParameterToState (parameterIndex);
     }
-
-    writeParameterToState (parameterIndex);
+    catch (const std::bad_alloc&)
+    {
+    }
 }
 
 void VeltoProcessor::writeParameterToState (int parameterIndex)

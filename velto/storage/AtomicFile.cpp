@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velto
 {
@@ -26,8 +27,7 @@ namespace
     }
 } // namespace
 
-bool AtomicFile::replace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
-                          juce::String& error, int temporaryFileOptions, const juce::String& temporaryName)
+bool AtomicFile::canReplace (const juce::File& target, juce::String& error)
 {
     const auto file = resolved (target);
     const auto path = file.getFullPathName();
@@ -53,16 +53,49 @@ bool AtomicFile::replace (const juce::File& target, const std::function<bool (ju
         return false;
     }
 
-    if (! file.getParentDirectory().isDirectory())
+    const auto folder = file.getParentDirectory();
+
+    if (! folder.isDirectory())
     {
-        error = "no folder " + file.getParentDirectory().getFullPathName();
+        error = "no folder " + folder.getFullPathName();
         return false;
     }
+
+    // Each file system has its own limit, in bytes of the name as stored (UTF-8 here); -1: none.
+    const auto nameBytes = (long) file.getFileName().getNumBytesAsUTF8();
+    const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+
+    if (limit > 0 && nameBytes > limit)
+    {
+        error = "the name of " + path + " is " + juce::String (nameBytes) + " bytes long; " + folder.getFullPathName()
+            + " takes names of at most " + juce::String (limit) + " bytes";
+        return false;
+    }
+
+    return true;
+}
+
+bool AtomicFile::replace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
+                          juce::String& error, int temporaryFileOptions, const juce::String& temporaryName,
+                          const std::function<bool()>& stillWanted)
+{
+    if (! canReplace (target, error))
+        return false;
+
+    const auto file = resolved (target);
+    const auto path = file.getFullPathName();
+
+    struct stat existing;
+    const bool exists = ::stat (path.toRawUTF8(), &existing) == 0;
 
     // Beside the target either way: the rename must not cross file systems.
     juce::TemporaryFile temporary (temporaryName.isEmpty() ? file : file.getSiblingFile (temporaryName),
                                    temporaryFileOptions);
     const auto temporaryPath = temporary.getFile().getFullPathName();
+
+    bool complete = false;
+    juce::int64 position = 0;
+    juce::Result status = juce::Result::ok();
 
     {
         juce::FileOutputStream out (temporary.getFile());
@@ -74,17 +107,30 @@ bool AtomicFile::replace (const juce::File& target, const std::function<bool (ju
             return false;
         }
 
-        const bool complete = write (out);
-        out.flush(); // also syncs the data to disk
+        complete = write (out);
 
-        // A short write sets no error on the stream: the size on disk tells.
-        if (! complete || out.getStatus().failed() || temporary.getFile().getSize() != out.getPosition())
-        {
-            error = "cannot write " + path + ": "
-                + (out.getStatus().failed() ? out.getStatus().getErrorMessage()
-                                            : juce::String ("the data did not all reach the disk"));
-            return false;
-        }
+        // Abandoned, the file is deleted unsynced: a sync would wait for every byte to reach the
+        // disk only to throw them away.
+        if (complete)
+            out.flush(); // also syncs the data to disk
+
+        position = out.getPosition();
+        status = out.getStatus();
+    }
+
+    // A short write sets no error on the stream: the size on disk tells (once the stream has
+    // written what it held).
+    if (status.failed() || temporary.getFile().getSize() != position)
+    {
+        error = "cannot write " + path + ": "
+            + (status.failed() ? status.getErrorMessage() : juce::String ("the data did not all reach the disk"));
+        return false;
+    }
+
+    if (! complete || (stillWanted != nullptr && ! stillWanted()))
+    {
+        error = "the write of " + path + " was abandoned";
+        return false;
     }
 
     if (exists)

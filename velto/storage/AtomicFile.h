@@ -22,15 +22,25 @@ class AtomicFile
 public:
     AtomicFile() = delete;
 
+    /** Whether replace() would take the target: its folder exists and takes a name that long,
+        and it is a plain file that may be written, or nothing yet. error receives the reason
+        when not. replace() asks first; a caller with long work to do before it asks before the
+        work. */
+    static bool canReplace (const juce::File& target, juce::String& error);
+
     /** Writes through a callback that fills the stream; the callback returns false to abandon
         the write. error receives the reason on failure. The temporary file is hidden unless the
         options (juce::TemporaryFile's) say otherwise: a plain one is a byte shorter, for names
         sized to the limit. It is named after the target, or after temporaryName when one is
         given ("render.wav": ".render_temp" and eight hex digits ".wav"), for targets whose
-        names leave no room for more. */
+        names leave no room for more.
+
+        stillWanted, when given, is asked once more after the data reached the disk and before
+        the rename: false abandons the write as the callback can. An abandoned write is deleted
+        without being synced, so abandoning costs nothing however much was written. */
     static bool replace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
                          juce::String& error, int temporaryFileOptions = juce::TemporaryFile::useHiddenFile,
-                         const juce::String& temporaryName = {});
+                         const juce::String& temporaryName = {}, const std::function<bool()>& stillWanted = {});
 
     /** Replaces the file with a block of bytes. */
     static bool replaceWithData (const juce::File& target, const void* data, size_t size, juce::String& error);

@@ -1,18 +1,26 @@
-// What a render leaves behind. Stopped by a signal, or with a plug-in that could not prepare, it
-// writes nothing: an old output stays as it was and no temporary file is left beside it. Output
-// names up to the file system's limit are written; a path that names a folder is refused.
+// What a render leaves behind. Stopped by a signal (also while the finished file is synced to
+// disk), short of memory, or with a plug-in that could not prepare, it writes nothing: an old
+// output stays as it was and no temporary file is left beside it. A signal ends the process by
+// that signal, so that a shell stops a script of renders. Output names up to the folder's limit
+// are written, longer ones refused before the work; a path that names a folder is refused.
 
+#include "StopSignals.h"
 #include "ToolRun.h"
 #include "WavFile.h"
 
 #include "support/ScratchFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <iostream>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
 using offline_host::test::runTool;
+using offline_host::test::startProgram;
 using offline_host::test::startTool;
 
 class OfflineHostRenderOutput : public ScratchFolderTest
@@ -65,6 +73,21 @@ int waitForTool (pid_t pid, double seconds)
 int exitCodeOf (int status)
 {
     return status >= 0 && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+/** Whether a process ended by the signal, which a shell reports as 128 plus its number. */
+bool diedBy (int status, int signal)
+{
+    return status >= 0 && WIFSIGNALED (status) && WTERMSIG (status) == signal;
+}
+
+juce::String describeStatus (int status)
+{
+    if (status < 0)
+        return "did not end";
+    if (WIFSIGNALED (status))
+        return "ended by signal " + juce::String (WTERMSIG (status));
+    return "exited with " + juce::String (WEXITSTATUS (status));
 }
 
 /** A stereo render at 48 kHz in blocks of 512 samples needs about 60 MB of address space, and
@@ -160,7 +183,7 @@ TEST_F (OfflineHostStoppedRender, EachStopSignalEndsItWithinABlockAndWritesNothi
         const auto seconds = (juce::Time::getMillisecondCounterHiRes() - sent) / 1000.0;
         const auto output = log.loadFileAsString();
 
-        EXPECT_EQ (exitCodeOf (status), 128 + c.signal) << "status " << status << "\n" << output;
+        EXPECT_TRUE (diedBy (status, c.signal)) << describeStatus (status) << "\n" << output;
         EXPECT_LT (seconds, 10.0) << output;
         EXPECT_TRUE (output.contains ("nubray-host: render stopped by " + juce::String (c.name) + "; "
                                       + (c.oldOutput ? out.getFullPathName() + " left as it was"
@@ -198,8 +221,203 @@ TEST_F (OfflineHostStoppedRender, UnderNohupAHangupLeavesItRunning)
 
     ::kill (-pid, SIGTERM);
     const int status = waitForTool (pid, 60.0);
-    EXPECT_EQ (exitCodeOf (status), 128 + SIGTERM) << log.loadFileAsString();
+    EXPECT_TRUE (diedBy (status, SIGTERM)) << describeStatus (status) << "\n" << log.loadFileAsString();
     EXPECT_FALSE (out.exists());
+}
+
+TEST_F (OfflineHostStoppedRender, AShellLoopOfRendersStopsAtTheSignal)
+{
+    // A shell ends a script on a signal only when its child died by it: a child that exits
+    // instead is taken to have handled the signal, and the loop goes on with the next file.
+    // (bash ignores SIGQUIT itself and goes on after any program that died by it, sleep too:
+    // the render's own death by SIGQUIT is in the test above.)
+    const auto inputs = folder.getChildFile ("Harbour Hall live");
+    const auto masters = folder.getChildFile ("masters");
+    ASSERT_TRUE (inputs.createDirectory());
+    ASSERT_TRUE (masters.createDirectory());
+    for (const char* set : { "first set.wav", "second set.wav" })
+        offline_host::test::writeSparseWav (inputs.getChildFile (set), 48000u * 2u * 1800u);
+
+    const auto script = juce::String ("for f in \"$INPUTS\"/*.wav; do echo \"rendering $f\"; "
+                                      "\"$HOST\" render \"$f\" \"$MASTERS/$(basename \"$f\")\" --set oversampling=16x; "
+                                      "done; echo \"all rendered\"");
+
+    const struct
+    {
+        int signal;
+        const char* what;
+    } cases[] = {
+        { SIGINT, "a terminal's Ctrl-C" },
+        { SIGTERM, "kill" },
+        { SIGHUP, "the terminal closed" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (const char* set : { "first set.wav", "second set.wav" })
+            ASSERT_TRUE (
+                masters.getChildFile (set).replaceWithText (juce::String ("last week's master of the ") + set));
+
+        const pid_t shell =
+            startProgram ({ "/bin/bash", "-c", script }, log,
+                          { 0,
+                            true,
+                            { "HOST=" + juce::String (NUBRAY_HOST_EXECUTABLE), "INPUTS=" + inputs.getFullPathName(),
+                              "MASTERS=" + masters.getFullPathName() } });
+        ASSERT_GT (shell, 0);
+
+        // Mid-file in the first render: its temporary file beside the masters has grown.
+        const auto temporaryBytesOfMasters = [&] {
+            juce::int64 bytes = 0;
+            for (const auto& f : masters.findChildFiles (juce::File::findFiles, false, ".*"))
+                bytes += f.getSize();
+            return bytes;
+        };
+        for (int wait = 0; wait < 6000 && temporaryBytesOfMasters() < (1 << 20); ++wait)
+            ::usleep (10000);
+        ASSERT_GE (temporaryBytesOfMasters(), 1 << 20) << log.loadFileAsString();
+
+        ::kill (-shell, c.signal);
+        const int status = waitForTool (shell, 60.0);
+
+        // The shell may end before its render has cleaned up: wait for the whole group, and end
+        // whatever render the loop went on to.
+        for (int wait = 0; wait < 6000 && ::kill (-shell, 0) == 0; ++wait)
+            ::usleep (10000);
+        ::kill (-shell, SIGKILL);
+
+        const auto output = log.loadFileAsString();
+
+        EXPECT_TRUE (diedBy (status, c.signal)) << describeStatus (status) << "\n" << output;
+        EXPECT_TRUE (output.contains ("render stopped by")) << output;
+        EXPECT_FALSE (output.contains ("rendering " + inputs.getChildFile ("second set.wav").getFullPathName()))
+            << output;
+        EXPECT_FALSE (output.contains ("all rendered")) << output;
+
+        for (const char* set : { "first set.wav", "second set.wav" })
+        {
+            EXPECT_EQ (masters.getChildFile (set).loadFileAsString(),
+                       juce::String ("last week's master of the ") + set);
+        }
+        EXPECT_EQ (masters.findChildFiles (juce::File::findFiles, false, "*").size(), 2) << "a temporary file was left";
+    }
+}
+
+/** Five minutes of stereo input, rendered without oversampling into 32-bit floats: over 100 MB of
+    output in a second or two. */
+class OfflineHostFinalSync : public OfflineHostRenderOutput
+{
+protected:
+    void SetUp() override
+    {
+        ScratchFolderTest::SetUp();
+        offline_host::test::writeSparseWav (in, 48000u * 4u * 300u, 2);
+        offline_host::test::writeSparseWav (longIn, 48000u * 4u * 600u, 2);
+    }
+
+    pid_t start (const juce::File& input) const
+    {
+        return startTool ({ "render", input.getFullPathName(), out.getFullPathName(), "--bits", "32f", "--set",
+                            "oversampling=Off", "--block", "4096" },
+                          log, { 0, true });
+    }
+
+    /** The names in the folder other than the input, the output and the log. */
+    juce::StringArray others() const
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+            if (f != in && f != longIn && f != out && f != log)
+                names.add (f.getFileName());
+        return names;
+    }
+
+    const juce::File in = file ("Quarry session, side A.wav");
+    const juce::File longIn = file ("Quarry session, sides A and B.wav");
+    const juce::File out = file ("Quarry session (master).wav");
+    const juce::File log = file ("render log.txt");
+};
+
+TEST_F (OfflineHostFinalSync, ASignalWhileTheFinishedFileIsSyncedKeepsTheOldOutput)
+{
+    // The main thread in fsync, as /proc shows it: the whole file is written and on its way to
+    // the disk, the rename not yet done.
+    const auto syncing = [] (pid_t pid) {
+        return juce::File ("/proc/" + juce::String (pid) + "/syscall")
+            .loadFileAsString()
+            .startsWith (juce::String (SYS_fsync) + " ");
+    };
+
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+    {
+        SCOPED_TRACE (offline_host::StopSignals::name (signal));
+        ASSERT_TRUE (out.replaceWithText ("the master delivered last week"));
+
+        const pid_t pid = start (in);
+        bool caught = false;
+        int status = -1;
+
+        for (int wait = 0; wait < 120000 && ! caught; ++wait)
+        {
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+                break;
+
+            caught = syncing (pid);
+            if (! caught)
+                ::usleep (500);
+        }
+
+        if (caught)
+        {
+            ::kill (-pid, signal);
+            status = waitForTool (pid, 60.0);
+        }
+
+        const auto output = log.loadFileAsString();
+        ASSERT_TRUE (caught) << "the sync was never seen (" << describeStatus (status) << ")\n" << output;
+        EXPECT_TRUE (diedBy (status, signal)) << describeStatus (status) << "\n" << output;
+        EXPECT_TRUE (output.contains ("render stopped by " + offline_host::StopSignals::name (signal) + "; "
+                                      + out.getFullPathName() + " left as it was"))
+            << output;
+        EXPECT_FALSE (output.contains ("wrote:")) << output;
+        EXPECT_EQ (out.loadFileAsString(), "the master delivered last week");
+        EXPECT_TRUE (others().isEmpty()) << others().joinIntoString (" | ");
+    }
+}
+
+TEST_F (OfflineHostFinalSync, StoppingTakesNoLongerForMoreWritten)
+{
+    // What was written is thrown away unsynced: the stop does not wait for it to reach the disk.
+    // The best of two stops a few megabytes in and two stops 200 MB in.
+    const auto stopAfter = [&] (juce::int64 bytes) {
+        const pid_t pid = start (longIn);
+        for (int wait = 0; wait < 60000; ++wait)
+        {
+            const auto written = others().isEmpty() ? 0 : file (others()[0]).getSize();
+            if (written >= bytes || ::waitpid (pid, nullptr, WNOHANG) == pid)
+                break;
+            ::usleep (1000);
+        }
+
+        const auto sent = juce::Time::getMillisecondCounterHiRes();
+        ::kill (-pid, SIGINT);
+        const int status = waitForTool (pid, 60.0);
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - sent) / 1000.0;
+
+        EXPECT_TRUE (diedBy (status, SIGINT)) << describeStatus (status) << "\n" << log.loadFileAsString();
+        EXPECT_FALSE (out.exists());
+        EXPECT_TRUE (others().isEmpty()) << others().joinIntoString (" | ");
+        return seconds;
+    };
+
+    const auto early = std::min (stopAfter (2 << 20), stopAfter (2 << 20));
+    const auto late = std::min (stopAfter ((juce::int64) 200 << 20), stopAfter ((juce::int64) 200 << 20));
+    std::cout << "stop to exit: " << juce::String (early * 1000.0, 1) << " ms after 2 MB, "
+              << juce::String (late * 1000.0, 1) << " ms after 200 MB\n";
+
+    // A sync of 200 MB takes a few hundred milliseconds here; what is left grows far less.
+    EXPECT_LT (late, early + 0.15) << "a stop after 200 MB took " << late << " s, after 2 MB " << early << " s";
 }
 
 TEST_F (OfflineHostRenderOutput, APluginThatCannotPrepareWritesNothing)
@@ -265,21 +483,153 @@ TEST_F (OfflineHostRenderOutput, APluginThatCannotPrepareWritesNothing)
     EXPECT_FALSE (output.contains ("prepared at:")) << output;
 }
 
+TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesCleanly)
+{
+    // Short of memory the failures move with the limit: one value a few megabytes wide crashed
+    // where its neighbours refused. From where the host cannot load the plug-in to where renders
+    // succeed, in steps of 2.5 MB, each value twice, render and info: a whole render or a
+    // refusal with a message, never death by a signal, never a file left. Where the plug-in's
+    // own message thread cannot start, JUCE waits 10 s for it at each load: the runs go in
+    // parallel.
+    const auto in = file ("Quiet Orchard, track 4.wav");
+    writeShortMix (in);
+    const auto logs = file ("logs");
+    ASSERT_TRUE (logs.createDirectory());
+    const auto masterName = juce::String ("Quiet Orchard, track 4 (master).wav");
+
+    struct Run
+    {
+        rlim_t limit;
+        bool render;
+        juce::File folder, log;
+        pid_t pid = 0;
+        int status = -1;
+    };
+
+    // Below about 37 MB the plug-in's message thread cannot start; info loads the plug-in four
+    // times (40 s there), render twice: info starts above it, render covers the loads below.
+    const auto lowest = [] (bool render) { return render ? (rlim_t) 20 << 20 : (rlim_t) 75 << 19; };
+    std::vector<Run> runs;
+    for (rlim_t limit = lowest (true); limit <= (rlim_t) 60 << 20; limit += (rlim_t) 5 << 19)
+        for (int repeat = 0; repeat < 2; ++repeat)
+            for (const bool render : { true, false })
+            {
+                if (limit < lowest (render))
+                    continue;
+
+                const auto name = juce::String ((int) (limit >> 10)) + " kB, " + (render ? "render " : "info ")
+                    + juce::String (repeat + 1);
+                runs.push_back ({ limit, render, file (name), logs.getChildFile (name + ".txt") });
+                ASSERT_TRUE (runs.back().folder.createDirectory());
+                if (render)
+                {
+                    ASSERT_TRUE (runs.back().folder.getChildFile (masterName).replaceWithText ("last week's master"));
+                }
+            }
+
+    // All at once: most take a fraction of a second, and those that wait only sleep.
+    for (auto& run : runs)
+    {
+        juce::StringArray args { "info", "--block", "512" };
+        if (run.render)
+            args = { "render", in.getFullPathName(), run.folder.getChildFile (masterName).getFullPathName(), "--block",
+                     "512" };
+        run.pid = startTool (args, run.log, { run.limit, false, { "MALLOC_ARENA_MAX=1" } });
+        ASSERT_GT (run.pid, 0);
+    }
+
+    for (auto& run : runs)
+        run.status = waitForTool (run.pid, 60.0);
+
+    int rendered = 0, refused = 0;
+
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE (run.folder.getFileName());
+        const auto output = run.log.loadFileAsString();
+        const int exitCode = exitCodeOf (run.status);
+
+        ASSERT_TRUE (exitCode == 0 || exitCode == 1) << describeStatus (run.status) << "\n" << output;
+        EXPECT_TRUE (exitCode == 0 || output.contains ("nubray-host: ")) << "a refusal says why:\n" << output;
+        ++(exitCode == 0 ? rendered : refused);
+
+        if (! run.render)
+        {
+            EXPECT_EQ (exitCode == 0, output.contains ("prepared at:")) << output;
+            continue;
+        }
+
+        const auto master = run.folder.getChildFile (masterName);
+        if (exitCode == 0)
+        {
+            offline_host::WavContents contents;
+            juce::String error;
+            EXPECT_TRUE (offline_host::readWav (master, contents, error)) << error;
+            EXPECT_EQ (contents.samples.getNumSamples(), 96000);
+            EXPECT_EQ (contents.samples.getNumChannels(), 2);
+        }
+        else
+        {
+            EXPECT_EQ (master.loadFileAsString(), "last week's master");
+        }
+
+        EXPECT_EQ (run.folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1)
+            << "a temporary file was left";
+    }
+
+    // The steps run from refusals to renders, for both commands.
+    for (const bool render : { true, false })
+    {
+        SCOPED_TRACE (render ? "render" : "info");
+        const auto first = std::find_if (runs.begin(), runs.end(), [&] (const Run& r) { return r.render == render; });
+        const auto last = std::find_if (runs.rbegin(), runs.rend(), [&] (const Run& r) { return r.render == render; });
+        EXPECT_NE (exitCodeOf (first->status), 0) << "the lowest limit is not low enough";
+        EXPECT_EQ (exitCodeOf (last->status), 0) << "the highest limit is too low";
+    }
+
+    std::cout << rendered << " runs rendered or reported, " << refused << " refused\n";
+}
+
+/** A file name of exactly the given bytes of UTF-8: the words as far as they fit (whole
+    characters), filled up from a plain sentence, then ".wav". */
+juce::String nameOfBytes (const juce::String& words, int bytes)
+{
+    const auto plain = juce::String ("for the pressing plant before the deadline on Friday morning ");
+    auto name = words;
+    while ((int) name.getNumBytesAsUTF8() > bytes - 4)
+        name = name.dropLastCharacters (1);
+
+    name += plain.substring (0, bytes - 4 - (int) name.getNumBytesAsUTF8());
+    return name + ".wav";
+}
+
+const juce::String longWords ("Final master of the closing track for the vinyl cut with the long fade and the quiet "
+                              "room tone left in at the end as the band asked for it in the last mail before the "
+                              "pressing plant deadline on Friday morning, the second attempt after the lacquer came "
+                              "back too hot in the low end ");
+
+// Two and three bytes a character: "é", "日本".
+const juce::String longAccentedWords (juce::CharPointer_UTF8 (
+    "Mastérisation finale du morceau de clôture pour le vinyle, 日本 pressage, fondu long et silence de la salle "
+    "gardé à la fin comme le groupe l'a demandé dans le dernier courriel avant la date limite "
+    "de l'usine de pressage, deuxième essai après que la laque est revenue trop chaude "));
+
 TEST_F (OfflineHostRenderOutput, OutputNamesUpToTheFileSystemsLimitAreWritten)
 {
     const auto in = file ("in.wav");
     writeShortMix (in);
 
-    const auto words = juce::String ("Final master of the closing track for the vinyl cut with the long fade and the "
-                                     "quiet room tone left in at the end as the band asked for it in the last mail "
-                                     "before the pressing plant deadline on Friday morning, the second attempt after "
-                                     "the lacquer came back too hot in the low end ");
-
-    for (const int bytes : { 242, 255 })
+    const struct
     {
-        SCOPED_TRACE (bytes);
-        const auto name = words.substring (0, bytes - 4) + ".wav";
-        ASSERT_EQ ((int) name.getNumBytesAsUTF8(), bytes);
+        const juce::String& words;
+        int bytes;
+    } cases[] = { { longWords, 242 }, { longWords, 255 }, { longAccentedWords, 254 }, { longAccentedWords, 255 } };
+
+    for (const auto& c : cases)
+    {
+        const auto name = nameOfBytes (c.words, c.bytes);
+        SCOPED_TRACE (name);
+        ASSERT_EQ ((int) name.getNumBytesAsUTF8(), c.bytes);
 
         const auto run = runTool ({ "render", in.getFullPathName(), file (name).getFullPathName() });
         EXPECT_EQ (run.exitCode, 0) << run.output;
@@ -291,6 +641,32 @@ TEST_F (OfflineHostRenderOutput, OutputNamesUpToTheFileSystemsLimitAreWritten)
         EXPECT_EQ (contents(), sorted (juce::StringArray (juce::String ("in.wav"), name)))
             << contents().joinIntoString (" | ");
         file (name).deleteFile();
+    }
+}
+
+TEST_F (OfflineHostRenderOutput, AnOutputNameLongerThanTheFolderTakesIsRefusedBeforeTheWork)
+{
+    // Half an hour of input: refused only after the render, the name would cost minutes.
+    const auto in = file ("Harbour Hall live, second set.wav");
+    offline_host::test::writeSparseWav (in, 48000u * 2u * 1800u);
+    const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    ASSERT_GT (limit, 0);
+
+    for (const auto* words : { &longWords, &longAccentedWords })
+    {
+        const auto name = nameOfBytes (*words, (int) limit + 1);
+        SCOPED_TRACE (name);
+        const auto before = contents();
+
+        const auto run = runTool ({ "render", in.getFullPathName(), file (name).getFullPathName() });
+
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains ("nubray-host: the name of " + file (name).getFullPathName() + " is "
+                                          + juce::String (limit + 1) + " bytes long; " + folder.getFullPathName()
+                                          + " takes names of at most " + juce::String (limit) + " bytes"))
+            << run.output;
+        EXPECT_FALSE (run.output.contains ("input:")) << "the render began:\n" << run.output;
+        EXPECT_EQ (contents(), before) << contents().joinIntoString (" | ");
     }
 }
 

@@ -37,26 +37,33 @@ inline ToolRun runTool (juce::StringArray args)
     return run;
 }
 
-/** How startTool starts the tool. */
+/** How startTool starts the tool (and startProgram any other). */
 struct StartOptions
 {
     rlim_t addressSpace = 0;            // an address-space limit in bytes; 0: none
     bool ownProcessGroup = false;       // a group of its own, as a shell starts a foreground job
-    juce::StringArray environment {};   // NAME=VALUE entries added to the test's own environment
+    juce::StringArray environment {};   // NAME=VALUE entries over the test's own environment
     std::vector<int> ignoredSignals {}; // ignored from the start, as nohup ignores SIGHUP
 };
 
-/** Starts the built nubray-host with the arguments, its output and errors going into a log file,
+/** Starts a program (a path, then its arguments), its output and errors going into a log file,
     and returns its process ID without waiting. */
-inline pid_t startTool (const juce::StringArray& args, const juce::File& log, StartOptions options = {})
+inline pid_t startProgram (const juce::StringArray& command, const juce::File& log, StartOptions options = {})
 {
-    std::vector<std::string> strings { NUBRAY_HOST_EXECUTABLE };
-    for (const auto& arg : args)
+    std::vector<std::string> strings;
+    for (const auto& arg : command)
         strings.push_back (arg.toStdString());
 
+    // A given entry replaces an inherited one of the same name: the first of two would win.
     std::vector<std::string> variables;
+    const auto nameOf = [] (const std::string& entry) { return entry.substr (0, entry.find ('=')); };
     for (char** variable = environ; *variable != nullptr; ++variable)
-        variables.emplace_back (*variable);
+    {
+        const std::string entry (*variable);
+        if (std::none_of (options.environment.begin(), options.environment.end(),
+                          [&] (const juce::String& given) { return nameOf (given.toStdString()) == nameOf (entry); }))
+            variables.push_back (entry);
+    }
     for (const auto& variable : options.environment)
         variables.push_back (variable.toStdString());
 
@@ -83,6 +90,10 @@ inline pid_t startTool (const juce::StringArray& args, const juce::File& log, St
         if (options.ownProcessGroup)
             ::setpgid (0, 0);
 
+        // No core file from a tool that ends by SIGQUIT, as one stopped by Ctrl-backslash does.
+        const rlimit noCore { 0, 0 };
+        ::setrlimit (RLIMIT_CORE, &noCore);
+
         // The signals a terminal sends at their defaults, as a shell starts a foreground job,
         // whatever the test itself was started with.
         for (const int number : { SIGINT, SIGQUIT, SIGHUP, SIGTERM })
@@ -106,8 +117,17 @@ inline pid_t startTool (const juce::StringArray& args, const juce::File& log, St
     return pid;
 }
 
-/** A mono 16-bit 48 kHz WAV file whose data chunk holds dataBytes of zeros, none of them on disk. */
-inline void writeSparseWav (const juce::File& file, juce::uint32 dataBytes)
+/** Starts the built nubray-host with the arguments, as startProgram does. */
+inline pid_t startTool (const juce::StringArray& args, const juce::File& log, StartOptions options = {})
+{
+    auto command = args;
+    command.insert (0, NUBRAY_HOST_EXECUTABLE);
+    return startProgram (command, log, std::move (options));
+}
+
+/** A 16-bit 48 kHz WAV file (mono unless told) whose data chunk holds dataBytes of zeros, none
+    of them on disk. */
+inline void writeSparseWav (const juce::File& file, juce::uint32 dataBytes, int channels = 1)
 {
     juce::MemoryOutputStream header;
     header.write ("RIFF", 4);
@@ -115,10 +135,10 @@ inline void writeSparseWav (const juce::File& file, juce::uint32 dataBytes)
     header.write ("WAVEfmt ", 8);
     header.writeInt (16);
     header.writeShort (1);
-    header.writeShort (1);
+    header.writeShort ((short) channels);
     header.writeInt (48000);
-    header.writeInt (96000);
-    header.writeShort (2);
+    header.writeInt (96000 * channels);
+    header.writeShort ((short) (2 * channels));
     header.writeShort (16);
     header.write ("data", 4);
     header.writeInt ((int) dataBytes);

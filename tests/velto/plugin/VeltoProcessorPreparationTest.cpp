@@ -38,6 +38,10 @@ public:
     void processEffect (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain) override
     {
         longestPiece = std::max (longestPiece, main.getNumSamples());
+
+        if (processingFails)
+            throw std::bad_alloc(); // as an effect that grows a buffer for a longer block would
+
         StandInEffect::processEffect (main, sidechain);
     }
 
@@ -48,6 +52,7 @@ public:
         lengthError
     } failure = Failure::none;
 
+    bool processingFails = false;
     int preparedBlockSize = -1;
     int longestPiece = 0;
 };
@@ -120,6 +125,39 @@ TEST (AudioPathPreparation, AFailedPreparationReportsNoTail)
     processor.failure = GreedyEffect::Failure::none;
     prepare (processor, 48000.0, 512);
     EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), expected);
+}
+
+TEST (AudioPathPreparation, MemoryRunningOutWhileProcessingLeavesItUnpreparedAndSilent)
+{
+    GreedyEffect processor (Kind::gain, 32);
+    prepare (processor, 48000.0, 512);
+    ASSERT_GT (processor.getTailLengthSeconds(), 0.0);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (const bool fails : { true, false })
+    {
+        SCOPED_TRACE (fails ? "the block that fails" : "the next block");
+        processor.processingFails = fails;
+        fillNoise (buffer, 512);
+        EXPECT_NO_THROW (processor.processBlock (buffer, midi));
+        EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+        EXPECT_EQ (buffer.getMagnitude (1, 512), 0.0f);
+        EXPECT_TRUE (processor.preparationFailed());
+        EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    }
+
+    // A later preparation plays again.
+    prepare (processor, 48000.0, 512);
+    EXPECT_FALSE (processor.preparationFailed());
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 32.0 / 48000.0);
+
+    const int callsBefore = processor.processCalls;
+    fillNoise (buffer, 512);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.processCalls, callsBefore + 1);
+    EXPECT_GT (buffer.getMagnitude (0, 512), 0.0f);
 }
 
 TEST (AudioPathPreparation, RatesThatSampleCountsCannotHoldAreRefusedSilently)

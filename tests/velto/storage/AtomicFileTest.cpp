@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -136,5 +137,77 @@ TEST_F (AtomicFileTest, ATemporaryNameOfItsOwnLeavesRoomForNamesAtTheLimit)
             << error;
         EXPECT_EQ (longTarget.loadFileAsString(), text);
         EXPECT_EQ (contents(), juce::StringArray (name));
+    }
+}
+
+TEST_F (AtomicFileTest, ANameLongerThanTheFolderTakesIsRefusedBeforeAnythingIsWritten)
+{
+    const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    ASSERT_GT (limit, 0);
+
+    // Words of one, two and three bytes a character ("é", "日本"), cut to a number of bytes.
+    const auto words = juce::String (juce::CharPointer_UTF8 (
+        "Réglages du studio du fond, celui à l'ancienne console 日本 et à la fenêtre sur la cour, écrits "
+        "après chaque séance pour que l'ingénieur suivant retrouve la salle comme elle a été laissée, "
+        "niveaux d'écoute compris, par la dernière personne qui s'en est servie ce jour-là "));
+    const auto nameOfBytes = [&words] (long bytes) {
+        auto name = words;
+        while ((long) name.getNumBytesAsUTF8() > bytes - 4)
+            name = name.dropLastCharacters (1);
+        return name + juce::String ("abc").substring (0, (int) (bytes - 4 - (long) name.getNumBytesAsUTF8())) + ".xml";
+    };
+
+    const auto name = nameOfBytes (limit + 1);
+    ASSERT_EQ ((long) name.getNumBytesAsUTF8(), limit + 1);
+
+    bool written = false;
+    juce::String error;
+    EXPECT_FALSE (AtomicFile::canReplace (folder.getChildFile (name), error));
+    EXPECT_FALSE (AtomicFile::replace (
+        folder.getChildFile (name),
+        [&written] (juce::OutputStream& out) {
+            written = true;
+            return out.writeText ("settings", false, false, nullptr);
+        },
+        error, juce::TemporaryFile::useHiddenFile, "settings.xml"));
+
+    EXPECT_FALSE (written) << "the write began";
+    EXPECT_TRUE (error.contains (juce::String (limit + 1) + " bytes long")) << error;
+    EXPECT_TRUE (error.contains ("at most " + juce::String (limit) + " bytes")) << error;
+    EXPECT_TRUE (contents().isEmpty()) << contents().joinIntoString (" | ");
+
+    // One byte less is taken.
+    const auto fits = nameOfBytes (limit);
+    ASSERT_EQ ((long) fits.getNumBytesAsUTF8(), limit);
+    EXPECT_TRUE (AtomicFile::canReplace (folder.getChildFile (fits), error)) << error;
+}
+
+TEST_F (AtomicFileTest, StillWantedIsAskedOnceTheDataIsOnDiskAndCanAbandonTheRename)
+{
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    const auto data = juce::String::repeatedString ("new settings\n", 1000);
+
+    for (const bool wanted : { false, true })
+    {
+        SCOPED_TRACE (wanted ? "still wanted" : "no longer wanted");
+        juce::int64 temporaryBytes = -1;
+        juce::String error;
+
+        const bool replaced = AtomicFile::replace (
+            target, [&data] (juce::OutputStream& out) { return out.writeText (data, false, false, nullptr); }, error,
+            juce::TemporaryFile::useHiddenFile, {},
+            [&] {
+                // The whole temporary file is there beside the target, the target not yet replaced.
+                for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+                    if (f != target)
+                        temporaryBytes = f.getSize();
+                EXPECT_EQ (target.loadFileAsString(), "old");
+                return wanted;
+            });
+
+        EXPECT_EQ (replaced, wanted) << error;
+        EXPECT_EQ (temporaryBytes, (juce::int64) data.getNumBytesAsUTF8());
+        EXPECT_EQ (target.loadFileAsString(), wanted ? data : juce::String ("old"));
+        EXPECT_EQ (contents(), juce::StringArray ("settings.xml"));
     }
 }
