@@ -1,7 +1,5 @@
 #include "TamrickProcessor.h"
 
-#include <new>
-
 namespace tamrick
 {
 namespace
@@ -32,32 +30,4 @@ TamrickProcessor::TamrickProcessor()
 }
 
 TamrickProcessor::~TamrickProcessor() = default;
-
-void TamrickProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    try
-    {
-        // JUCE's copyXmlToBinary grows the block as it writes, and a growth that fails leaves the
-        // block without its memory: the stream's destructor then allocates again while the
-        // exception unwinds, which ends the process. With room for the whole state (under a
-        // kilobyte, more with long preset names) first, the block never grows there.
-        destData.ensureSize (stateRoom);
-        velto::VeltoProcessor::getStateInformation (destData);
-    }
-    catch (const std::bad_alloc&)
-    {
-        destData.reset();
-    }
-}
-
-void TamrickProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    try
-    {
-        velto::VeltoProcessor::setStateInformation (data, sizeInBytes);
-    }
-    catch (const std::bad_alloc&)
-    {
-    }
-}
 } // namespace tamrick

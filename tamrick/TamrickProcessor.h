@@ -41,14 +41,6 @@ public:
     /** The editor; none when there is not the memory for it. */
     juce::AudioProcessorEditor* createEditor() override;
 
-    /** The base's state, kept from throwing at the host: without the memory a host is given an
-        empty state, and a restore stops where the memory ran out. */
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-
-    /** The room made for a stored state before it is written. */
-    static constexpr size_t stateRoom = 64 << 10;
-
     velto::LoudnessMeter* getHeldReadingMeter() override { return &loudnessMeter; }
     void prepareEffect (double sampleRate, int maximumBlockSize) override;
     void processEffect (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain) override;

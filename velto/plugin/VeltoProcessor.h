@@ -228,6 +228,13 @@ private:
     /** Memory held while the audio path prepares; free at all other times. */
     juce::HeapBlock<char, true> preparationReserve;
 
+    /** The room made for a stored state before it is written. */
+    static constexpr size_t stateRoom = 64 << 10;
+
+    /** getStateInformation and setStateInformation; both may throw when memory runs out. */
+    void writeState (juce::MemoryBlock& destData);
+    void restoreState (const void* data, int sizeInBytes);
+
     /** Sizes and resets the audio path and prepares the effect; may throw when memory runs out. */
     void prepareAudioPath (double sampleRate, int blockSize);
 

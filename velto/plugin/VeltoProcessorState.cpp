@@ -7,6 +7,7 @@
 #include "UndoHistory.h"
 #include "velto/storage/UntrustedFile.h"
 
+#include <new>
 #include <vector>
 
 namespace velto
@@ -115,6 +116,36 @@ int VeltoProcessor::getStateVersion (const juce::ValueTree& tree)
 
 void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // The host must never see an exception: without the memory it is given no state.
+    try
+    {
+        // copyXmlToBinary grows the block as it writes, and a growth that fails leaves the block
+        // without its memory while the stream's destructor allocates again during the unwinding,
+        // which ends the process. With room for the whole state first (under a kilobyte, more
+        // with a long preset name) the block never grows there.
+        destData.ensureSize (stateRoom);
+        writeState (destData);
+    }
+    catch (const std::bad_alloc&)
+    {
+        destData.reset();
+    }
+}
+
+void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Without the memory a restore stops where it ran out; the host never sees the exception.
+    try
+    {
+        restoreState (data, sizeInBytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+}
+
+void VeltoProcessor::writeState (juce::MemoryBlock& destData)
+{
     auto copy = parameters.copyState();
     ParameterOrder order (*this);
     copy.sort (order, nullptr, true);
@@ -137,7 +168,7 @@ void VeltoProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-void VeltoProcessor::setStateInformation (const void* data, int sizeInBytes)
+void VeltoProcessor::restoreState (const void* data, int sizeInBytes)
 {
     // Parsed as outside data: a state nested too deep would overflow the stack of every
     // recursive reader after it.
