@@ -15,13 +15,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout TamrickProcessor::createLayo
     layout.add (params::decibels (ids::ceiling, "Ceiling", -30.0f, 0.0f, -1.0f, 0.0f));
     layout.add (params::timeMs (ids::release, "Release", 1.0f, 1000.0f, 80.0f));
 
+    constexpr float defaultLookaheadMs = 1.5f;
     layout.add (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { ids::lookahead, 1 }, "Lookahead",
-        params::exactRange (juce::NormalisableRange<float> (0.1f, 5.0f, 0.0f, 0.6f)), 1.5f,
-        juce::AudioParameterFloatAttributes()
-            .withAutomatable (false)
-            .withStringFromValueFunction ([] (float value, int) { return format::ms (value); })
-            .withValueFromStringFunction ([] (const juce::String& text) { return format::parseMs (text); })));
+        params::exactRange (juce::NormalisableRange<float> (0.1f, 5.0f, 0.0f, 0.6f)), defaultLookaheadMs,
+        params::hostTexts (format::ms, format::parseMs, defaultLookaheadMs).withAutomatable (false)));
 
     layout.add (std::make_unique<juce::AudioParameterChoice> (
         juce::ParameterID { ids::style, 1 }, "Style", juce::StringArray { "Transparent", "Punchy", "Loud", "Safe" },

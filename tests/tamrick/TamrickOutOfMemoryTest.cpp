@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -102,6 +103,35 @@ TEST (TamrickOutOfMemory, NoHostCallLetsAnAllocationFailureOut)
     juce::MemoryBlock stateGot;
     juce::String name, program;
 
+    // Each parameter's text for a value and that text read back, as a host shows and types them,
+    // with all the memory they want.
+    struct Texts
+    {
+        // Room first: only the plug-in's allocations may fail during the call.
+        Texts() { readBack.reserve (64); }
+
+        juce::StringArray shown;
+        std::vector<float> readBack;
+
+        void takeFrom (TamrickProcessor& p, const juce::StringArray& typed)
+        {
+            for (auto* each : p.getParameters())
+            {
+                shown.add (each->getText (0.37f, 1024));
+                readBack.push_back (each->getValueForText (typed[(int) readBack.size()]));
+            }
+        }
+    };
+
+    Texts expectedTexts, texts;
+    {
+        TamrickProcessor source;
+        juce::StringArray typed;
+        for (auto* each : source.getParameters())
+            typed.add (each->getText (0.37f, 1024));
+        expectedTexts.takeFrom (source, typed);
+    }
+
     const HostCall calls[] = {
         { "prepareToPlay", [] (TamrickProcessor& p) { p.setRateAndBufferSizeDetails (48000.0, 512); },
           [] (TamrickProcessor& p) { p.prepareToPlay (48000.0, 512); },
@@ -142,6 +172,22 @@ TEST (TamrickOutOfMemory, NoHostCallLetsAnAllocationFailureOut)
                   return stateOf (expected);
               }()) << "the stored state takes the value all the same";
           } },
+        { "parameter texts",
+          {},
+          [&] (TamrickProcessor& p) { texts.takeFrom (p, expectedTexts.shown); },
+          [&] (TamrickProcessor& p) {
+              // A text is whole or none; one read back is right, or the default where there was no
+              // memory to read it.
+              for (int i = 0; i < texts.shown.size(); ++i)
+              {
+                  auto* each = p.getParameters()[i];
+                  SCOPED_TRACE (each->getName (64));
+                  EXPECT_TRUE (texts.shown[i].isEmpty() || texts.shown[i] == expectedTexts.shown[i]) << texts.shown[i];
+                  EXPECT_TRUE (texts.readBack[(size_t) i] == expectedTexts.readBack[(size_t) i]
+                               || texts.readBack[(size_t) i] == each->getDefaultValue())
+                      << texts.readBack[(size_t) i];
+              }
+          } },
         { "getName and getProgramName",
           {},
           [&] (TamrickProcessor& p) {
@@ -178,6 +224,7 @@ TEST (TamrickOutOfMemory, NoHostCallLetsAnAllocationFailureOut)
             SCOPED_TRACE ("allocation " + juce::String (first) + " of " + juce::String (allocations) + " fails");
             stateGot.reset();
             name = program = {};
+            texts = {};
 
             TamrickProcessor processor;
             if (c.before)

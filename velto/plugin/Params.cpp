@@ -4,6 +4,7 @@
 #include "SwitchParameter.h"
 
 #include <cmath>
+#include <new>
 
 namespace velto::params
 {
@@ -12,14 +13,6 @@ namespace
     juce::ParameterID makeId (const juce::String& id)
     {
         return { id, 1 };
-    }
-
-    template <typename TextFunction, typename ParseFunction>
-    juce::AudioParameterFloatAttributes floatAttributes (TextFunction toText, ParseFunction fromText)
-    {
-        return juce::AudioParameterFloatAttributes()
-            .withStringFromValueFunction ([toText] (float value, int) { return toText (value); })
-            .withValueFromStringFunction ([fromText] (const juce::String& text) { return fromText (text); });
     }
 
     // Steps of the float searched either side of the range's own normalised value: its formula
@@ -58,6 +51,32 @@ namespace
     }
 } // namespace
 
+juce::AudioParameterFloatAttributes hostTexts (std::function<juce::String (float)> toText,
+                                               std::function<float (const juce::String&)> fromText, float fallback)
+{
+    return juce::AudioParameterFloatAttributes()
+        .withStringFromValueFunction ([toText] (float value, int) {
+            try
+            {
+                return toText (value);
+            }
+            catch (const std::bad_alloc&)
+            {
+                return juce::String();
+            }
+        })
+        .withValueFromStringFunction ([fromText, fallback] (const juce::String& text) {
+            try
+            {
+                return fromText (text);
+            }
+            catch (const std::bad_alloc&)
+            {
+                return fallback;
+            }
+        });
+}
+
 juce::NormalisableRange<float> exactRange (const juce::NormalisableRange<float>& range)
 {
     juce::NormalisableRange<float> exact {
@@ -91,21 +110,21 @@ std::unique_ptr<juce::AudioParameterFloat> decibels (const juce::String& id, con
 {
     return std::make_unique<juce::AudioParameterFloat> (
         makeId (id), name, exactRange (juce::NormalisableRange<float> (min, max, interval)), defaultValue,
-        floatAttributes ([] (float v) { return format::db (v, true); }, format::parseNumber));
+        hostTexts ([] (float v) { return format::db (v, true); }, format::parseNumber, defaultValue));
 }
 
 std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const juce::String& name, float min,
                                                    float max, float defaultValue)
 {
     return std::make_unique<juce::AudioParameterFloat> (makeId (id), name, logRange (min, max), defaultValue,
-                                                        floatAttributes (format::ms, format::parseMs));
+                                                        hostTexts (format::ms, format::parseMs, defaultValue));
 }
 
 std::unique_ptr<juce::AudioParameterFloat> percent (const juce::String& id, const juce::String& name, float min,
                                                     float max, float defaultValue)
 {
     return std::make_unique<juce::AudioParameterFloat> (makeId (id), name, exactRange ({ min, max }), defaultValue,
-                                                        floatAttributes (format::percent, format::parseNumber));
+                                                        hostTexts (format::percent, format::parseNumber, defaultValue));
 }
 
 std::unique_ptr<juce::AudioParameterChoice> fixedChoice (const juce::String& id, const juce::String& name,

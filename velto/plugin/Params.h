@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 /** Factories for the framework's common kinds of parameter, with its text rules attached. */
@@ -11,6 +12,12 @@ namespace ids
 {
     inline const juce::String bypass { "bypass" };
 }
+
+/** Attributes whose value texts come from the functions. The host asks for them from its own
+    calls, which no exception may leave: without the memory for a text it gets an empty one, and a
+    text that cannot be read for that reads as fallback. */
+juce::AudioParameterFloatAttributes hostTexts (std::function<juce::String (float)> toText,
+                                               std::function<float (const juce::String&)> fromText, float fallback);
 
 /** A range from min to max on which equal travel multiplies the value by an equal factor; its
     conversions are exact as exactRange makes them. */

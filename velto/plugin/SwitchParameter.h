@@ -12,7 +12,11 @@ namespace velto
 class SwitchParameter : public juce::AudioParameterBool
 {
 public:
-    using juce::AudioParameterBool::AudioParameterBool;
+    /** Its texts are "On" and "Off"; it reads those, "yes", "true", "no", "false" (any case) and
+        whole numbers (not 0: on). The host asks for them from its own calls, which no exception
+        may leave: without the memory a text is empty and a text read is the default. */
+    SwitchParameter (const juce::ParameterID& id, const juce::String& name, bool defaultValue,
+                     const juce::AudioParameterBoolAttributes& attributes = {});
 
     /** The step the stored value means: 1 when on, else 0. */
     float getValue() const override;
