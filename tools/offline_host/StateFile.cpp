@@ -10,19 +10,6 @@ namespace
     // The root of the block in which JUCE's VST3 hosting keeps a plug-in's state.
     const char* const hostStateTag = "VST3PluginState";
 
-    // JUCE writes each part as "<byte count>.<base64 digits>" and allocates the count it reads
-    // before decoding; the count must be what the digits can hold.
-    bool partSizeIsSound (const juce::String& text)
-    {
-        const auto dot = text.indexOfChar ('.');
-
-        if (dot <= 0 || ! text.substring (0, dot).containsOnly ("0123456789") || dot > 9)
-            return false;
-
-        const auto digits = (juce::int64) text.length() - dot - 1;
-        return text.substring (0, dot).getLargeIntValue() <= digits * 6 / 8;
-    }
-
     // The block juce::AudioProcessor::copyXmlToBinary writes: "VC2!", the text's byte count,
     // the text and a zero.
     constexpr size_t xmlBlockHeaderBytes = 8;
@@ -70,10 +57,11 @@ bool loadState (juce::AudioPluginInstance& plugin, const juce::File& file, juce:
         return false;
     }
 
+    // JUCE writes each part as a block "count.digits" and allocates the count before decoding.
     for (const char* part : { "IComponent", "IEditController" })
     {
         if (auto* element = xml->getChildByName (part);
-            element != nullptr && ! partSizeIsSound (element->getAllSubText()))
+            element != nullptr && ! velto::UntrustedFile::holdsDeclaredBytes (element->getAllSubText()))
         {
             error = file.getFullPathName() + ": its " + part + " part declares more bytes than it holds";
             return false;

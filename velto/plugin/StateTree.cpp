@@ -1,6 +1,7 @@
 #include "StateTree.h"
 
 #include "velto/storage/PresetFile.h"
+#include "velto/storage/UntrustedFile.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -53,21 +54,6 @@ namespace
     // Holds the names it has seen, so that none leaves the pool and passes its address on.
     using NameSet = std::unordered_set<juce::Identifier, NameHash>;
 
-    // JUCE reads the value "count.digits" of an attribute "base64:NAME" as a block of count
-    // bytes, which it allocates before decoding, and reads a count that is not a plain number
-    // as it likes ("-5" as nearly 2^64). The count must be one the digits can hold, each four
-    // of them three bytes.
-    bool holdsDeclaredBytes (const juce::String& value)
-    {
-        const auto dot = value.indexOfChar ('.');
-        const auto count = value.substring (0, dot);
-
-        if (dot <= 0 || dot > 9 || ! count.containsOnly ("0123456789"))
-            return false;
-
-        return count.getLargeIntValue() <= (juce::int64) (value.length() - dot - 1) * 3 / 4;
-    }
-
     // Each element makes a node, as fromXml makes it, of the first property of each name; a
     // block that declares more bytes than its digits hold, or has no name, is dropped. The
     // attributes are taken off the element from the front, where that costs nothing; reading
@@ -94,7 +80,7 @@ namespace
             {
                 const auto blockName = attribute.toString().substring (7);
 
-                if (blockName.isEmpty() || ! holdsDeclaredBytes (text))
+                if (blockName.isEmpty() || ! UntrustedFile::holdsDeclaredBytes (text))
                     continue;
 
                 juce::MemoryBlock block;

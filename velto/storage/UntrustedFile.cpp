@@ -133,6 +133,17 @@ bool UntrustedFile::isNestedWithin (const juce::String& xml, int maxDepth)
     return true;
 }
 
+bool UntrustedFile::holdsDeclaredBytes (const juce::String& block)
+{
+    const auto dot = block.indexOfChar ('.');
+    const auto count = block.substring (0, dot);
+
+    if (dot <= 0 || dot > 9 || ! count.containsOnly ("0123456789"))
+        return false;
+
+    return count.getLargeIntValue() <= (juce::int64) (block.length() - dot - 1) * 3 / 4;
+}
+
 bool UntrustedFile::hasNamesWithin (const juce::String& xml, int maxNames)
 {
     // The parser takes each tag or attribute name out of the text as a whole run of name

@@ -41,6 +41,12 @@ public:
     /** Whether the file is a plain file (also behind a symbolic link), not a FIFO or a device. */
     static bool isRegularFile (const juce::File& file);
 
+    /** Whether a block in JUCE's text form "count.digits" (base64, as juce::MemoryBlock writes
+        it) declares a count its digits can hold, each four of them three bytes. JUCE allocates
+        the count before decoding, and reads one that is not a plain number as it likes ("-5" as
+        nearly 2^64). */
+    static bool holdsDeclaredBytes (const juce::String& block);
+
     /** Reads a regular file of at most cap bytes as bytes; false for a missing, special, unreadable
         or larger file. */
     static bool readData (const juce::File& file, juce::MemoryBlock& data, juce::int64 cap = maxBytes);
