@@ -448,7 +448,9 @@ TEST (OfflineHostState, StatesOfTooManyNamesAreRefusedAtOnce)
                 best[size] = std::min (best[size], juce::Time::getMillisecondCounterHiRes() - start);
 
                 if (size == 0)
+                {
                     EXPECT_EQ (loaded, ! c.outer);
+                }
             }
 
         // Eight times the names: well under sixteen times the time, and neither takes long.
