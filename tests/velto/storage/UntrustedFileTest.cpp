@@ -1,4 +1,5 @@
 #include "velto/storage/UntrustedFile.h"
+#include "support/ThreadCpuTime.h"
 #include "support/WordNames.h"
 
 #include <gtest/gtest.h>
@@ -75,9 +76,9 @@ TEST (UntrustedFile, DeepDocumentsAreRefusedQuickly)
 {
     // A 280 KB document nested 40,000 deep would overflow the stack of JUCE's recursive parser.
     const auto deep = nested (40000, "<PARAM id=\"gain\" value=\"1\"/>");
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_EQ (UntrustedFile::parseXml (deep), nullptr);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
+    std::unique_ptr<juce::XmlElement> parsed;
+    EXPECT_LT (velto::test::threadCpuMilliseconds ([&] { parsed = UntrustedFile::parseXml (deep); }), 2000.0);
+    EXPECT_EQ (parsed, nullptr);
 
     const auto shallow = UntrustedFile::parseXml (nested (3, "<PARAM id=\"gain\" value=\"1\"/>"));
     ASSERT_NE (shallow, nullptr);
@@ -211,9 +212,10 @@ TEST (UntrustedFile, DocumentsOfTooManyNamesAreRefused)
 
         // 60,000 names (about a megabyte) are refused at once.
         const auto many = c.xml (60000);
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_EQ (UntrustedFile::parseXml (many), nullptr);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0) << many.length() << " characters";
+        std::unique_ptr<juce::XmlElement> parsed;
+        EXPECT_LT (velto::test::threadCpuMilliseconds ([&] { parsed = UntrustedFile::parseXml (many); }), 1000.0)
+            << many.length() << " characters";
+        EXPECT_EQ (parsed, nullptr);
     }
 
     // Repeats of a few names cost nothing against the limit.
