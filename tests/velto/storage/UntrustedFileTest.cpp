@@ -1,4 +1,5 @@
 #include "velto/storage/UntrustedFile.h"
+#include "support/StateBlock.h"
 #include "support/ThreadCpuTime.h"
 #include "support/WordNames.h"
 
@@ -266,5 +267,58 @@ TEST (UntrustedFile, TextTheParserCannotReadIsRefused)
             EXPECT_EQ (UntrustedFile::parseXml (c.xml) != nullptr, juce::parseXML (c.xml) != nullptr);
         else
             EXPECT_EQ (UntrustedFile::parseXml (c.xml), nullptr);
+    }
+}
+
+TEST (UntrustedFile, ARefusedBlockSaysWhy)
+{
+    const juce::String state = R"(<VELTO_STATE presetName="Warm Master"><PARAM id="gain" value="2.5"/></VELTO_STATE>)";
+    const auto whole = velto::test::stateBlock (state);
+    const auto cut = [&whole] (size_t bytes) { return juce::MemoryBlock (whole.getData(), bytes); };
+
+    juce::MemoryOutputStream noLength;
+    noLength.writeInt (0x21324356);
+    noLength.writeInt ((int) 0x80000000u); // JUCE reads a count of 2^31 or more as nothing
+    noLength << state;
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+        const char* refusal; // empty: parsed
+    };
+
+    const Case cases[] = {
+        { "a state as the plug-in writes it", whole, "" },
+        { "without the zero after the text", cut (whole.getSize() - 1), "" },
+        { "a DOCTYPE with an entity",
+          velto::test::stateBlock (R"(<!DOCTYPE VELTO_STATE [ <!ENTITY g "12"> ]><VELTO_STATE gain="&g;"/>)"),
+          "declares a DOCTYPE" },
+        { "nested 100 deep", velto::test::stateBlock (nested (100, state)), "is nested deeper than 64 levels" },
+        { "an instruction among the children",
+          velto::test::stateBlock (state.replace ("<PARAM", "<?editor layout=\"wide\"?>Warm<PARAM")),
+          "holds text JUCE's XML reader cannot finish" },
+        { "too many names", velto::test::stateBlock (state.replace (" presetName", wordAttributes (0, 4100) + " p")),
+          "holds more than 4096 distinct names" },
+        { "cut in the middle", cut (40), "is cut short (32 of its 83 bytes)" },
+        { "unmatched tags", velto::test::stateBlock (state.replace ("</VELTO_STATE>", "")),
+          "is not XML (unmatched tags)" },
+        { "words, not XML", velto::test::stateBlock ("gain 2.5 dB, ceiling -1 dBTP"), "is not XML" },
+        { "XML without its block", juce::MemoryBlock (state.toRawUTF8(), state.getNumBytesAsUTF8()),
+          "is not a block of XML" },
+        { "a length JUCE reads as nothing", noLength.getMemoryBlock(), "is not a block of XML" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String refusal = "(not set)";
+        const auto xml = UntrustedFile::parseXmlBlock (c.block.getData(), (int) c.block.getSize(), refusal);
+        EXPECT_EQ (refusal, c.refusal);
+        EXPECT_EQ (xml != nullptr, juce::String (c.refusal).isEmpty());
+
+        // The same answer as without a reason, which the plug-in reads its state by.
+        EXPECT_EQ (UntrustedFile::parseXmlBlock (c.block.getData(), (int) c.block.getSize()) != nullptr,
+                   xml != nullptr);
     }
 }
