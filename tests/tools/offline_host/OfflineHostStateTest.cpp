@@ -448,23 +448,24 @@ TEST (OfflineHostState, RepeatedChildrenRestoreInLinearTime)
     auto host = loadPlugin();
     auto& plugin = *host->getInstance();
 
-    // A state of n copies of one child, and the least CPU time of this thread, where the plug-in
-    // restores it, over three restores.
-    const auto restoreMilliseconds = [&plugin] (int copies) {
+    // States of n copies of one child, and the least CPU time of this thread, where the plug-in
+    // restores them, over three restores of each taken in turns.
+    const auto state = [] (int copies) {
         const auto child = juce::String (R"(<PARAM id="gain" value="6"/>)");
-        const auto block = velto::test::hostedStateBlock ("<VELTO_STATE>" + juce::String::repeatedString (child, copies)
-                                                          + "</VELTO_STATE>");
-        double best = 1.0e9;
-
-        for (int round = 0; round < 3; ++round)
-            best = std::min (best, velto::test::threadCpuMilliseconds ([&] {
-                                 plugin.setStateInformation (block.getData(), (int) block.getSize());
-                             }));
-
-        return best;
+        return velto::test::hostedStateBlock ("<VELTO_STATE>" + juce::String::repeatedString (child, copies)
+                                              + "</VELTO_STATE>");
     };
+    const juce::MemoryBlock states[] = { state (25000), state (200000) };
+    double best[] = { 1.0e9, 1.0e9 };
 
-    const auto few = restoreMilliseconds (25000), many = restoreMilliseconds (200000);
+    for (int round = 0; round < 3; ++round)
+        for (int size = 0; size < 2; ++size)
+            best[size] =
+                std::min (best[size], velto::test::threadCpuMilliseconds ([&] {
+                              plugin.setStateInformation (states[size].getData(), (int) states[size].getSize());
+                          }));
+
+    const auto few = best[0], many = best[1];
     PluginHost::pumpMessages (50);
     EXPECT_EQ (host->findParameter ("gain")->getCurrentValueAsText(), "+6.0 dB");
 
