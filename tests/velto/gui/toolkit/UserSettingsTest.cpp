@@ -223,6 +223,9 @@ TEST_F (UserSettingsTest, ARefusedFileIsNeverWrittenOver)
         { "a value nested 100 deep",
           withValues ("  <VALUE name=\"layout\">" + juce::String::repeatedString ("<PANEL>", 100)
                       + juce::String::repeatedString ("</PANEL>", 100) + "</VALUE>\n") },
+        { "10,000 unclosed tags before the settings",
+          juce::String::repeatedString ("<a>", 10000)
+              + "<PROPERTIES><VALUE name=\"skin\" val=\"dark\"/></PROPERTIES>" },
         { "an instruction among the values", withValues ("  <?editor layout=\"wide\"?>\n  wide\n") },
         { "an unfinished character reference",
           withValues ("  <VALUE name=\"lastPreset\" val=\"Caf&#xe9 Master\"/>\n") },
