@@ -4,9 +4,9 @@
 
 namespace velto::test
 {
-/** The index-th of 884,736 distinct names of three short words, as settings of some product
+/** The index-th of 1,769,472 distinct names of three short words, as settings of some product
     might be named ("warmTapeHum", "softGlueKey", ...), with an ending ("warmTapeHumHi") from
-    index 110,592 on; index 0 to 884,735. */
+    index 110,592 on; index 0 to 1,769,471. */
 inline juce::String wordName (int index)
 {
     static const char* const adjectives[] = {
@@ -28,9 +28,10 @@ inline juce::String wordName (int index)
         "Rest", "Rush", "Seed", "Sink", "Snap", "Spin", "Stay", "Tap",  "Tide", "Toss", "Wash", "Wave",
     };
 
-    static const char* const endings[] = { "", "L", "R", "Hi", "Lo", "Max", "Min", "Alt" };
+    static const char* const endings[] = { "",    "L",   "R",   "Hi",  "Lo",  "Max", "Min", "Alt",
+                                           "Mid", "Top", "Sub", "Air", "Out", "In",  "Up",  "Dn" };
 
     return juce::String (adjectives[index % 48]) + nouns[(index / 48) % 48] + ends[(index / (48 * 48)) % 48]
-        + endings[(index / (48 * 48 * 48)) % 8];
+        + endings[(index / (48 * 48 * 48)) % 16];
 }
 } // namespace velto::test

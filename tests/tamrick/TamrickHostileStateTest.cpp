@@ -3,6 +3,7 @@
 
 #include "support/ParameterAccess.h"
 #include "support/StateBlock.h"
+#include "support/ThreadCpuTime.h"
 #include "tamrick/TamrickProcessor.h"
 
 #include "velto/plugin/ParameterSnapshot.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 namespace
 {
@@ -154,9 +156,8 @@ TEST (TamrickHostileState, DeeplyNestedStatesAreRefusedQuickly)
         TamrickProcessor processor;
         velto::test::setReal (processor, "gain", 3.0f);
 
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        restore (processor, stateBlock (text));
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        const auto block = stateBlock (text);
+        EXPECT_LT (velto::test::threadCpuMilliseconds ([&] { restore (processor, block); }), 1000.0);
         EXPECT_FLOAT_EQ (real (processor, "gain"), 3.0f); // nothing changed
     }
 
@@ -309,26 +310,32 @@ TEST (TamrickHostileState, ARepeatedAttributeLoadsInTimeInProportion)
         const juce::MemoryBlock blocks[] = { state (repeats), state (8 * repeats) };
         ASSERT_LT (blocks[1].getSize(), (size_t) velto::UntrustedFile::maxBytes);
 
-        // Best of five after a first round, taken in turns into one instance, so that a busy
-        // moment of the machine weighs on neither size alone.
+        // The thread's CPU time of sixteen restores of the smaller state and of two of the
+        // larger, tens of milliseconds each, so that other work on the machine counts in neither.
+        // Best of three after a first round, taken in turns into one instance.
+        constexpr int restores[] = { 16, 2 };
         TamrickProcessor processor;
         double best[] = { 1.0e9, 1.0e9 };
 
-        for (int run = 0; run < 6; ++run)
+        for (int run = 0; run < 4; ++run)
             for (int size = 0; size < 2; ++size)
             {
                 velto::test::setReal (processor, c.id, 0.0f);
-                const auto start = juce::Time::getMillisecondCounterHiRes();
-                restore (processor, blocks[size]);
+                const auto cost = velto::test::threadCpuMilliseconds ([&] {
+                    for (int i = 0; i < restores[size]; ++i)
+                        restore (processor, blocks[size]);
+                });
                 if (run > 0)
-                    best[size] = std::min (best[size], juce::Time::getMillisecondCounterHiRes() - start);
+                    best[size] = std::min (best[size], cost);
 
                 if (processor.abCompare().active() == 1)
                     processor.abCompare().select (0);
                 EXPECT_NEAR (real (processor, c.id), c.value, 1e-5f);
             }
 
-        // Eight times the repeats: eight times the time when linear, sixty-four when quadratic.
-        EXPECT_LT (best[1], 16.0 * best[0]) << best[0] << " ms, then " << best[1] << " ms";
+        // Eight times the repeats in an eighth of the restores: the same time when linear, eight
+        // times when quadratic.
+        std::cout << c.what << ": " << best[0] << " ms, then " << best[1] << " ms\n";
+        EXPECT_LT (best[1], 2.0 * best[0]) << best[0] << " ms, then " << best[1] << " ms";
     }
 }

@@ -22,6 +22,28 @@ namespace
         const auto textBytes = juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4);
         return xmlBlockHeaderBytes + (size_t) textBytes + 1;
     }
+
+    // The plug-in's part of a host state, decoded as JUCE's VST3 hosting decodes it; false when
+    // there is none.
+    bool componentPart (const juce::XmlElement& host, juce::MemoryBlock& component)
+    {
+        auto* part = host.getChildByName ("IComponent");
+        return part != nullptr && component.fromBase64Encoding (part->getAllSubText());
+    }
+
+    // The root of the plug-in's own state, as it writes it now; empty when it gives none.
+    juce::String ownStateRoot (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock state, component;
+        plugin.getStateInformation (state);
+        const auto host = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+        if (host == nullptr || ! componentPart (*host, component))
+            return {};
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+        return xml != nullptr ? xml->getTagName() : juce::String();
+    }
 } // namespace
 
 bool saveState (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error)
@@ -66,6 +88,41 @@ bool loadState (juce::AudioPluginInstance& plugin, const juce::File& file, juce:
             error = file.getFullPathName() + ": its " + part + " part declares more bytes than it holds";
             return false;
         }
+    }
+
+    // The plug-in refuses a part it cannot trust without a word through VST3, so the same rules
+    // decide here, and the root must be the one the plug-in writes.
+    juce::MemoryBlock component;
+
+    if (! componentPart (*xml, component))
+    {
+        error = file.getFullPathName() + " has no IComponent part";
+        return false;
+    }
+
+    juce::String refusal;
+    const auto own = velto::UntrustedFile::parseXmlBlock (component.getData(), (int) component.getSize(), refusal);
+
+    if (own == nullptr)
+    {
+        error = file.getFullPathName() + ": its plug-in part " + refusal;
+        return false;
+    }
+
+    const auto root = ownStateRoot (plugin);
+
+    if (root.isEmpty())
+    {
+        error = "the plug-in gave no state to compare with";
+        return false;
+    }
+
+    if (! own->hasTagName (root))
+    {
+        const auto tag = own->getTagName();
+        error = file.getFullPathName() + ": its plug-in part is not the plug-in's state (root "
+            + (tag.length() > 64 ? tag.substring (0, 64) + "..." : tag) + ")";
+        return false;
     }
 
     plugin.setStateInformation (state.getData(), (int) state.getSize());

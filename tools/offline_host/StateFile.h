@@ -8,7 +8,9 @@ namespace offline_host
     plug-in's component and controller for their states through the VST3 interface. */
 bool saveState (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error);
 
-/** Gives a state written by saveState back to the plug-in through the VST3 interface. */
+/** Gives a state written by saveState back to the plug-in through the VST3 interface. A file the
+    plug-in would refuse without a word (its own part not XML it trusts, or not its state) is
+    refused here, with the reason, and the plug-in is left as it was. */
 bool loadState (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error);
 
 /** Sets one attribute on the root of the plug-in's own state and gives the state back through

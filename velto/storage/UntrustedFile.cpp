@@ -225,10 +225,22 @@ bool UntrustedFile::parserCanRead (const juce::String& xml)
     return true;
 }
 
+juce::String UntrustedFile::refusalOf (const juce::String& text)
+{
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+        return "declares a DOCTYPE";
+    if (! isNestedWithin (text))
+        return "is nested deeper than " + juce::String (maxXmlDepth) + " levels";
+    if (! parserCanRead (text))
+        return "holds text JUCE's XML reader cannot finish";
+    if (! hasNamesWithin (text))
+        return "holds more than " + juce::String (maxXmlNames) + " distinct names";
+    return {};
+}
+
 std::unique_ptr<juce::XmlElement> UntrustedFile::parseXml (const juce::String& text, bool outerElementOnly)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE") || ! isNestedWithin (text) || ! parserCanRead (text)
-        || ! hasNamesWithin (text))
+    if (refusalOf (text).isNotEmpty())
         return nullptr;
 
     juce::XmlDocument document (text);
@@ -237,18 +249,45 @@ std::unique_ptr<juce::XmlElement> UntrustedFile::parseXml (const juce::String& t
 
 std::unique_ptr<juce::XmlElement> UntrustedFile::parseXmlBlock (const void* data, int size)
 {
+    juce::String refusal;
+    return parseXmlBlock (data, size, refusal);
+}
+
+std::unique_ptr<juce::XmlElement> UntrustedFile::parseXmlBlock (const void* data, int size, juce::String& refusal)
+{
     constexpr juce::uint32 magic = 0x21324356; // "VC2!"
 
-    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
-        return nullptr;
-
     // The length as JUCE reads it: a count of 2^31 or more reads as negative, as nothing.
-    const auto declared = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    const auto declared = data != nullptr && size > 8 && juce::ByteOrder::littleEndianInt (data) == magic
+        ? static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)))
+        : 0;
 
     if (declared <= 0)
+    {
+        refusal = "is not a block of XML";
         return nullptr;
+    }
 
-    return parseXml (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, declared)));
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, declared));
+    refusal = refusalOf (text);
+
+    if (refusal.isEmpty())
+    {
+        juce::XmlDocument document (text);
+
+        if (auto xml = document.getDocumentElement())
+            return xml;
+
+        refusal = "is not XML";
+        if (document.getLastParseError().isNotEmpty())
+            refusal << " (" << document.getLastParseError() << ")";
+    }
+
+    // What is missing is the first fault, whatever the rest then reads as.
+    if (declared > size - 8)
+        refusal = "is cut short (" + juce::String (size - 8) + " of its " + juce::String (declared) + " bytes)";
+
+    return nullptr;
 }
 
 std::unique_ptr<juce::XmlElement> UntrustedFile::readXml (const juce::File& file, bool outerElementOnly)

@@ -69,6 +69,10 @@ public:
         inside an entity that begins with '<'. */
     static bool parserCanRead (const juce::String& xml);
 
+    /** Why parseXml refuses the text before parsing it, in words that follow "it" ("declares a
+        DOCTYPE", "holds more than 4096 distinct names", ...); empty for text it goes on to parse. */
+    static juce::String refusalOf (const juce::String& text);
+
     /** Parses XML text; null when it does not parse, declares a DOCTYPE, nests too deep, holds
         too many names or is text the parser cannot read (see parserCanRead). With
         outerElementOnly, only the root element and its attributes are read. */
@@ -77,6 +81,10 @@ public:
     /** The XML of a block in the form juce::AudioProcessor::copyXmlToBinary writes (as
         getXmlFromBinary reads it), parsed as parseXml does; null for anything else. */
     static std::unique_ptr<juce::XmlElement> parseXmlBlock (const void* data, int size);
+
+    /** parseXmlBlock, saying when it gives nothing why, in words that follow "it" (as refusalOf
+        does, or "is cut short ...", "is not XML ..."). */
+    static std::unique_ptr<juce::XmlElement> parseXmlBlock (const void* data, int size, juce::String& refusal);
 
     /** readText, then parseXml. */
     static std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, bool outerElementOnly = false);

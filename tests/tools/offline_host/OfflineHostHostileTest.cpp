@@ -406,22 +406,32 @@ TEST_F (OfflineHostHostile, HostilePluginStatesThroughTheBundle)
     const auto deep = juce::String::repeatedString ("<AB_COMPARE>", 30000) + R"(<PARAM id="gain" value="12"/>)"
         + juce::String::repeatedString ("</AB_COMPARE>", 30000);
 
-    const std::pair<juce::String, juce::StringArray> cases[] = {
-        { R"(<VELTO_STATE><PARAM id="ceiling" value="-3"/><PARAM id="ceiling" value="nan"/></VELTO_STATE>)",
-          { "Ceiling: -3.0 dB", "Gain: 0.0 dB" } },
-        { R"(<VELTO_STATE><PARAM id="gain" value="inf"/><PARAM id="noiseShaping" value="0.41"/></VELTO_STATE>)",
-          { "Gain: 0.0 dB", "Noise Shaping: Off" } },
-        { "<VELTO_STATE>" + deep + "</VELTO_STATE>", { "Gain: 0.0 dB", "Ceiling: -1.0 dB" } },
+    struct Case
+    {
+        juce::String pluginText;
+        int exitCode;
+        juce::StringArray lines;
     };
 
-    for (const auto& [pluginText, lines] : cases)
+    // The plug-in refuses a state nested too deep without a word through VST3: the host says so.
+    const Case cases[] = {
+        { R"(<VELTO_STATE><PARAM id="ceiling" value="-3"/><PARAM id="ceiling" value="nan"/></VELTO_STATE>)",
+          0,
+          { "Ceiling: -3.0 dB", "Gain: 0.0 dB" } },
+        { R"(<VELTO_STATE><PARAM id="gain" value="inf"/><PARAM id="noiseShaping" value="0.41"/></VELTO_STATE>)",
+          0,
+          { "Gain: 0.0 dB", "Noise Shaping: Off" } },
+        { "<VELTO_STATE>" + deep + "</VELTO_STATE>", 1, { "its plug-in part is nested deeper than 64 levels" } },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (pluginText.substring (0, 80));
-        const auto run = runTool ({ "state", "load", stateFile (pluginText) });
-        EXPECT_EQ (run.exitCode, 0) << run.output;
+        SCOPED_TRACE (c.pluginText.substring (0, 80));
+        const auto run = runTool ({ "state", "load", stateFile (c.pluginText) });
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
         EXPECT_LT (run.seconds, 30.0);
 
-        for (const auto& line : lines)
+        for (const auto& line : c.lines)
             EXPECT_TRUE (run.output.contains (line + "\n")) << run.output;
     }
 }

@@ -5,12 +5,16 @@
 #include "StateFile.h"
 #include "ToolRun.h"
 #include "support/StateBlock.h"
+#include "support/ThreadCpuTime.h"
 #include "support/WordNames.h"
 #include "velto/storage/UntrustedFile.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -58,28 +62,68 @@ juce::String insertInto (const juce::String& xml, const juce::String& tag, const
     return xml.substring (0, at) + text + xml.substring (at);
 }
 
-// A state file written by "state save", with text put into the plug-in's own state (its root
-// element's attributes, or its children) and into the element in which JUCE's VST3 hosting keeps
-// it; written as text, since building it as XML would pool every name in this process.
-juce::MemoryBlock editedState (const juce::MemoryBlock& saved, const juce::String& pluginText, bool asChildren,
-                               const juce::String& outerAttributes)
+// The plug-in's part of a state file written by "state save": its own XML text, and what JUCE's
+// plug-in wrapper keeps after its block ("VC2!", the text's byte count, the text and a zero).
+struct PluginPart
+{
+    juce::String text;
+    juce::MemoryBlock wrapperData;
+};
+
+PluginPart pluginPart (const juce::MemoryBlock& saved)
+{
+    const auto host = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (host->getChildByName ("IComponent")->getAllSubText());
+
+    const auto textBytes = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (component.getData(), 4));
+    return { juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8, (int) textBytes - 1),
+             juce::MemoryBlock (juce::addBytesToPointer (component.getData(), 8 + textBytes),
+                                component.getSize() - 8 - textBytes) };
+}
+
+// A state file written by "state save" with another plug-in part (none when not given) and with
+// text put after the attributes of the element in which JUCE's VST3 hosting keeps it; written as
+// text, since building it as XML would pool every name in this process.
+juce::MemoryBlock withComponent (const juce::MemoryBlock& saved, const std::optional<juce::MemoryBlock>& component,
+                                 const juce::String& outerAttributes = {})
 {
     auto host = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     auto* part = host->getChildByName ("IComponent");
-    juce::MemoryBlock component;
-    component.fromBase64Encoding (part->getAllSubText());
 
-    // The plug-in's block ("VC2!", the text's byte count, the text and a zero), then what JUCE's
-    // plug-in wrapper keeps after it.
-    const auto textBytes = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (component.getData(), 4));
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8, (int) textBytes - 1);
-    auto changed = velto::test::stateBlock (insertInto (text, "VELTO_STATE", pluginText, asChildren));
-    changed.append (juce::addBytesToPointer (component.getData(), 8 + textBytes), component.getSize() - 8 - textBytes);
+    if (component.has_value())
+    {
+        part->deleteAllTextElements();
+        part->addTextElement (component->toBase64Encoding());
+    }
+    else
+    {
+        host->removeChildElement (part, true);
+    }
 
-    part->deleteAllTextElements();
-    part->addTextElement (changed.toBase64Encoding());
     const auto outer = host->toString (juce::XmlElement::TextFormat().singleLine());
     return velto::test::stateBlock (insertInto (outer, "VST3PluginState", outerAttributes, false));
+}
+
+// A state file written by "state save" whose plug-in part holds other text, followed by the
+// wrapper's data as the plug-in wrote it.
+juce::MemoryBlock withPluginText (const juce::MemoryBlock& saved, const juce::String& text,
+                                  const juce::String& outerAttributes = {})
+{
+    const auto wrapperData = pluginPart (saved).wrapperData;
+    auto block = velto::test::stateBlock (text);
+    block.append (wrapperData.getData(), wrapperData.getSize());
+    return withComponent (saved, block, outerAttributes);
+}
+
+// A state file written by "state save", with text put into the plug-in's own state (its root
+// element's attributes, or its children) and into the element in which JUCE's VST3 hosting keeps
+// it.
+juce::MemoryBlock editedState (const juce::MemoryBlock& saved, const juce::String& pluginText, bool asChildren,
+                               const juce::String& outerAttributes)
+{
+    return withPluginText (saved, insertInto (pluginPart (saved).text, "VELTO_STATE", pluginText, asChildren),
+                           outerAttributes);
 }
 
 TEST (OfflineHostState, ParametersRoundTripThroughTheBundle)
@@ -250,6 +294,98 @@ TEST (OfflineHostState, FilesThatAreNotAStateAreRefused)
 
     EXPECT_EQ (host->findParameter ("gain")->getCurrentValueAsText(), "+3.0 dB");
 }
+
+TEST (OfflineHostState, StatesThePluginRefusesAreRefusedWithTheReason)
+{
+    juce::TemporaryFile savedFile (".state"), file (".state");
+    const auto save = offline_host::test::runTool (
+        { "state", "save", savedFile.getFile().getFullPathName(), "--set", "gain=6", "--set", "ceiling=-2" });
+    ASSERT_EQ (save.exitCode, 0) << save.output;
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (savedFile.getFile().loadFileAsData (saved));
+    const auto own = pluginPart (saved).text;
+
+    juce::MemoryOutputStream names;
+    for (int i = 0; i < velto::UntrustedFile::maxXmlNames; ++i)
+        names << " " << velto::test::wordName (i) << "=\"" << i % 9 << "\"";
+
+    // The plug-in's block cut in the middle, as a host that kept only part of the stream leaves it.
+    const auto whole = velto::test::stateBlock (own);
+    const juce::MemoryBlock cut (whole.getData(), whole.getSize() / 2);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock state;
+        juce::String reason; // after the file's name
+    };
+
+    const Case cases[] = {
+        { "more names than the plug-in reads", editedState (saved, names.toString(), false, {}),
+          ": its plug-in part holds more than 4096 distinct names" },
+        { "a DOCTYPE with an entity",
+          withPluginText (saved,
+                          own.replace ("<VELTO_STATE", "<!DOCTYPE VELTO_STATE [ <!ENTITY loud \"12\"> ]><VELTO_STATE")
+                              .replace (R"(value="6.0")", R"(value="&loud;")")),
+          ": its plug-in part declares a DOCTYPE" },
+        { "a stored slot nested 100 deep",
+          editedState (saved,
+                       juce::String::repeatedString ("<AB_COMPARE>", 100) + R"(<PARAM id="gain" value="12"/>)"
+                           + juce::String::repeatedString ("</AB_COMPARE>", 100),
+                       true, {}),
+          ": its plug-in part is nested deeper than 64 levels" },
+        { "cut in the middle", withComponent (saved, cut),
+          ": its plug-in part is cut short (" + juce::String (cut.getSize() - 8) + " of its "
+              + juce::String (whole.getSize() - 8) + " bytes)" },
+        { "not XML", withPluginText (saved, "gain=6 ceiling=-2 style=Transparent"), ": its plug-in part is not XML" },
+        { "another plug-in's state", withPluginText (saved, own.replace ("VELTO_STATE", "COMPRESSOR_STATE")),
+          ": its plug-in part is not the plug-in's state (root COMPRESSOR_STATE)" },
+        { "no IComponent part", withComponent (saved, std::nullopt), " has no IComponent part" },
+    };
+
+    // A plug-in with settings of its own, which a refused state leaves as they are.
+    auto host = loadPlugin();
+    auto& plugin = *host->getInstance();
+    juce::String error;
+    ASSERT_TRUE (host->setParameterFromText ("gain", "3", error)) << error;
+    ASSERT_TRUE (host->setParameterFromText ("style", "Loud", error)) << error;
+    PluginHost::pumpMessages (50);
+
+    std::vector<float> before;
+    for (auto* parameter : plugin.getParameters())
+        before.push_back (parameter->getValue());
+
+    const auto path = file.getFile().getFullPathName();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (file.getFile().replaceWithData (c.state.getData(), c.state.getSize()));
+
+        const auto run = offline_host::test::runTool ({ "state", "load", path });
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_EQ (run.output, "nubray-host: " + path + c.reason + "\n");
+
+        EXPECT_FALSE (offline_host::loadState (plugin, file.getFile(), error));
+        EXPECT_EQ (error, path + c.reason);
+        PluginHost::pumpMessages (20);
+
+        for (int i = 0; i < plugin.getParameters().size(); ++i)
+            EXPECT_EQ (plugin.getParameters()[i]->getValue(), before[(size_t) i])
+                << plugin.getParameters()[i]->getName (100);
+    }
+
+    // The state as it was saved still loads, by the tool and here.
+    const auto loads = offline_host::test::runTool ({ "state", "load", savedFile.getFile().getFullPathName() });
+    EXPECT_EQ (loads.exitCode, 0) << loads.output;
+    EXPECT_TRUE (loads.output.startsWith ("Gain: +6.0 dB\nCeiling: -2.0 dB\n")) << loads.output;
+
+    ASSERT_TRUE (offline_host::loadState (plugin, savedFile.getFile(), error)) << error;
+    PluginHost::pumpMessages (50);
+    EXPECT_EQ (host->findParameter ("gain")->getCurrentValueAsText(), "+6.0 dB");
+    EXPECT_EQ (host->findParameter ("style")->getCurrentValueAsText(), "Transparent");
+}
+
 TEST (OfflineHostState, RepeatedAttributesSaveWhatIsLive)
 {
     struct Case
@@ -312,30 +448,30 @@ TEST (OfflineHostState, RepeatedChildrenRestoreInLinearTime)
     auto host = loadPlugin();
     auto& plugin = *host->getInstance();
 
-    // A state of n copies of one child, and the shortest of three restores of it.
-    const auto restoreSeconds = [&plugin] (int copies) {
+    // States of n copies of one child, and the least CPU time of this thread, where the plug-in
+    // restores them, over three restores of each taken in turns.
+    const auto state = [] (int copies) {
         const auto child = juce::String (R"(<PARAM id="gain" value="6"/>)");
-        const auto block = velto::test::hostedStateBlock ("<VELTO_STATE>" + juce::String::repeatedString (child, copies)
-                                                          + "</VELTO_STATE>");
-        double best = 1.0e9;
-
-        for (int round = 0; round < 3; ++round)
-        {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            plugin.setStateInformation (block.getData(), (int) block.getSize());
-            best = std::min (best, juce::Time::getMillisecondCounterHiRes() - start);
-        }
-
-        return best / 1000.0;
+        return velto::test::hostedStateBlock ("<VELTO_STATE>" + juce::String::repeatedString (child, copies)
+                                              + "</VELTO_STATE>");
     };
+    const juce::MemoryBlock states[] = { state (25000), state (200000) };
+    double best[] = { 1.0e9, 1.0e9 };
 
-    const auto few = restoreSeconds (25000), many = restoreSeconds (200000);
+    for (int round = 0; round < 3; ++round)
+        for (int size = 0; size < 2; ++size)
+            best[size] =
+                std::min (best[size], velto::test::threadCpuMilliseconds ([&] {
+                              plugin.setStateInformation (states[size].getData(), (int) states[size].getSize());
+                          }));
+
+    const auto few = best[0], many = best[1];
     PluginHost::pumpMessages (50);
     EXPECT_EQ (host->findParameter ("gain")->getCurrentValueAsText(), "+6.0 dB");
 
     // Eight times the children: well under sixteen times the time (a quadratic restore takes 64).
-    std::cout << few << " s, " << many << " s\n";
-    EXPECT_LT (many, 16.0 * few) << few << " s for 25,000 children, " << many << " s for 200,000";
+    std::cout << few << " ms, " << many << " ms\n";
+    EXPECT_LT (many, 16.0 * few) << few << " ms for 25,000 children, " << many << " ms for 200,000";
 }
 
 TEST (OfflineHostState, UiScaleThatIsNotANumberOpensAtTheDefaultSize)
@@ -376,8 +512,7 @@ TEST (OfflineHostState, StatesOfTooManyNamesAreRefusedAtOnce)
     juce::MemoryBlock saved;
     ASSERT_TRUE (savedFile.getFile().loadFileAsData (saved));
 
-    // Extra names that look like words, placed as each case places them. JUCE pools a name once,
-    // after which it costs little: each state takes names no state before it took.
+    // Extra names that look like words, placed as each case places them.
     int nextName = 0;
     const auto attributes = [&nextName] (int count) {
         juce::MemoryOutputStream text;
@@ -426,55 +561,83 @@ TEST (OfflineHostState, StatesOfTooManyNamesAreRefusedAtOnce)
     EXPECT_EQ (loads.exitCode, 0) << loads.output;
     EXPECT_TRUE (loads.output.contains ("Gain: +6.0 dB\nCeiling: -2.0 dB\n")) << loads.output;
 
-    // Just past the limit, and eight times that. Where the larger state's base64 text holds
-    // too many runs of its own, the offline host refuses it before the plug-in sees it.
+    // Just past the limit, and eight times that.
     constexpr int fewer = velto::UntrustedFile::maxXmlNames + 50;
+
+    // Eight states of the fewer names against one of eight times them, each side tens of
+    // milliseconds of this thread's CPU time (the plug-in restores a state on this thread too), so
+    // that other work on the machine counts in neither: the offline host refusing the file, and
+    // the plug-in refusing the state through the bundle when no host looks at it first. JUCE pools
+    // a name once, after which it costs little: each state takes names no state before it took.
+    constexpr int states[] = { 8, 1 };
+    std::vector<juce::File> files;
+    for (int i = 0; i < states[0]; ++i)
+        files.push_back (file.getFile().getSiblingFile (file.getFile().getFileName() + juce::String (i)));
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
 
-        // The best of three loads of each size, taken in turns.
-        double best[] = { 1.0e9, 1.0e9 };
+        // The best of three of each size, taken in turns.
+        double hostBest[] = { 1.0e9, 1.0e9 }, pluginBest[] = { 1.0e9, 1.0e9 };
 
         for (int round = 0; round < 3; ++round)
             for (int size = 0; size < 2; ++size)
             {
-                const auto block = c.state (size == 0 ? fewer : 8 * fewer);
-                ASSERT_LT (block.getSize(), (size_t) velto::UntrustedFile::maxBytes);
-                ASSERT_TRUE (file.getFile().replaceWithData (block.getData(), block.getSize()));
-                const auto start = juce::Time::getMillisecondCounterHiRes();
-                const auto loaded = offline_host::loadState (plugin, file.getFile(), error);
-                best[size] = std::min (best[size], juce::Time::getMillisecondCounterHiRes() - start);
-
-                if (size == 0)
+                std::vector<juce::MemoryBlock> blocks;
+                for (int i = 0; i < states[size]; ++i)
                 {
-                    EXPECT_EQ (loaded, ! c.outer);
+                    blocks.push_back (c.state (size == 0 ? fewer : 8 * fewer));
+                    ASSERT_LT (blocks.back().getSize(), (size_t) velto::UntrustedFile::maxBytes);
+                    ASSERT_TRUE (files[(size_t) i].replaceWithData (blocks.back().getData(), blocks.back().getSize()));
                 }
+
+                const auto hostCost = velto::test::threadCpuMilliseconds ([&] {
+                    for (int i = 0; i < states[size]; ++i)
+                        EXPECT_FALSE (offline_host::loadState (plugin, files[(size_t) i], error));
+                });
+                hostBest[size] = std::min (hostBest[size], hostCost);
+
+                // The names in the element JUCE's VST3 hosting writes reach only the host's parser.
+                if (c.outer)
+                    continue;
+
+                for (auto& block : blocks)
+                    block = c.state (size == 0 ? fewer : 8 * fewer);
+
+                const auto pluginCost = velto::test::threadCpuMilliseconds ([&] {
+                    for (const auto& block : blocks)
+                        plugin.setStateInformation (block.getData(), (int) block.getSize());
+                });
+                pluginBest[size] = std::min (pluginBest[size], pluginCost);
             }
 
-        // Eight times the names: well under sixteen times the time, and neither takes long.
-        std::cout << c.what << ": " << best[0] << " ms, then " << best[1] << " ms\n";
-        EXPECT_LT (best[1], 16.0 * best[0]) << best[0] << " ms, then " << best[1] << " ms";
-        EXPECT_LT (best[1], 500.0);
+        // Eight times the names in an eighth of the states: about the same time, and neither takes
+        // long.
+        std::cout << c.what << ": the host " << hostBest[0] << " ms, then " << hostBest[1] << " ms\n";
+        EXPECT_LT (hostBest[1], 2.0 * hostBest[0]) << hostBest[0] << " ms, then " << hostBest[1] << " ms";
+        EXPECT_LT (hostBest[1], 500.0);
 
-        // Through the tool, the plug-in or the host refusing: the state changes nothing.
+        if (! c.outer)
+        {
+            std::cout << c.what << ": the plug-in " << pluginBest[0] << " ms, then " << pluginBest[1] << " ms\n";
+            EXPECT_LT (pluginBest[1], 2.0 * pluginBest[0]) << pluginBest[0] << " ms, then " << pluginBest[1] << " ms";
+            EXPECT_LT (pluginBest[1], 500.0);
+        }
+
+        // Through the tool: refused with the reason.
         const auto block = c.state (fewer);
         ASSERT_TRUE (file.getFile().replaceWithData (block.getData(), block.getSize()));
         const auto run = offline_host::test::runTool ({ "state", "load", file.getFile().getFullPathName() });
         EXPECT_LT (run.seconds, 10.0);
-
-        if (c.outer)
-        {
-            EXPECT_EQ (run.exitCode, 1) << run.output;
-            EXPECT_TRUE (run.output.contains ("is not a state written by \"state save\"")) << run.output;
-        }
-        else
-        {
-            EXPECT_EQ (run.exitCode, 0) << run.output;
-            EXPECT_TRUE (run.output.contains ("Gain: 0.0 dB\nCeiling: -1.0 dB\n")) << run.output;
-        }
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains (c.outer ? "is not a state written by \"state save\""
+                                                  : "its plug-in part holds more than 4096 distinct names"))
+            << run.output;
     }
+
+    for (const auto& f : files)
+        f.deleteFile();
 
     PluginHost::pumpMessages (50);
     EXPECT_EQ (host->findParameter ("gain")->getCurrentValueAsText(), "0.0 dB");

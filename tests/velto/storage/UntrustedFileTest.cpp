@@ -1,4 +1,6 @@
 #include "velto/storage/UntrustedFile.h"
+#include "support/StateBlock.h"
+#include "support/ThreadCpuTime.h"
 #include "support/WordNames.h"
 
 #include <gtest/gtest.h>
@@ -75,9 +77,9 @@ TEST (UntrustedFile, DeepDocumentsAreRefusedQuickly)
 {
     // A 280 KB document nested 40,000 deep would overflow the stack of JUCE's recursive parser.
     const auto deep = nested (40000, "<PARAM id=\"gain\" value=\"1\"/>");
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_EQ (UntrustedFile::parseXml (deep), nullptr);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
+    std::unique_ptr<juce::XmlElement> parsed;
+    EXPECT_LT (velto::test::threadCpuMilliseconds ([&] { parsed = UntrustedFile::parseXml (deep); }), 2000.0);
+    EXPECT_EQ (parsed, nullptr);
 
     const auto shallow = UntrustedFile::parseXml (nested (3, "<PARAM id=\"gain\" value=\"1\"/>"));
     ASSERT_NE (shallow, nullptr);
@@ -211,9 +213,10 @@ TEST (UntrustedFile, DocumentsOfTooManyNamesAreRefused)
 
         // 60,000 names (about a megabyte) are refused at once.
         const auto many = c.xml (60000);
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_EQ (UntrustedFile::parseXml (many), nullptr);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0) << many.length() << " characters";
+        std::unique_ptr<juce::XmlElement> parsed;
+        EXPECT_LT (velto::test::threadCpuMilliseconds ([&] { parsed = UntrustedFile::parseXml (many); }), 1000.0)
+            << many.length() << " characters";
+        EXPECT_EQ (parsed, nullptr);
     }
 
     // Repeats of a few names cost nothing against the limit.
@@ -264,5 +267,58 @@ TEST (UntrustedFile, TextTheParserCannotReadIsRefused)
             EXPECT_EQ (UntrustedFile::parseXml (c.xml) != nullptr, juce::parseXML (c.xml) != nullptr);
         else
             EXPECT_EQ (UntrustedFile::parseXml (c.xml), nullptr);
+    }
+}
+
+TEST (UntrustedFile, ARefusedBlockSaysWhy)
+{
+    const juce::String state = R"(<VELTO_STATE presetName="Warm Master"><PARAM id="gain" value="2.5"/></VELTO_STATE>)";
+    const auto whole = velto::test::stateBlock (state);
+    const auto cut = [&whole] (size_t bytes) { return juce::MemoryBlock (whole.getData(), bytes); };
+
+    juce::MemoryOutputStream noLength;
+    noLength.writeInt (0x21324356);
+    noLength.writeInt ((int) 0x80000000u); // JUCE reads a count of 2^31 or more as nothing
+    noLength << state;
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+        const char* refusal; // empty: parsed
+    };
+
+    const Case cases[] = {
+        { "a state as the plug-in writes it", whole, "" },
+        { "without the zero after the text", cut (whole.getSize() - 1), "" },
+        { "a DOCTYPE with an entity",
+          velto::test::stateBlock (R"(<!DOCTYPE VELTO_STATE [ <!ENTITY g "12"> ]><VELTO_STATE gain="&g;"/>)"),
+          "declares a DOCTYPE" },
+        { "nested 100 deep", velto::test::stateBlock (nested (100, state)), "is nested deeper than 64 levels" },
+        { "an instruction among the children",
+          velto::test::stateBlock (state.replace ("<PARAM", "<?editor layout=\"wide\"?>Warm<PARAM")),
+          "holds text JUCE's XML reader cannot finish" },
+        { "too many names", velto::test::stateBlock (state.replace (" presetName", wordAttributes (0, 4100) + " p")),
+          "holds more than 4096 distinct names" },
+        { "cut in the middle", cut (40), "is cut short (32 of its 83 bytes)" },
+        { "unmatched tags", velto::test::stateBlock (state.replace ("</VELTO_STATE>", "")),
+          "is not XML (unmatched tags)" },
+        { "words, not XML", velto::test::stateBlock ("gain 2.5 dB, ceiling -1 dBTP"), "is not XML" },
+        { "XML without its block", juce::MemoryBlock (state.toRawUTF8(), state.getNumBytesAsUTF8()),
+          "is not a block of XML" },
+        { "a length JUCE reads as nothing", noLength.getMemoryBlock(), "is not a block of XML" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String refusal = "(not set)";
+        const auto xml = UntrustedFile::parseXmlBlock (c.block.getData(), (int) c.block.getSize(), refusal);
+        EXPECT_EQ (refusal, c.refusal);
+        EXPECT_EQ (xml != nullptr, juce::String (c.refusal).isEmpty());
+
+        // The same answer as without a reason, which the plug-in reads its state by.
+        EXPECT_EQ (UntrustedFile::parseXmlBlock (c.block.getData(), (int) c.block.getSize()) != nullptr,
+                   xml != nullptr);
     }
 }

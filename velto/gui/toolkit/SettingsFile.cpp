@@ -34,6 +34,14 @@ void SettingsFile::load()
         return;
     }
 
+    // Text the reader refuses to look into (a DOCTYPE, nesting too deep, too many names, text
+    // JUCE's reader cannot finish) may hold keys all the same: it is kept as an unreadable file is.
+    if (UntrustedFile::refusalOf (text).isNotEmpty())
+    {
+        unreadable = true;
+        return;
+    }
+
     // Text that is not a settings document holds no keys to keep; saving replaces it.
     const auto root = UntrustedFile::parseXml (text);
     if (root == nullptr || ! root->hasTagName (rootTag))

@@ -9,9 +9,10 @@ namespace velto
     "VALUE" element per key, attributes "name" and "val").
 
     Unlike juce::PropertiesFile it reads the file defensively: a file larger than maxFileBytes, one
-    with a document type declaration (so no entity, external or internal, is ever expanded), or
-    anything else that is not such a document reads as empty. Saving replaces the file atomically,
-    and never replaces a file that exists but could not be read.
+    the untrusted-text rules refuse (a document type declaration, so no entity, external or
+    internal, is ever expanded; nesting too deep; too many names; text JUCE's reader cannot
+    finish), or anything else that is not such a document reads as empty. Saving replaces the file
+    atomically, and never replaces a file that exists but could not be read or was refused.
 */
 class SettingsFile
 {
@@ -30,7 +31,7 @@ public:
     void setValue (const juce::String& key, const juce::String& value);
     /** Writes the file when a value changed since the last save; true when nothing is left unsaved.
         False, leaving the file alone, when the file was there but could not be read (special,
-        unreadable or over the size cap). */
+        unreadable or over the size cap) or its text was refused. */
     bool saveIfNeeded();
 
     /** The file this object reads and writes. */

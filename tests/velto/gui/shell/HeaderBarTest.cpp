@@ -6,6 +6,10 @@
 #include "velto/gui/onyx/PainterHelpers.h"
 #include "velto/gui/shell/PresetBrowser.h"
 
+#include "support/ThreadCpuTime.h"
+
+#include <iostream>
+
 namespace
 {
 using namespace velto;
@@ -284,21 +288,32 @@ TEST_F (Header, ALongPresetNamePaintsWellUnderAFrame)
     ShellEditor e (p);
     auto& header = e.getHeader();
 
-    for (const int length : { 1, 100, 5000, 100000 })
-    {
-        // A host state may bring any name.
-        p.apvts().state.setProperty ("presetName", nameOfLength (length), nullptr);
-        header.refresh();
-        ASSERT_EQ (header.presetField->text.length(), length);
+    // The thread's CPU time of a hundred paints at twice the size (tens of milliseconds), the best
+    // of three taken in turns, for names from one character to 100,000: other work on the machine
+    // counts in none.
+    const int lengths[] = { 1, 100, 5000, 100000 };
+    double best[] = { 1.0e9, 1.0e9, 1.0e9, 1.0e9 };
 
-        double best = 1.0e9;
-        for (int run = 0; run < 3; ++run)
+    for (int run = 0; run < 3; ++run)
+        for (size_t i = 0; i < std::size (lengths); ++i)
         {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            header.createComponentSnapshot (header.getLocalBounds(), true, 2.0f);
-            best = juce::jmin (best, juce::Time::getMillisecondCounterHiRes() - start);
+            // A host state may bring any name.
+            p.apvts().state.setProperty ("presetName", nameOfLength (lengths[i]), nullptr);
+            header.refresh();
+            ASSERT_EQ (header.presetField->text.length(), lengths[i]);
+
+            best[i] = juce::jmin (best[i],
+                                  velto::test::threadCpuMilliseconds ([&] {
+                                      for (int paint = 0; paint < 100; ++paint)
+                                          header.createComponentSnapshot (header.getLocalBounds(), true, 2.0f);
+                                  }) / 100.0);
         }
-        EXPECT_LT (best, 16.0) << length << " characters";
+
+    for (size_t i = 1; i < std::size (lengths); ++i)
+    {
+        std::cout << lengths[i] << " characters: " << best[i] << " ms a paint, one character " << best[0] << " ms\n";
+        EXPECT_LT (best[i], 3.0 * best[0]) << lengths[i] << " characters";
+        EXPECT_LT (best[i], 16.0) << lengths[i] << " characters";
     }
 }
 } // namespace

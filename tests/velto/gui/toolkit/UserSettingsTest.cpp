@@ -3,6 +3,7 @@
 #include "velto/storage/UntrustedFile.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/WordNames.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST_F (UserSettingsTest, ABrokenFileIsReplacedWhenTheUserPicksASkin)
 {
     // Readable but holding no settings: nothing in it can be kept.
     for (const auto& broken : { juce::String::repeatedString ("garbage ", 1000),
-                                juce::String::repeatedString ("<a>", 10000) + "<PROPERTIES/>" })
+                                juce::String ("<SETTINGS><VALUE name=\"skin\" val=\"instrument\"/></SETTINGS>") })
     {
         restart();
         write (broken);
@@ -197,6 +198,65 @@ TEST_F (UserSettingsTest, AFileThatCannotBeReadIsNeverWrittenOver)
 
     juce::DeletedAtShutdown::deleteAll(); // the unsaved change is not written at the end either
     EXPECT_EQ (settingsFile().loadFileAsString(), big);
+}
+
+TEST_F (UserSettingsTest, ARefusedFileIsNeverWrittenOver)
+{
+    // Another product's keys beside the skin, and something the reader refuses to look into: the
+    // keys may be there all the same, so the file stays as it is.
+    const auto withValues = [] (const juce::String& values) {
+        return propertiesWithSkin ("instrument")
+            .replace ("</PROPERTIES>",
+                      "  <VALUE name=\"lastFolder\" val=\"/home/sam/Mixes\"/>\n" + values + "</PROPERTIES>\n");
+    };
+
+    juce::MemoryOutputStream recent;
+    for (int i = 0; i <= velto::UntrustedFile::maxXmlNames; ++i)
+        recent << (i == 0 ? "" : " ") << velto::test::wordName (i);
+
+    const std::pair<const char*, juce::String> cases[] = {
+        { "more than 4096 distinct names",
+          withValues ("  <VALUE name=\"recentPresets\" val=\"" + recent.toString() + "\"/>\n") },
+        { "a DOCTYPE with an entity",
+          "<!DOCTYPE PROPERTIES [ <!ENTITY folder \"/home/sam/Mixes\"> ]>\n"
+              + withValues ("  <VALUE name=\"projectFolder\" val=\"&folder;\"/>\n") },
+        { "a value nested 100 deep",
+          withValues ("  <VALUE name=\"layout\">" + juce::String::repeatedString ("<PANEL>", 100)
+                      + juce::String::repeatedString ("</PANEL>", 100) + "</VALUE>\n") },
+        { "10,000 unclosed tags before the settings",
+          juce::String::repeatedString ("<a>", 10000)
+              + "<PROPERTIES><VALUE name=\"skin\" val=\"dark\"/></PROPERTIES>" },
+        { "an instruction among the values", withValues ("  <?editor layout=\"wide\"?>\n  wide\n") },
+        { "an unfinished character reference",
+          withValues ("  <VALUE name=\"lastPreset\" val=\"Caf&#xe9 Master\"/>\n") },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        SCOPED_TRACE (what);
+        restart();
+        write (text);
+        ASSERT_LE ((juce::int64) text.getNumBytesAsUTF8(), velto::SettingsFile::maxFileBytes);
+        juce::MemoryBlock before;
+        ASSERT_TRUE (settingsFile().loadFileAsData (before));
+
+        UserSettings::setSkin (Skin::dark);
+        EXPECT_EQ (UserSettings::getSkin(), Skin::dark); // for this process
+        juce::DeletedAtShutdown::deleteAll();            // nor is it written at the end
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (settingsFile().loadFileAsData (after));
+        EXPECT_EQ (after, before);
+        EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    }
+
+    // A file the reader takes is still updated, its other keys kept.
+    restart();
+    write (withValues ("  <VALUE name=\"recentPresets\" val=\"warmTapeHum softGlueKey\"/>\n"));
+    UserSettings::setSkin (Skin::dark);
+    EXPECT_EQ (storedSkin(), "dark");
+    EXPECT_TRUE (settingsFile().loadFileAsString().contains ("/home/sam/Mixes"));
+    EXPECT_TRUE (settingsFile().loadFileAsString().contains ("warmTapeHum softGlueKey"));
 }
 
 TEST_F (UserSettingsTest, AFailedWriteKeepsTheOldFile)
