@@ -19,9 +19,13 @@
 
 namespace
 {
+using offline_host::test::describeStatus;
+using offline_host::test::diedBy;
+using offline_host::test::exitCodeOf;
 using offline_host::test::runTool;
 using offline_host::test::startProgram;
 using offline_host::test::startTool;
+using offline_host::test::waitForTool;
 
 class OfflineHostRenderOutput : public ScratchFolderTest
 {
@@ -48,47 +52,6 @@ protected:
         ASSERT_TRUE (offline_host::writeWav (target, mix, 48000.0, offline_host::SampleFormat::pcm24, error)) << error;
     }
 };
-
-/** Waits at most the given time for a started tool to end: its wait status, or -1 when it did
-    not end (it is then killed). */
-int waitForTool (pid_t pid, double seconds)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    int status = 0;
-
-    while (juce::Time::getMillisecondCounterHiRes() < deadline)
-    {
-        if (::waitpid (pid, &status, WNOHANG) == pid)
-            return status;
-
-        ::usleep (5000);
-    }
-
-    ::kill (pid, SIGKILL);
-    ::waitpid (pid, &status, 0);
-    return -1;
-}
-
-/** The exit code of a process that exited; -1 when a signal ended it or it did not end. */
-int exitCodeOf (int status)
-{
-    return status >= 0 && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-}
-
-/** Whether a process ended by the signal, which a shell reports as 128 plus its number. */
-bool diedBy (int status, int signal)
-{
-    return status >= 0 && WIFSIGNALED (status) && WTERMSIG (status) == signal;
-}
-
-juce::String describeStatus (int status)
-{
-    if (status < 0)
-        return "did not end";
-    if (WIFSIGNALED (status))
-        return "ended by signal " + juce::String (WTERMSIG (status));
-    return "exited with " + juce::String (WEXITSTATUS (status));
-}
 
 /** A stereo render at 48 kHz in blocks of 512 samples needs about 60 MB of address space, and
     the plug-in's preparation for blocks of 65536 about 60 MB more (measured with one malloc
@@ -203,26 +166,40 @@ TEST_F (OfflineHostStoppedRender, EachStopSignalEndsItWithinABlockAndWritesNothi
     }
 }
 
-TEST_F (OfflineHostStoppedRender, UnderNohupAHangupLeavesItRunning)
+TEST_F (OfflineHostStoppedRender, ASignalIgnoredFromTheStartLeavesItRunning)
 {
-    const pid_t pid = startMidFile ({ SIGHUP });
-    ASSERT_GT (pid, 0) << log.loadFileAsString();
+    // nohup ignores SIGHUP; a script's background job (cmd &) ignores SIGINT and SIGQUIT. Each
+    // stays ignored, SIGINT also over the handler JUCE puts on it as it starts.
+    const std::vector<int> cases[] = { { SIGHUP }, { SIGINT, SIGQUIT } };
 
-    ::kill (-pid, SIGHUP);
-    const auto signalled = temporaryBytes();
-    bool grew = false;
-    for (int wait = 0; wait < 6000 && ! grew; ++wait)
+    for (const auto& ignored : cases)
     {
-        grew = temporaryBytes() >= signalled + (1 << 20);
-        ::usleep (10000);
+        SCOPED_TRACE (ignored.size() == 1 ? "nohup" : "a background job");
+        out.deleteFile();
+        const pid_t pid = startMidFile (ignored);
+        ASSERT_GT (pid, 0) << log.loadFileAsString();
+
+        for (const int signal : ignored)
+        {
+            SCOPED_TRACE (offline_host::StopSignals::name (signal));
+            ::kill (-pid, signal);
+            const auto signalled = temporaryBytes();
+            bool grew = false;
+            for (int wait = 0; wait < 6000 && ! grew; ++wait)
+            {
+                grew = temporaryBytes() >= signalled + (1 << 20);
+                ::usleep (10000);
+            }
+
+            EXPECT_TRUE (grew) << "the render stopped at " << signalled << " bytes";
+            EXPECT_NE (offline_host::test::signalMask (pid, "SigIgn") & (1ull << (signal - 1)), 0u) << "not ignored";
+        }
+
+        ::kill (-pid, SIGTERM);
+        const int status = waitForTool (pid, 60.0);
+        EXPECT_TRUE (diedBy (status, SIGTERM)) << describeStatus (status) << "\n" << log.loadFileAsString();
+        EXPECT_FALSE (out.exists());
     }
-
-    EXPECT_TRUE (grew) << "the render stopped at " << signalled << " bytes";
-
-    ::kill (-pid, SIGTERM);
-    const int status = waitForTool (pid, 60.0);
-    EXPECT_TRUE (diedBy (status, SIGTERM)) << describeStatus (status) << "\n" << log.loadFileAsString();
-    EXPECT_FALSE (out.exists());
 }
 
 TEST_F (OfflineHostStoppedRender, AShellLoopOfRendersStopsAtTheSignal)
