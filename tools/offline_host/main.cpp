@@ -268,9 +268,9 @@ int runRender (const Arguments& args)
         demo = offline_host::makeDemoSignal (48000.0, 6.0);
     }
 
-    // An output that cannot be written (a name longer than its folder takes, a write-protected
-    // file) is refused before the work, not after it.
-    if (! velto::AtomicFile::canReplace (outFile, error))
+    // An output that cannot be written (a name or path longer than the system takes, a
+    // write-protected file) is refused before the work, not after it.
+    if (! velto::AtomicFile::canReplace (outFile, error, temporaryRenderName))
         return fail (error);
 
     const int channels = fromFile ? reader.getNumChannels() : demo.getNumChannels();

@@ -2,7 +2,8 @@
 // disk), short of memory, or with a plug-in that could not prepare, it writes nothing: an old
 // output stays as it was and no temporary file is left beside it. A signal ends the process by
 // that signal, so that a shell stops a script of renders. Output names up to the folder's limit
-// are written, longer ones refused before the work; a path that names a folder is refused.
+// and paths up to the system's are written, longer ones refused before the work; a path that
+// names a folder is refused.
 
 #include "StopSignals.h"
 #include "ToolRun.h"
@@ -661,5 +662,80 @@ TEST_F (OfflineHostRenderOutput, AnOutputPathThatNamesAFolderIsRefused)
             << run.output;
         EXPECT_EQ (contents(), before) << contents().joinIntoString (" | ");
         EXPECT_EQ (c.folderExists, juce::File (masters).isDirectory());
+    }
+}
+
+TEST_F (OfflineHostRenderOutput, AnOutputPathLongerThanTheSystemTakesIsRefusedBeforeTheWork)
+{
+    // A whole path, with its terminating zero, takes at most PATH_MAX bytes (4096 here); the
+    // temporary file beside the output must fit as well. Folders of long names nest deep enough
+    // that the output's path comes to the limit.
+    const auto in = file ("Quiet Orchard, track 4.wav");
+    writeShortMix (in);
+    const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_PATH_MAX);
+    ASSERT_GT (limit, 0);
+    const int longest = (int) limit - 1;
+
+    // A folder whose path is of exactly that many bytes, made of names of words and spaces.
+    const auto deepFolder = [&] (int pathBytes) {
+        const auto words = juce::String::repeatedString ("Harbour Hall live recordings of the second set with the "
+                                                         "takes the band kept for the record ",
+                                                         3);
+        auto deep = folder;
+        for (int left = pathBytes - (int) folder.getFullPathName().getNumBytesAsUTF8(); left > 0;)
+        {
+            const int nameBytes = left > 402 ? 200 : (left > 201 ? left / 2 : left - 1);
+            auto name = words.substring (0, nameBytes);
+            if (name.endsWithChar (' '))
+                name = name.dropLastCharacters (1) + "s";
+            deep = deep.getChildFile (name);
+            left -= nameBytes + 1;
+        }
+        EXPECT_TRUE (deep.createDirectory());
+        EXPECT_EQ ((int) deep.getFullPathName().getNumBytesAsUTF8(), pathBytes);
+        return deep;
+    };
+
+    const struct
+    {
+        int folderBytes, nameBytes;
+        juce::String refusal; // empty: rendered
+    } cases[] = {
+        { longest - 61, 60, {} },
+        { longest - 61, 61, " is " + juce::String (longest + 1) + " bytes long" },
+        { longest - 30, 20, " leaves its temporary file a path of " },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto deep = deepFolder (c.folderBytes);
+        const auto out = deep.getChildFile (nameOfBytes (longWords, c.nameBytes));
+        SCOPED_TRACE (juce::String (out.getFullPathName().getNumBytesAsUTF8()) + " bytes: " + out.getFileName());
+
+        const auto run = runTool ({ "render", in.getFullPathName(), out.getFullPathName() });
+
+        if (c.refusal.isEmpty())
+        {
+            EXPECT_EQ (run.exitCode, 0) << run.output;
+            offline_host::WavContents rendered;
+            juce::String error;
+            EXPECT_TRUE (offline_host::readWav (out, rendered, error)) << error;
+            EXPECT_EQ (rendered.samples.getNumSamples(), 96000);
+        }
+        else
+        {
+            EXPECT_EQ (run.exitCode, 1) << run.output;
+            EXPECT_TRUE (run.output.contains ("nubray-host: the path " + out.getFullPathName() + c.refusal))
+                << run.output;
+            EXPECT_TRUE (
+                run.output.contains ("; the system takes paths of at most " + juce::String (longest) + " bytes\n"))
+                << run.output;
+            EXPECT_FALSE (run.output.contains ("input:")) << "the render began:\n" << run.output;
+        }
+
+        const auto left = deep.findChildFiles (juce::File::findFiles, false, "*");
+        EXPECT_EQ (left.size(), c.refusal.isEmpty() ? 1 : 0);
+        folder.getChildFile (deep.getRelativePathFrom (folder).upToFirstOccurrenceOf ("/", false, false))
+            .deleteRecursively();
     }
 }
