@@ -14,6 +14,7 @@
 #include "WavReader.h"
 #include "WavWriter.h"
 #include "velto/storage/AtomicFile.h"
+#include "velto/storage/PresetFile.h"
 
 #include <iostream>
 #include <sys/stat.h>
@@ -90,6 +91,16 @@ void outputPlaced()
 {
     output.placed = true;
     StopSignals::pauseAt ("written");
+}
+
+/** The line that says the user's Default preset is where the settings start, as the plug-in starts
+    from it whenever it reads; empty without one. */
+juce::String userDefaultLine()
+{
+    if (velto::PresetFile::read (offline_host::userDefaultPresetFile()) == nullptr)
+        return {};
+
+    return "preset: Default (user default, the starting point of every render and state save)\n";
 }
 
 int runInfo (const Arguments& args)
@@ -300,7 +311,7 @@ int runRender (const Arguments& args)
     stopIfSignalled();
 
     // What is about to be rendered, before the work starts.
-    std::cout << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String()) << parameterValues (host)
+    std::cout << (preset != nullptr ? "preset: " + preset->name + "\n" : userDefaultLine()) << parameterValues (host)
               << "input: " << (fromFile ? describe (reader.getFormat()) : juce::String ("demo signal")) << ", "
               << channels << " ch, " << juce::String (sampleRate, 0) << " Hz, " << frames << " frames\n"
               << "output: " << describe (format) << ", block " << args.blockSize << "\n"
@@ -407,7 +418,7 @@ int runState (const Arguments& args)
         }
 
         outputPlaced();
-        std::cout << parameterValues (host) << "wrote: " << file.getFullPathName() << "\n";
+        std::cout << userDefaultLine() << parameterValues (host) << "wrote: " << file.getFullPathName() << "\n";
         return 0;
     }
 
@@ -448,6 +459,12 @@ int runCommandLine (const juce::StringArray& rawArgs)
             std::cerr << "nubray-host: " << error << "\n";
         std::cerr << offline_host::usage;
         return 2;
+    }
+
+    if (args.help)
+    {
+        std::cout << offline_host::usage;
+        return 0;
     }
 
     commandName = args.command + (args.command == "state" ? " " + args.positional[0] : juce::String());

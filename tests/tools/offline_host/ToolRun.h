@@ -23,14 +23,16 @@ struct ToolRun
     double seconds = 0.0;
 };
 
-/** Runs the built nubray-host with the arguments and waits (at most a minute) for it to end. */
-inline ToolRun runTool (juce::StringArray args)
+/** Runs the built nubray-host with the arguments and waits (at most a minute) for it to end;
+    streams says which of its standard output and error the output holds (both unless told). */
+inline ToolRun runTool (juce::StringArray args,
+                        int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
 {
     args.insert (0, juce::String (NUBRAY_HOST_EXECUTABLE));
     ToolRun run;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     juce::ChildProcess process;
-    EXPECT_TRUE (process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    EXPECT_TRUE (process.start (args, streams));
     run.output = process.readAllProcessOutput();
     EXPECT_TRUE (process.waitForProcessToFinish (60000));
     run.exitCode = (int) process.getExitCode();
