@@ -177,8 +177,9 @@ TEST (OfflineHostEditor, EachStopSignalEndsItWithoutAPicture)
 
 TEST (OfflineHostEditor, RefusesBadArguments)
 {
-    EXPECT_NE (runTool ({ "editor" }).exitCode, 0);
-    EXPECT_NE (runTool ({ "editor", "x.png", "--seconds", "0" }).exitCode, 0);
-    EXPECT_NE (runTool ({ "editor", "x.png", "--scale", "9" }).exitCode, 0);
+    // A command line it does not take, not a crash nor a failure of the session.
+    EXPECT_EQ (runTool ({ "editor" }).exitCode, 2);
+    EXPECT_EQ (runTool ({ "editor", "x.png", "--seconds", "0" }).exitCode, 2);
+    EXPECT_EQ (runTool ({ "editor", "x.png", "--scale", "9" }).exitCode, 2);
 }
 } // namespace
