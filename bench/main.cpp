@@ -14,7 +14,7 @@
 // blocks instead of 512.
 //
 // Every option and BENCH_BLOCK is read strictly, each within its range, before anything runs; anything else is refused
-// with exit status 2.
+// with exit status 2 and the usage on standard error. --help or -h prints the usage on standard output.
 
 #include "ChainBenchmark.h"
 #include "DisplayBenchmark.h"
@@ -36,7 +36,11 @@
 namespace
 {
 const char* const usage = "usage: nubray-bench [--reference] [--chain] [--stages] [--gui] [--displays] [--seconds S] "
-                          "[--repeat N] [--style 0..3] [--rate R] [--true-peak 0..4] [--link PERCENT]\n";
+                          "[--repeat N] [--style 0..3] [--rate R] [--true-peak 0..4] [--link PERCENT]\n"
+                          "       nubray-bench --help (or -h): this text\n";
+
+// The options that take a value.
+const juce::StringArray valueOptions { "--seconds", "--repeat", "--style", "--rate", "--true-peak", "--link" };
 
 int refuse (const juce::String& message)
 {
@@ -114,6 +118,21 @@ int main (int argc, char** argv)
     bench::Options options;
     bool chain = false, stages = false, gui = false, displays = false, reference = false;
 
+    // Help asked for, anywhere but as an option's value, is all that is done.
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto arg = juce::String::fromUTF8 (argv[i]);
+
+        if (arg == "--help" || arg == "-h")
+        {
+            std::fputs (usage, stdout);
+            return 0;
+        }
+
+        if (valueOptions.contains (arg))
+            ++i;
+    }
+
     // Everything is checked before anything runs: a run that cannot be what was asked for is refused.
     for (int i = 1; i < argc; ++i)
     {
@@ -129,8 +148,7 @@ int main (int argc, char** argv)
             gui = true;
         else if (arg == "--displays")
             displays = true;
-        else if (juce::StringArray { "--seconds", "--repeat", "--style", "--rate", "--true-peak", "--link" }.contains (
-                     arg))
+        else if (valueOptions.contains (arg))
         {
             if (i + 1 == argc)
                 return refuse (arg + " needs a value");

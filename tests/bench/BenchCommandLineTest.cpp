@@ -15,8 +15,10 @@ struct BenchRun
     juce::String output; // stdout and stderr
 };
 
-// Runs the built benchmark; blockSize, when not null, is given as BENCH_BLOCK.
-BenchRun runBench (const juce::StringArray& args, const char* blockSize = nullptr)
+// Runs the built benchmark; blockSize, when not null, is given as BENCH_BLOCK. streams says which
+// of its standard output and error the output holds.
+BenchRun runBench (const juce::StringArray& args, const char* blockSize = nullptr,
+                   int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
 {
     if (blockSize != nullptr)
         ::setenv ("BENCH_BLOCK", blockSize, 1);
@@ -27,7 +29,7 @@ BenchRun runBench (const juce::StringArray& args, const char* blockSize = nullpt
     command.addArray (args);
     juce::ChildProcess process;
     BenchRun run;
-    EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    EXPECT_TRUE (process.start (command, streams));
     run.output = process.readAllProcessOutput();
     EXPECT_TRUE (process.waitForProcessToFinish (60000));
     run.exitCode = (int) process.getExitCode();
@@ -75,6 +77,32 @@ TEST (BenchCommandLine, RefusesNumbersOutsideTheirRangeBeforeRunning)
         // Its first line once it runs.
         EXPECT_FALSE (run.output.contains ("Instruction-set level")) << run.output;
     }
+}
+
+// Help asked for, anywhere but as an option's value, goes to standard output with status 0 and
+// nothing runs; a refused command line gets the usage on standard error alone.
+TEST (BenchCommandLine, HelpAskedForGoesToStandardOutput)
+{
+    using juce::ChildProcess;
+    const juce::StringArray asked[] = { { "--help" }, { "-h" }, { "--chain", "--style", "9", "--help" } };
+
+    for (const auto& args : asked)
+    {
+        SCOPED_TRACE (args.joinIntoString (" "));
+        const auto standardOutput = runBench (args, nullptr, ChildProcess::wantStdOut);
+        const auto standardError = runBench (args, nullptr, ChildProcess::wantStdErr);
+
+        EXPECT_EQ (standardOutput.exitCode, 0) << standardOutput.output;
+        EXPECT_TRUE (standardOutput.output.startsWith ("usage: nubray-bench")) << standardOutput.output;
+        EXPECT_FALSE (standardOutput.output.contains ("Instruction-set level")) << standardOutput.output;
+        EXPECT_EQ (standardError.output, "");
+    }
+
+    const auto standardOutput = runBench ({ "--chain", "--help-me" }, nullptr, ChildProcess::wantStdOut);
+    const auto standardError = runBench ({ "--chain", "--help-me" }, nullptr, ChildProcess::wantStdErr);
+    EXPECT_EQ (standardOutput.exitCode, 2);
+    EXPECT_EQ (standardOutput.output, "");
+    EXPECT_TRUE (standardError.output.contains ("usage: nubray-bench")) << standardError.output;
 }
 
 // The ends of each range are taken, and BENCH_BLOCK reaches the chain table: one figure of half a

@@ -19,13 +19,16 @@ const char* const usage =
     "    without IN.wav a built-in demo signal (drum-like hits over noise, 0 dBFS peak) is rendered;\n"
     "    the output lines up with the input and is as long; it has the input's sample format\n"
     "    (16 or 24-bit PCM, else 32-bit float) unless --bits chooses; N is 1 to 65536 (512);\n"
-    "    --preset loads a preset by its listed name first, then the --set changes apply;\n"
+    "    --preset loads a preset by its listed name first, then the --set changes apply; without\n"
+    "    --preset the settings start, as in the plug-in, from the user's Default preset when there\n"
+    "    is one (Documents/Quorvin Engineering/Tamrick/Default.veltopreset), and the output says so;\n"
     "    ID is a parameter's ID or name, VALUE one of a choice's texts (\"16x\", \"On\") or a number\n"
     "    in range with an optional unit (\"6\", \"-1 dB\", \"0.25 s\"); the settings used are printed.\n"
     "    The settings are taken as a restored state: \"Auto Release\" On sets the release to its\n"
     "    minimum, where the limiter releases automatically (printed \"Release: Auto\").\n"
     "  nubray-host [--plugin BUNDLE] state save FILE [--set ID=VALUE ...]\n"
-    "    writes the state of a new instance (after the --set changes) as a host keeps it;\n"
+    "    writes the state of a new instance (after the --set changes) as a host keeps it; a new\n"
+    "    instance starts from the user's Default preset when there is one, and the output says so;\n"
     "  nubray-host [--plugin BUNDLE] state load FILE\n"
     "    gives that state to a new instance and prints its parameter values.\n"
     "  nubray-host [--plugin BUNDLE] editor OUT.png [--scale S] [--seconds T] [--preset NAME] [--set ID=VALUE ...]\n"
@@ -33,7 +36,10 @@ const char* const usage =
     "    through it in real time for T seconds (more than 0, at most 600; default 3), writes a PNG\n"
     "    of the editor and prints its size and the share of one CPU core spent outside the audio\n"
     "    thread; S is the host's display scale, 0.25 to 4 (default 1); the header names the\n"
-    "    --preset as after loading it in the plug-in.\n";
+    "    --preset as after loading it in the plug-in.\n"
+    "  nubray-host --help\n"
+    "    prints this text (also -h).\n"
+    "\"-\" is not taken as an output: the host writes files only (./- names a file called \"-\").\n";
 
 namespace
 {
@@ -52,6 +58,7 @@ namespace
         juce::String files; // as the usage writes them
         int minFiles, maxFiles;
         juce::StringArray options;
+        bool writesLastFile = false; // the last name is the command's output
     };
 
     const std::vector<CommandForm>& commandForms()
@@ -59,10 +66,10 @@ namespace
         static const std::vector<CommandForm> forms {
             { "info", {}, 0, 0, { "--plugin", "--rate", "--block" } },
             { "presets", {}, 0, 0, {} },
-            { "render", "[IN.wav] OUT.wav", 1, 2, { "--plugin", "--block", "--bits", "--preset", "--set" } },
-            { "state save", "FILE", 1, 1, { "--plugin", "--set" } },
+            { "render", "[IN.wav] OUT.wav", 1, 2, { "--plugin", "--block", "--bits", "--preset", "--set" }, true },
+            { "state save", "FILE", 1, 1, { "--plugin", "--set" }, true },
             { "state load", "FILE", 1, 1, { "--plugin" } },
-            { "editor", "OUT.png", 1, 1, { "--plugin", "--scale", "--seconds", "--preset", "--set" } },
+            { "editor", "OUT.png", 1, 1, { "--plugin", "--scale", "--seconds", "--preset", "--set" }, true },
         };
         return forms;
     }
@@ -179,6 +186,20 @@ namespace
 
 bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::String& error)
 {
+    // An explicit request for help, anywhere but as an option's value, is answered whatever else is there.
+    for (int i = 0; i < args.size(); ++i)
+    {
+        if (args[i] == "--help" || args[i] == "-h")
+        {
+            parsed.help = true;
+            return true;
+        }
+
+        const auto takesValue = [&] (const auto& option) { return args[i] == option.first; };
+        if (std::any_of (std::begin (optionValues), std::end (optionValues), takesValue))
+            ++i;
+    }
+
     // First the shape: the options with their values, and the words around them.
     std::vector<std::pair<juce::String, juce::String>> options;
     juce::StringArray words;
@@ -256,6 +277,13 @@ bool parseArguments (const juce::StringArray& args, Arguments& parsed, juce::Str
     if (files.size() < form->minFiles || files.size() > form->maxFiles)
     {
         error = wrongFiles (*form, files);
+        return false;
+    }
+
+    // The host writes files only: "-" would become a file of that name, not standard output.
+    if (form->writesLastFile && files[files.size() - 1] == "-")
+    {
+        error = form->name + " cannot write to standard output (\"-\"); name a file (./- for a file named \"-\")";
         return false;
     }
 

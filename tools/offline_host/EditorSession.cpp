@@ -3,6 +3,7 @@
 #include "ScreenGrab.h"
 
 #include <atomic>
+#include <cmath>
 #include <ctime>
 
 namespace offline_host
@@ -90,7 +91,7 @@ namespace
 
 bool runEditorSession (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& material, double sampleRate,
                        int blockSize, float scale, double seconds, const juce::File& png, EditorReport& report,
-                       juce::String& error)
+                       const std::function<bool()>& keepPlaying, juce::String& error)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
@@ -136,7 +137,11 @@ bool runEditorSession (juce::AudioPluginInstance& plugin, const juce::AudioBuffe
     const auto cpuStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
     player.startThread (juce::Thread::Priority::highest);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
+    // In short slices, so that a stop is seen within one.
+    const auto end = wallStart + seconds * 1000.0;
+    for (auto left = seconds * 1000.0; left > 0.0 && keepPlaying();
+         left = end - juce::Time::getMillisecondCounterHiRes())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) std::ceil (juce::jmin (left, 50.0)));
 
     player.stopThread (2000);
     const auto cpuEnd = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
@@ -147,8 +152,12 @@ bool runEditorSession (juce::AudioPluginInstance& plugin, const juce::AudioBuffe
     report.width = area.getWidth();
     report.height = area.getHeight();
 
-    const auto image = grabScreenArea (area, error);
-    const bool ok = image.isValid() && writePng (image, png, error);
+    const bool wanted = keepPlaying();
+    const auto image = wanted ? grabScreenArea (area, error) : juce::Image();
+    const bool ok = wanted && image.isValid() && writePng (image, png, error);
+
+    if (! wanted)
+        error = "the session was stopped";
 
     window.removeChildComponent (editor.get());
     editor.reset();

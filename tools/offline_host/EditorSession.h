@@ -2,6 +2,8 @@
 
 #include "PluginHost.h"
 
+#include <functional>
+
 namespace offline_host
 {
 /** What an editor session measured. */
@@ -14,9 +16,11 @@ struct EditorReport
 /**
     Opens the plug-in's editor in a window of its own, plays the material through the plug-in
     in real time on an audio thread for the given time, then writes a PNG of the editor as the
-    X server shows it. Needs a display; runs on the message thread.
+    X server shows it. keepPlaying is asked as it plays and once more before the picture is
+    written: false ends the session early, without a picture. Needs a display; runs on the
+    message thread.
 */
 bool runEditorSession (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& material, double sampleRate,
                        int blockSize, float scale, double seconds, const juce::File& png, EditorReport& report,
-                       juce::String& error);
+                       const std::function<bool()>& keepPlaying, juce::String& error);
 } // namespace offline_host

@@ -51,6 +51,11 @@ juce::File userPresetFolder()
     return velto::PresetFolder (productName).getUserDirectory();
 }
 
+juce::File userDefaultPresetFile()
+{
+    return velto::PresetFolder (productName).getUserDefaultFile();
+}
+
 std::vector<Preset> listPresets (const juce::File& userFolder)
 {
     std::vector<Preset> presets;

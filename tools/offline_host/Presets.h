@@ -19,6 +19,10 @@ struct Preset
 /** The folder in which the plug-in keeps the user's presets. */
 juce::File userPresetFolder();
 
+/** The user's Default preset file, from which every new instance of the plug-in starts when it
+    reads as a preset. */
+juce::File userDefaultPresetFile();
+
 /** The plug-in's presets in its own order: the factory presets, then the user preset files of
     the folder in path order. */
 std::vector<Preset> listPresets (const juce::File& userFolder);

@@ -46,7 +46,8 @@ namespace
     }
 } // namespace
 
-bool saveState (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error)
+bool saveState (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error,
+                const std::function<bool()>& stillWanted)
 {
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
@@ -57,7 +58,9 @@ bool saveState (juce::AudioPluginInstance& plugin, const juce::File& file, juce:
         return false;
     }
 
-    return velto::AtomicFile::replaceWithData (file, state.getData(), state.getSize(), error);
+    return velto::AtomicFile::replace (
+        file, [&state] (juce::OutputStream& out) { return out.write (state.getData(), state.getSize()); }, error,
+        juce::TemporaryFile::useHiddenFile, {}, stillWanted);
 }
 
 bool loadState (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error)

@@ -7,28 +7,34 @@
 namespace offline_host
 {
 /**
-    While one lives, SIGINT, SIGTERM, SIGHUP and SIGQUIT no longer end the process (nor reach
-    JUCE's own SIGINT handler, which only raises a flag for a message loop that long work never
-    runs): the first one is recorded, for the work to see between two steps, stop and clean up.
-    A signal the process was started with ignored (nohup, a script's background job) stays
-    ignored. The handlers in place before come back when it is destroyed. One at a time, on the
-    main thread.
+    SIGINT, SIGTERM, SIGHUP and SIGQUIT over the whole life of the process. From the first line of
+    main they are only recorded, for the work to see between two steps, stop and clean up; at the
+    very end of main their default actions come back before the record is read a last time, so
+    that a signal received at any moment ends the process by that signal. A signal the process was
+    started with ignored (nohup, a script's background job) stays ignored.
+
+    Main thread only, received() aside.
 */
 class StopSignals
 {
 public:
-    StopSignals();
-    ~StopSignals();
+    StopSignals() = delete;
 
-    StopSignals (const StopSignals&) = delete;
-    StopSignals& operator= (const StopSignals&) = delete;
+    /** First thing in main: notes which of the signals are ignored, records the others and holds
+        all four back until juceStarted(), so that none reaches the handler JUCE puts on SIGINT as
+        it starts (it only raises a flag for a message loop that long work never runs). */
+    static void catchFromStart();
 
-    /** Notes which of the signals the process was started with ignored. Call it first thing in
-        main: JUCE replaces SIGINT's disposition, ignored or not, when it starts. */
-    static void noteIgnoredAtStart();
+    /** Once JUCE has started: the signals' dispositions are set again over JUCE's, and what was
+        held back comes through (into the record). */
+    static void juceStarted();
 
-    /** The first of the signals received since construction, 0 while none has come. Any thread. */
+    /** The first of the signals received, 0 while none has come. Any thread. */
     static int received() noexcept;
+
+    /** Last thing in main, after JUCE has shut down: the default actions come back, so that a
+        signal from here on ends the process at once; then the first signal received before, or 0. */
+    static int defaultActionsBack();
 
     /** The signal's usual name: "SIGINT" and so on. */
     static juce::String name (int signal);
@@ -39,9 +45,12 @@ public:
         signal's number is taken to have handled it, and the script goes on. */
     [[noreturn]] static void endProcessBy (int signal);
 
+    /** A stop point for tests. With NUBRAY_HOST_PAUSE set to "MOMENT:FIFO" for this moment, the
+        first call waits until a test has opened that FIFO for writing and closed it again, so
+        that the test can signal the process exactly here. Does nothing otherwise. */
+    static void pauseAt (const char* moment);
+
 private:
     static constexpr int handled[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
-    struct sigaction previous[std::size (handled)];
-    bool installed[std::size (handled)] {};
 };
 } // namespace offline_host

@@ -14,6 +14,7 @@
 #include "WavReader.h"
 #include "WavWriter.h"
 #include "velto/storage/AtomicFile.h"
+#include "velto/storage/PresetFile.h"
 
 #include <iostream>
 #include <sys/stat.h>
@@ -21,11 +22,85 @@
 namespace
 {
 using offline_host::Arguments;
+using offline_host::StopSignals;
 
 int fail (const juce::String& message)
 {
     std::cerr << "nubray-host: " << message << "\n";
     return 1;
+}
+
+/** The command being run ("render", "state save"...), and the file it writes and how far it got:
+    what a signal that ends the process leaves is said in its message. */
+juce::String commandName;
+
+struct Output
+{
+    juce::File file;
+    bool existed = false; // a file of that name was there before
+    bool placed = false;  // the new file is in place, whole
+};
+
+Output output;
+
+void willWrite (const juce::File& file)
+{
+    output = { file, file.exists(), false };
+}
+
+/** Ends the process by a signal received, saying what is left: nothing written, the old file as
+    it was, or the new file whole. The process ends by the signal, so that the shell reports it
+    (130 for Ctrl-C) and a script stops. */
+[[noreturn]] void endBy (int signal)
+{
+    const auto path = output.file.getFullPathName();
+    std::cerr << "nubray-host: ";
+
+    if (output.placed)
+    {
+        std::cerr << StopSignals::name (signal) << " came after " << path << " was written whole; it stays";
+    }
+    else
+    {
+        std::cerr << (commandName.isEmpty() ? juce::String() : commandName + " ") << "stopped by "
+                  << StopSignals::name (signal);
+
+        if (output.file != juce::File())
+            std::cerr << "; " << (output.existed ? path + " left as it was" : "nothing written to " + path);
+    }
+
+    std::cerr << "\n";
+    StopSignals::endProcessBy (signal);
+}
+
+/** A step of a command: a signal received so far ends the process here. */
+void stopIfSignalled()
+{
+    if (const int signal = StopSignals::received(); signal != 0)
+        endBy (signal);
+}
+
+/** AtomicFile's last question before an output is put in place: whether no signal has come. */
+bool stillWanted()
+{
+    StopSignals::pauseAt ("synced");
+    return StopSignals::received() == 0;
+}
+
+void outputPlaced()
+{
+    output.placed = true;
+    StopSignals::pauseAt ("written");
+}
+
+/** The line that says the user's Default preset is where the settings start, as the plug-in starts
+    from it whenever it reads; empty without one. */
+juce::String userDefaultLine()
+{
+    if (velto::PresetFile::read (offline_host::userDefaultPresetFile()) == nullptr)
+        return {};
+
+    return "preset: Default (user default, the starting point of every render and state save)\n";
 }
 
 int runInfo (const Arguments& args)
@@ -40,12 +115,15 @@ int runInfo (const Arguments& args)
     if (! host.load (args.bundle, args.sampleRate, args.blockSize, error))
         return fail (error);
 
+    stopIfSignalled();
+
     // The latency is the plug-in's answer once prepared; the restart that reports it arrives
     // through the message loop.
     auto& plugin = *host.getInstance();
     if (! offline_host::prepare (plugin, plugin.getMainBusNumInputChannels(), args.sampleRate, args.blockSize, error))
         return fail (error);
     offline_host::PluginHost::pumpMessages (50);
+    stopIfSignalled();
 
     std::cout << offline_host::describePlugin (host, factory) << "prepared at: " << juce::String (args.sampleRate, 0)
               << " Hz, blocks of " << args.blockSize << " samples\n";
@@ -66,6 +144,10 @@ bool sameFile (const juce::File& a, const juce::File& b)
 
 juce::String parameterValues (const offline_host::PluginHost& host);
 
+// The temporary file a render writes through has a short name of its own, so that an output
+// name up to the file system's limit leaves it room.
+const juce::String temporaryRenderName ("nubray-render.wav");
+
 /** The --set changes, then the release rule once for them and any preset loaded before, all
     taken together as the plug-in takes a restored state. */
 bool applySets (const Arguments& args, offline_host::PluginHost& host, juce::String& error)
@@ -85,17 +167,6 @@ bool namesAFolder (const juce::String& path)
 {
     const auto last = path.fromLastOccurrenceOf ("/", false, false);
     return path.endsWithChar ('/') || last == "." || last == "..";
-}
-
-// A render ended by a signal: nothing was written, and the process ends by the signal, so that
-// the shell reports it (130 for Ctrl-C) and a script of renders stops.
-[[noreturn]] void stoppedBy (int signal, const juce::File& output, bool outputExisted)
-{
-    std::cerr << "nubray-host: render stopped by " << offline_host::StopSignals::name (signal) << "; "
-              << (outputExisted ? output.getFullPathName() + " left as it was"
-                                : "nothing written to " + output.getFullPathName())
-              << "\n";
-    offline_host::StopSignals::endProcessBy (signal);
 }
 
 /** Loads the bundle, then the --preset and the --set changes, as render and editor both do. */
@@ -121,6 +192,9 @@ bool loadConfigured (const Arguments& args, double sampleRate, const std::vector
 
 int runEditor (const Arguments& args)
 {
+    const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[0]);
+    willWrite (png);
+
     const auto presets = offline_host::listPresets (offline_host::userPresetFolder());
     const offline_host::Preset* preset = nullptr;
     juce::String error;
@@ -133,13 +207,22 @@ int runEditor (const Arguments& args)
     if (preset != nullptr && ! offline_host::makeCurrent (host, *preset, error))
         return fail (error);
 
-    const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[0]);
+    stopIfSignalled();
     offline_host::EditorReport report;
+    const auto keepPlaying = [] {
+        StopSignals::pauseAt ("playing");
+        return StopSignals::received() == 0;
+    };
 
     if (! offline_host::runEditorSession (*host.getInstance(), offline_host::makeDemoSignal (args.sampleRate, 6.0),
                                           args.sampleRate, args.blockSize, args.scale, args.seconds, png, report,
-                                          error))
+                                          keepPlaying, error))
+    {
+        stopIfSignalled();
         return fail (error);
+    }
+
+    outputPlaced();
 
     std::cout << "editor: " << report.width << " x " << report.height << "\n"
               << "cpu outside the audio thread: " << juce::String (report.cpuOutsideAudio * 100.0, 1)
@@ -156,14 +239,13 @@ int runRender (const Arguments& args)
     if (namesAFolder (outName))
         return fail ("the output \"" + outName + "\" names a folder; name a file");
 
-    // From here on SIGINT (a terminal's Ctrl-C), SIGTERM, SIGHUP and SIGQUIT stop the render
-    // between two blocks instead of ending the process half way through a file.
-    const offline_host::StopSignals stopSignals;
+    // SIGINT (a terminal's Ctrl-C), SIGTERM, SIGHUP and SIGQUIT stop the render between two blocks
+    // instead of ending the process half way through a file.
     const auto stopRequested = [] (juce::String& e) {
-        const int signal = offline_host::StopSignals::received();
+        const int signal = StopSignals::received();
 
         if (signal != 0)
-            e = "stopped by " + offline_host::StopSignals::name (signal);
+            e = "stopped by " + StopSignals::name (signal);
 
         return signal != 0;
     };
@@ -171,8 +253,8 @@ int runRender (const Arguments& args)
     juce::String error;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto outFile = cwd.getChildFile (outName);
-    const bool outputExisted = outFile.exists();
     const bool fromFile = args.positional.size() == 2;
+    willWrite (outFile);
 
     // The input is read and the output written a block at a time, so no length of file decides
     // what is kept in memory; only the demo signal is held whole.
@@ -197,9 +279,9 @@ int runRender (const Arguments& args)
         demo = offline_host::makeDemoSignal (48000.0, 6.0);
     }
 
-    // An output that cannot be written (a name longer than its folder takes, a write-protected
-    // file) is refused before the work, not after it.
-    if (! velto::AtomicFile::canReplace (outFile, error))
+    // An output that cannot be written (a name or path longer than the system takes, a
+    // write-protected file) is refused before the work, not after it.
+    if (! velto::AtomicFile::canReplace (outFile, error, temporaryRenderName))
         return fail (error);
 
     const int channels = fromFile ? reader.getNumChannels() : demo.getNumChannels();
@@ -226,12 +308,10 @@ int runRender (const Arguments& args)
 
     juce::AudioBuffer<float> renderBlock (channels, args.blockSize);
     const int latency = juce::jmax (0, plugin.getLatencySamples());
-
-    if (const int signal = offline_host::StopSignals::received(); signal != 0)
-        stoppedBy (signal, outFile, outputExisted);
+    stopIfSignalled();
 
     // What is about to be rendered, before the work starts.
-    std::cout << (preset != nullptr ? "preset: " + preset->name + "\n" : juce::String()) << parameterValues (host)
+    std::cout << (preset != nullptr ? "preset: " + preset->name + "\n" : userDefaultLine()) << parameterValues (host)
               << "input: " << (fromFile ? describe (reader.getFormat()) : juce::String ("demo signal")) << ", "
               << channels << " ch, " << juce::String (sampleRate, 0) << " Hz, " << frames << " frames\n"
               << "output: " << describe (format) << ", block " << args.blockSize << "\n"
@@ -270,16 +350,17 @@ int runRender (const Arguments& args)
                 && offline_host::streamPrepared (plugin, renderBlock, frames, true, source, sink, renderError)
                 && writer.finish() && ! stopRequested (renderError);
         },
-        error, juce::TemporaryFile::useHiddenFile, "nubray-render.wav",
-        [] { return offline_host::StopSignals::received() == 0; });
+        error, juce::TemporaryFile::useHiddenFile, temporaryRenderName, stillWanted);
 
     plugin.releaseResources();
 
-    if (const int signal = offline_host::StopSignals::received(); signal != 0 && ! written)
-        stoppedBy (signal, outFile, outputExisted);
-
     if (! written)
+    {
+        stopIfSignalled();
         return fail (renderError.isNotEmpty() ? renderError : error);
+    }
+
+    outputPlaced();
 
     const auto toDb = [] (float x) { return juce::String (juce::Decibels::gainToDecibels (x, -200.0f), 2); };
     std::cout << "input peak: " << toDb (inputPeak) << " dBFS\n"
@@ -289,13 +370,7 @@ int runRender (const Arguments& args)
 
     // A signal after the last check, while the file was renamed into place: the output is whole
     // and stays, and the process still ends by the signal, so that a script stops here.
-    if (const int signal = offline_host::StopSignals::received(); signal != 0)
-    {
-        std::cerr << "nubray-host: " << offline_host::StopSignals::name (signal) << " came after "
-                  << outFile.getFullPathName() << " was written whole; it stays\n";
-        offline_host::StopSignals::endProcessBy (signal);
-    }
-
+    stopIfSignalled();
     return 0;
 }
 
@@ -322,9 +397,13 @@ int runState (const Arguments& args)
     juce::String error;
     offline_host::PluginHost host;
 
+    if (action == "save")
+        willWrite (file);
+
     if (! host.load (args.bundle, 48000.0, args.blockSize, error))
         return fail (error);
 
+    stopIfSignalled();
     auto& plugin = *host.getInstance();
 
     if (action == "save")
@@ -332,10 +411,14 @@ int runState (const Arguments& args)
         if (! applySets (args, host, error))
             return fail (error);
 
-        if (! offline_host::saveState (plugin, file, error))
+        if (! offline_host::saveState (plugin, file, error, stillWanted))
+        {
+            stopIfSignalled();
             return fail (error);
+        }
 
-        std::cout << parameterValues (host) << "wrote: " << file.getFullPathName() << "\n";
+        outputPlaced();
+        std::cout << userDefaultLine() << parameterValues (host) << "wrote: " << file.getFullPathName() << "\n";
         return 0;
     }
 
@@ -364,21 +447,9 @@ int runCommand (const Arguments& args)
     std::cerr << offline_host::usage;
     return 2;
 }
-} // namespace
 
-int main (int argc, char* argv[])
+int runCommandLine (const juce::StringArray& rawArgs)
 {
-    offline_host::StopSignals::noteIgnoredAtStart();
-
-    // As a standalone application JUCE installs its X error handlers, without which a window on
-    // a bare Xvfb (no window manager) ends the process.
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    juce::StringArray rawArgs;
-    for (int i = 1; i < argc; ++i)
-        rawArgs.add (juce::String::fromUTF8 (argv[i]));
-
     offline_host::Arguments args;
     juce::String error;
 
@@ -389,6 +460,14 @@ int main (int argc, char* argv[])
         std::cerr << offline_host::usage;
         return 2;
     }
+
+    if (args.help)
+    {
+        std::cout << offline_host::usage;
+        return 0;
+    }
+
+    commandName = args.command + (args.command == "state" ? " " + args.positional[0] : juce::String());
 
     // Whatever still fails ends with a message, not an abort; a file being written is left as it
     // was, since the temporary file is removed on the way out.
@@ -404,4 +483,40 @@ int main (int argc, char* argv[])
     {
         return fail (juce::String ("stopped: ") + e.what());
     }
+}
+
+int runWithJuce (int argc, char* argv[])
+{
+    // As a standalone application JUCE installs its X error handlers, without which a window on
+    // a bare Xvfb (no window manager) ends the process.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI juce;
+    StopSignals::pauseAt ("starting");
+    StopSignals::juceStarted();
+
+    juce::StringArray rawArgs;
+    for (int i = 1; i < argc; ++i)
+        rawArgs.add (juce::String::fromUTF8 (argv[i]));
+
+    const int status = runCommandLine (rawArgs);
+    StopSignals::pauseAt ("finished");
+    return status;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    // From the first instruction to the last, a SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process
+    // by that signal: a command stops at its next step, and one that comes after the last step
+    // (while JUCE shuts down) is seen here.
+    StopSignals::catchFromStart();
+
+    const int status = runWithJuce (argc, argv);
+
+    // The default actions come back before the last look at the record: a signal from here on
+    // ends the process at once, and one that came before ends it now.
+    if (const int signal = StopSignals::defaultActionsBack(); signal != 0)
+        endBy (signal);
+
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -27,7 +28,7 @@ namespace
     }
 } // namespace
 
-bool AtomicFile::canReplace (const juce::File& target, juce::String& error)
+bool AtomicFile::canReplace (const juce::File& target, juce::String& error, const juce::String& temporaryName)
 {
     const auto file = resolved (target);
     const auto path = file.getFullPathName();
@@ -35,6 +36,27 @@ bool AtomicFile::canReplace (const juce::File& target, juce::String& error)
     if (file == juce::File())
     {
         error = "no file named";
+        return false;
+    }
+
+    // The whole path has a limit too (with its terminating zero), checked before the folder, which
+    // a path that long cannot reach. The temporary file beside the target is named as
+    // juce::TemporaryFile names a hidden one: "." + name + "_temp" + up to eight hex digits.
+    const auto folderPath = file.getParentDirectory().getFullPathName();
+    const auto pathLimit = ::pathconf (folderPath.toRawUTF8(), _PC_PATH_MAX);
+    const auto maxPathBytes = (pathLimit > 0 ? (long) pathLimit : (long) PATH_MAX) - 1;
+    const auto pathBytes = (long) path.getNumBytesAsUTF8();
+    const auto temporaryPathBytes = temporaryName.isEmpty()
+        ? 0
+        : (long) folderPath.getNumBytesAsUTF8() + 1 + (long) temporaryName.getNumBytesAsUTF8() + 1 + 5 + 8;
+
+    if (pathBytes > maxPathBytes || temporaryPathBytes > maxPathBytes)
+    {
+        error = "the path " + path
+            + (pathBytes > maxPathBytes
+                   ? " is " + juce::String (pathBytes) + " bytes long"
+                   : " leaves its temporary file a path of " + juce::String (temporaryPathBytes) + " bytes")
+            + "; the system takes paths of at most " + juce::String (maxPathBytes) + " bytes";
         return false;
     }
 

@@ -22,11 +22,12 @@ class AtomicFile
 public:
     AtomicFile() = delete;
 
-    /** Whether replace() would take the target: its folder exists and takes a name that long,
-        and it is a plain file that may be written, or nothing yet. error receives the reason
-        when not. replace() asks first; a caller with long work to do before it asks before the
-        work. */
-    static bool canReplace (const juce::File& target, juce::String& error);
+    /** Whether replace() would take the target: its whole path is within the system's limit,
+        its folder exists and takes a name that long, and it is a plain file that may be written,
+        or nothing yet. With the temporaryName replace() will be given, the temporary file's path
+        is held to the limit too. error receives the reason when not. replace() asks first; a
+        caller with long work to do before it asks before the work. */
+    static bool canReplace (const juce::File& target, juce::String& error, const juce::String& temporaryName = {});
 
     /** Writes through a callback that fills the stream; the callback returns false to abandon
         the write. error receives the reason on failure. The temporary file is hidden unless the

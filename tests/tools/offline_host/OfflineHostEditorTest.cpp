@@ -1,10 +1,13 @@
 // The editor command: opens the plug-in's editor in a real window (under xvfb-run; skipped
-// without a display), writes a PNG of it and prints its size and the CPU share.
+// without a display), writes a PNG of it and prints its size and the CPU share. A stop signal
+// ends it while it plays, without a picture.
 
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <csignal>
 
 namespace
 {
@@ -99,10 +102,84 @@ TEST (OfflineHostEditor, PresetIsNamedInTheHeader)
     EXPECT_FALSE (same (named, none)) << "the preset's name is not shown";
 }
 
+// Each signal while it plays (ten minutes asked for) ends it at once, by that signal, with no
+// picture written; one after the picture is written leaves it whole.
+TEST (OfflineHostEditor, EachStopSignalEndsItWithoutAPicture)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (tools/test.sh runs the tests under xvfb-run)";
+
+    using offline_host::test::describeStatus;
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto png = home.getChildFile ("Editor during the last mix session.png");
+    const auto log = home.getChildFile ("editor log.txt");
+
+    const struct
+    {
+        int signal;
+        const char* name;
+        bool oldPicture;
+        const char* moment; // playing: signalled after it goes on; finished: while it waits
+    } cases[] = {
+        { SIGINT, "SIGINT", false, "playing" },  { SIGTERM, "SIGTERM", true, "playing" },
+        { SIGHUP, "SIGHUP", false, "playing" },  { SIGQUIT, "SIGQUIT", true, "playing" },
+        { SIGINT, "SIGINT", false, "finished" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String name (c.name);
+        SCOPED_TRACE (name + " " + c.moment + (c.oldPicture ? ", over an old picture" : ""));
+        png.deleteFile();
+        if (c.oldPicture)
+        {
+            ASSERT_TRUE (png.replaceWithText ("the picture from last week"));
+        }
+
+        offline_host::test::PausePoint pause (c.moment);
+        const bool playing = juce::String (c.moment) == "playing";
+        const pid_t pid =
+            offline_host::test::startTool ({ "editor", png.getFullPathName(), "--seconds", playing ? "600" : "1" }, log,
+                                           { 0, true, { pause.environment() } });
+        const bool reached = pause.reached (pid);
+        if (playing)
+            pause.release();
+        if (reached)
+            offline_host::test::signalGroup (pid, c.signal);
+        pause.release();
+
+        const int status = offline_host::test::waitForTool (pid, 60.0);
+        const auto printed = log.loadFileAsString();
+        ASSERT_TRUE (reached) << "never paused (" << describeStatus (status) << ")\n" << printed;
+        EXPECT_TRUE (offline_host::test::diedBy (status, c.signal)) << describeStatus (status) << "\n" << printed;
+
+        const auto path = png.getFullPathName();
+        const auto message = playing ? "nubray-host: editor stopped by " + name + "; "
+                + (c.oldPicture ? path + " left as it was" : "nothing written to " + path)
+                                     : "nubray-host: " + name + " came after " + path + " was written whole; it stays";
+        EXPECT_TRUE (printed.contains (message + "\n")) << "not said: " << message << "\n" << printed;
+
+        if (playing)
+        {
+            EXPECT_FALSE (printed.contains ("wrote:")) << printed;
+            EXPECT_EQ (png.existsAsFile(), c.oldPicture);
+            EXPECT_TRUE (! c.oldPicture || png.loadFileAsString() == "the picture from last week");
+        }
+        else
+        {
+            EXPECT_TRUE (juce::ImageFileFormat::loadFrom (png).isValid());
+        }
+    }
+
+    png.deleteFile();
+    log.deleteFile();
+}
+
 TEST (OfflineHostEditor, RefusesBadArguments)
 {
-    EXPECT_NE (runTool ({ "editor" }).exitCode, 0);
-    EXPECT_NE (runTool ({ "editor", "x.png", "--seconds", "0" }).exitCode, 0);
-    EXPECT_NE (runTool ({ "editor", "x.png", "--scale", "9" }).exitCode, 0);
+    // A command line it does not take, not a crash nor a failure of the session.
+    EXPECT_EQ (runTool ({ "editor" }).exitCode, 2);
+    EXPECT_EQ (runTool ({ "editor", "x.png", "--seconds", "0" }).exitCode, 2);
+    EXPECT_EQ (runTool ({ "editor", "x.png", "--scale", "9" }).exitCode, 2);
 }
 } // namespace

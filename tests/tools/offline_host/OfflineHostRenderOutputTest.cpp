@@ -2,7 +2,8 @@
 // disk), short of memory, or with a plug-in that could not prepare, it writes nothing: an old
 // output stays as it was and no temporary file is left beside it. A signal ends the process by
 // that signal, so that a shell stops a script of renders. Output names up to the folder's limit
-// are written, longer ones refused before the work; a path that names a folder is refused.
+// and paths up to the system's are written, longer ones refused before the work; a path that
+// names a folder is refused.
 
 #include "StopSignals.h"
 #include "ToolRun.h"
@@ -14,14 +15,17 @@
 #include <cmath>
 #include <csignal>
 #include <iostream>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
 {
+using offline_host::test::describeStatus;
+using offline_host::test::diedBy;
+using offline_host::test::exitCodeOf;
 using offline_host::test::runTool;
 using offline_host::test::startProgram;
 using offline_host::test::startTool;
+using offline_host::test::waitForTool;
 
 class OfflineHostRenderOutput : public ScratchFolderTest
 {
@@ -48,47 +52,6 @@ protected:
         ASSERT_TRUE (offline_host::writeWav (target, mix, 48000.0, offline_host::SampleFormat::pcm24, error)) << error;
     }
 };
-
-/** Waits at most the given time for a started tool to end: its wait status, or -1 when it did
-    not end (it is then killed). */
-int waitForTool (pid_t pid, double seconds)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    int status = 0;
-
-    while (juce::Time::getMillisecondCounterHiRes() < deadline)
-    {
-        if (::waitpid (pid, &status, WNOHANG) == pid)
-            return status;
-
-        ::usleep (5000);
-    }
-
-    ::kill (pid, SIGKILL);
-    ::waitpid (pid, &status, 0);
-    return -1;
-}
-
-/** The exit code of a process that exited; -1 when a signal ended it or it did not end. */
-int exitCodeOf (int status)
-{
-    return status >= 0 && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-}
-
-/** Whether a process ended by the signal, which a shell reports as 128 plus its number. */
-bool diedBy (int status, int signal)
-{
-    return status >= 0 && WIFSIGNALED (status) && WTERMSIG (status) == signal;
-}
-
-juce::String describeStatus (int status)
-{
-    if (status < 0)
-        return "did not end";
-    if (WIFSIGNALED (status))
-        return "ended by signal " + juce::String (WTERMSIG (status));
-    return "exited with " + juce::String (WEXITSTATUS (status));
-}
 
 /** A stereo render at 48 kHz in blocks of 512 samples needs about 60 MB of address space, and
     the plug-in's preparation for blocks of 65536 about 60 MB more (measured with one malloc
@@ -203,127 +166,123 @@ TEST_F (OfflineHostStoppedRender, EachStopSignalEndsItWithinABlockAndWritesNothi
     }
 }
 
-TEST_F (OfflineHostStoppedRender, UnderNohupAHangupLeavesItRunning)
+TEST_F (OfflineHostStoppedRender, ASignalIgnoredFromTheStartLeavesItRunning)
 {
-    const pid_t pid = startMidFile ({ SIGHUP });
-    ASSERT_GT (pid, 0) << log.loadFileAsString();
+    // nohup ignores SIGHUP; a script's background job (cmd &) ignores SIGINT and SIGQUIT. Each
+    // stays ignored, SIGINT also over the handler JUCE puts on it as it starts.
+    const std::vector<int> cases[] = { { SIGHUP }, { SIGINT, SIGQUIT } };
 
-    ::kill (-pid, SIGHUP);
-    const auto signalled = temporaryBytes();
-    bool grew = false;
-    for (int wait = 0; wait < 6000 && ! grew; ++wait)
+    for (const auto& ignored : cases)
     {
-        grew = temporaryBytes() >= signalled + (1 << 20);
-        ::usleep (10000);
+        SCOPED_TRACE (ignored.size() == 1 ? "nohup" : "a background job");
+        out.deleteFile();
+        const pid_t pid = startMidFile (ignored);
+        ASSERT_GT (pid, 0) << log.loadFileAsString();
+
+        for (const int signal : ignored)
+        {
+            SCOPED_TRACE (offline_host::StopSignals::name (signal));
+            ::kill (-pid, signal);
+            const auto signalled = temporaryBytes();
+            bool grew = false;
+            for (int wait = 0; wait < 6000 && ! grew; ++wait)
+            {
+                grew = temporaryBytes() >= signalled + (1 << 20);
+                ::usleep (10000);
+            }
+
+            EXPECT_TRUE (grew) << "the render stopped at " << signalled << " bytes";
+            EXPECT_NE (offline_host::test::signalMask (pid, "SigIgn") & (1ull << (signal - 1)), 0u) << "not ignored";
+        }
+
+        ::kill (-pid, SIGTERM);
+        const int status = waitForTool (pid, 60.0);
+        EXPECT_TRUE (diedBy (status, SIGTERM)) << describeStatus (status) << "\n" << log.loadFileAsString();
+        EXPECT_FALSE (out.exists());
     }
-
-    EXPECT_TRUE (grew) << "the render stopped at " << signalled << " bytes";
-
-    ::kill (-pid, SIGTERM);
-    const int status = waitForTool (pid, 60.0);
-    EXPECT_TRUE (diedBy (status, SIGTERM)) << describeStatus (status) << "\n" << log.loadFileAsString();
-    EXPECT_FALSE (out.exists());
 }
 
-TEST_F (OfflineHostStoppedRender, AShellLoopOfRendersStopsAtTheSignal)
+TEST_F (OfflineHostStoppedRender, AShellLoopOfRendersStopsAtCtrlC)
 {
-    // A shell ends a script on a signal only when its child died by it: a child that exits
-    // instead is taken to have handled the signal, and the loop goes on with the next file.
-    // (bash ignores SIGQUIT itself and goes on after any program that died by it, sleep too:
-    // the render's own death by SIGQUIT is in the test above.)
+    // Ctrl-C reaches the shell and its render alike; a shell ends a script on it only when its
+    // child died by SIGINT. A child that exits 130 instead is taken to have handled it, and the
+    // loop goes on with the next file. (SIGTERM or SIGHUP to the group end the shell itself,
+    // whatever the render does: the render's own death by each is in the tests above.)
     const auto inputs = folder.getChildFile ("Harbour Hall live");
     const auto masters = folder.getChildFile ("masters");
     ASSERT_TRUE (inputs.createDirectory());
     ASSERT_TRUE (masters.createDirectory());
     for (const char* set : { "first set.wav", "second set.wav" })
+    {
         offline_host::test::writeSparseWav (inputs.getChildFile (set), 48000u * 2u * 1800u);
+        ASSERT_TRUE (masters.getChildFile (set).replaceWithText (juce::String ("last week's master of the ") + set));
+    }
 
     const auto script = juce::String ("for f in \"$INPUTS\"/*.wav; do echo \"rendering $f\"; "
                                       "\"$HOST\" render \"$f\" \"$MASTERS/$(basename \"$f\")\" --set oversampling=16x; "
                                       "done; echo \"all rendered\"");
 
-    const struct
-    {
-        int signal;
-        const char* what;
-    } cases[] = {
-        { SIGINT, "a terminal's Ctrl-C" },
-        { SIGTERM, "kill" },
-        { SIGHUP, "the terminal closed" },
+    const pid_t shell =
+        startProgram ({ "/bin/bash", "-c", script }, log,
+                      { 0,
+                        true,
+                        { "HOST=" + juce::String (NUBRAY_HOST_EXECUTABLE), "INPUTS=" + inputs.getFullPathName(),
+                          "MASTERS=" + masters.getFullPathName() } });
+    ASSERT_GT (shell, 0);
+
+    // Mid-file in the first render: its temporary file beside the masters has grown.
+    const auto temporaryBytesOfMasters = [&] {
+        juce::int64 bytes = 0;
+        for (const auto& f : masters.findChildFiles (juce::File::findFiles, false, ".*"))
+            bytes += f.getSize();
+        return bytes;
     };
+    for (int wait = 0; wait < 6000 && temporaryBytesOfMasters() < (1 << 20); ++wait)
+        ::usleep (10000);
+    ASSERT_GE (temporaryBytesOfMasters(), 1 << 20) << log.loadFileAsString();
 
-    for (const auto& c : cases)
+    ::kill (-shell, SIGINT);
+    const int status = waitForTool (shell, 60.0);
+
+    // A loop that went on has started the second render: end whatever is left of the group.
+    ::kill (-shell, SIGKILL);
+    for (int wait = 0; wait < 6000 && ::kill (-shell, 0) == 0; ++wait)
+        ::usleep (10000);
+
+    const auto output = log.loadFileAsString();
+
+    EXPECT_TRUE (diedBy (status, SIGINT)) << describeStatus (status) << "\n" << output;
+    EXPECT_TRUE (output.contains ("render stopped by SIGINT")) << output;
+    EXPECT_FALSE (output.contains ("rendering " + inputs.getChildFile ("second set.wav").getFullPathName())) << output;
+    EXPECT_FALSE (output.contains ("all rendered")) << output;
+
+    for (const char* set : { "first set.wav", "second set.wav" })
     {
-        SCOPED_TRACE (c.what);
-        for (const char* set : { "first set.wav", "second set.wav" })
-            ASSERT_TRUE (
-                masters.getChildFile (set).replaceWithText (juce::String ("last week's master of the ") + set));
-
-        const pid_t shell =
-            startProgram ({ "/bin/bash", "-c", script }, log,
-                          { 0,
-                            true,
-                            { "HOST=" + juce::String (NUBRAY_HOST_EXECUTABLE), "INPUTS=" + inputs.getFullPathName(),
-                              "MASTERS=" + masters.getFullPathName() } });
-        ASSERT_GT (shell, 0);
-
-        // Mid-file in the first render: its temporary file beside the masters has grown.
-        const auto temporaryBytesOfMasters = [&] {
-            juce::int64 bytes = 0;
-            for (const auto& f : masters.findChildFiles (juce::File::findFiles, false, ".*"))
-                bytes += f.getSize();
-            return bytes;
-        };
-        for (int wait = 0; wait < 6000 && temporaryBytesOfMasters() < (1 << 20); ++wait)
-            ::usleep (10000);
-        ASSERT_GE (temporaryBytesOfMasters(), 1 << 20) << log.loadFileAsString();
-
-        ::kill (-shell, c.signal);
-        const int status = waitForTool (shell, 60.0);
-
-        // The shell may end before its render has cleaned up: wait for the whole group, and end
-        // whatever render the loop went on to.
-        for (int wait = 0; wait < 6000 && ::kill (-shell, 0) == 0; ++wait)
-            ::usleep (10000);
-        ::kill (-shell, SIGKILL);
-
-        const auto output = log.loadFileAsString();
-
-        EXPECT_TRUE (diedBy (status, c.signal)) << describeStatus (status) << "\n" << output;
-        EXPECT_TRUE (output.contains ("render stopped by")) << output;
-        EXPECT_FALSE (output.contains ("rendering " + inputs.getChildFile ("second set.wav").getFullPathName()))
-            << output;
-        EXPECT_FALSE (output.contains ("all rendered")) << output;
-
-        for (const char* set : { "first set.wav", "second set.wav" })
-        {
-            EXPECT_EQ (masters.getChildFile (set).loadFileAsString(),
-                       juce::String ("last week's master of the ") + set);
-        }
-        EXPECT_EQ (masters.findChildFiles (juce::File::findFiles, false, "*").size(), 2) << "a temporary file was left";
+        EXPECT_EQ (masters.getChildFile (set).loadFileAsString(), juce::String ("last week's master of the ") + set);
     }
+    EXPECT_EQ (masters.findChildFiles (juce::File::findFiles, false, "*").size(), 2) << "a temporary file was left";
 }
 
-/** Five minutes of stereo input, rendered without oversampling into 32-bit floats: over 100 MB of
-    output in a second or two. */
+/** Renders without oversampling into 32-bit floats: ten minutes of stereo input give over 200 MB
+    of output in a second or two. */
 class OfflineHostFinalSync : public OfflineHostRenderOutput
 {
 protected:
     void SetUp() override
     {
         ScratchFolderTest::SetUp();
-        offline_host::test::writeSparseWav (in, 48000u * 4u * 300u, 2);
+        writeShortMix (in);
         offline_host::test::writeSparseWav (longIn, 48000u * 4u * 600u, 2);
     }
 
-    pid_t start (const juce::File& input) const
+    pid_t start (const juce::File& input, const juce::StringArray& environment) const
     {
         return startTool ({ "render", input.getFullPathName(), out.getFullPathName(), "--bits", "32f", "--set",
                             "oversampling=Off", "--block", "4096" },
-                          log, { 0, true });
+                          log, { 0, true, environment });
     }
 
-    /** The names in the folder other than the input, the output and the log. */
+    /** The names in the folder other than the inputs, the output and the log. */
     juce::StringArray others() const
     {
         juce::StringArray names;
@@ -341,41 +300,24 @@ protected:
 
 TEST_F (OfflineHostFinalSync, ASignalWhileTheFinishedFileIsSyncedKeepsTheOldOutput)
 {
-    // The main thread in fsync, as /proc shows it: the whole file is written and on its way to
-    // the disk, the rename not yet done.
-    const auto syncing = [] (pid_t pid) {
-        return juce::File ("/proc/" + juce::String (pid) + "/syscall")
-            .loadFileAsString()
-            .startsWith (juce::String (SYS_fsync) + " ");
-    };
-
+    // The render waits where the whole file has reached the disk and the rename is next.
     for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
     {
         SCOPED_TRACE (offline_host::StopSignals::name (signal));
         ASSERT_TRUE (out.replaceWithText ("the master delivered last week"));
 
-        const pid_t pid = start (in);
-        bool caught = false;
-        int status = -1;
+        offline_host::test::PausePoint synced ("synced");
+        const pid_t pid = start (in, { synced.environment() });
+        const bool reached = synced.reached (pid);
 
-        for (int wait = 0; wait < 120000 && ! caught; ++wait)
-        {
-            if (::waitpid (pid, &status, WNOHANG) == pid)
-                break;
+        if (reached)
+            offline_host::test::signalGroup (pid, signal);
 
-            caught = syncing (pid);
-            if (! caught)
-                ::usleep (500);
-        }
-
-        if (caught)
-        {
-            ::kill (-pid, signal);
-            status = waitForTool (pid, 60.0);
-        }
-
+        synced.release();
+        const int status = waitForTool (pid, 60.0);
         const auto output = log.loadFileAsString();
-        ASSERT_TRUE (caught) << "the sync was never seen (" << describeStatus (status) << ")\n" << output;
+
+        ASSERT_TRUE (reached) << "never synced (" << describeStatus (status) << ")\n" << output;
         EXPECT_TRUE (diedBy (status, signal)) << describeStatus (status) << "\n" << output;
         EXPECT_TRUE (output.contains ("render stopped by " + offline_host::StopSignals::name (signal) + "; "
                                       + out.getFullPathName() + " left as it was"))
@@ -386,38 +328,56 @@ TEST_F (OfflineHostFinalSync, ASignalWhileTheFinishedFileIsSyncedKeepsTheOldOutp
     }
 }
 
-TEST_F (OfflineHostFinalSync, StoppingTakesNoLongerForMoreWritten)
+TEST_F (OfflineHostFinalSync, AStopSyncsNothingOfWhatItThrowsAway)
 {
-    // What was written is thrown away unsynced: the stop does not wait for it to reach the disk.
-    // The best of two stops a few megabytes in and two stops 200 MB in.
-    const auto stopAfter = [&] (juce::int64 bytes) {
-        const pid_t pid = start (longIn);
-        for (int wait = 0; wait < 60000; ++wait)
+    // Every sync the host makes is logged with the size and path of the file synced. A finished
+    // render syncs its whole file once, before the rename; a stopped one, a few megabytes or
+    // 200 MB in, deletes what it wrote unsynced, so that stopping costs nothing however much was
+    // written.
+    const auto syncLog = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("sync log.txt");
+    const juce::StringArray logged { "LD_PRELOAD=" + juce::String (SYNC_LOG_LIBRARY),
+                                     "SYNC_LOG=" + syncLog.getFullPathName() };
+    const auto syncs = [&] {
+        auto lines = juce::StringArray::fromLines (syncLog.loadFileAsString());
+        lines.removeEmptyStrings();
+        return lines;
+    };
+
+    {
+        syncLog.deleteFile();
+        const int status = waitForTool (start (in, logged), 60.0);
+        ASSERT_EQ (exitCodeOf (status), 0) << describeStatus (status) << "\n" << log.loadFileAsString();
+
+        const auto synced = syncs();
+        ASSERT_EQ (synced.size(), 1) << synced.joinIntoString ("\n");
+        EXPECT_EQ (synced[0].getLargeIntValue(), out.getSize()) << synced[0];
+        EXPECT_TRUE (synced[0].contains (" " + folder.getFullPathName() + "/")) << synced[0];
+        out.deleteFile();
+    }
+
+    for (const juce::int64 bytes : { (juce::int64) 2 << 20, (juce::int64) 200 << 20 })
+    {
+        SCOPED_TRACE (juce::String (bytes >> 20) + " MB written");
+        syncLog.deleteFile();
+        const pid_t pid = start (longIn, logged);
+
+        juce::int64 written = 0;
+        for (int wait = 0; wait < 60000 && written < bytes; ++wait)
         {
-            const auto written = others().isEmpty() ? 0 : file (others()[0]).getSize();
-            if (written >= bytes || ::waitpid (pid, nullptr, WNOHANG) == pid)
-                break;
-            ::usleep (1000);
+            written = others().isEmpty() ? 0 : file (others()[0]).getSize();
+            if (written < bytes)
+                ::usleep (1000);
         }
 
-        const auto sent = juce::Time::getMillisecondCounterHiRes();
         ::kill (-pid, SIGINT);
         const int status = waitForTool (pid, 60.0);
-        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - sent) / 1000.0;
 
+        EXPECT_GE (written, bytes);
         EXPECT_TRUE (diedBy (status, SIGINT)) << describeStatus (status) << "\n" << log.loadFileAsString();
         EXPECT_FALSE (out.exists());
         EXPECT_TRUE (others().isEmpty()) << others().joinIntoString (" | ");
-        return seconds;
-    };
-
-    const auto early = std::min (stopAfter (2 << 20), stopAfter (2 << 20));
-    const auto late = std::min (stopAfter ((juce::int64) 200 << 20), stopAfter ((juce::int64) 200 << 20));
-    std::cout << "stop to exit: " << juce::String (early * 1000.0, 1) << " ms after 2 MB, "
-              << juce::String (late * 1000.0, 1) << " ms after 200 MB\n";
-
-    // A sync of 200 MB takes a few hundred milliseconds here; what is left grows far less.
-    EXPECT_LT (late, early + 0.15) << "a stop after 200 MB took " << late << " s, after 2 MB " << early << " s";
+        EXPECT_EQ (syncs().joinIntoString ("\n"), "") << "synced what it threw away";
+    }
 }
 
 TEST_F (OfflineHostRenderOutput, APluginThatCannotPrepareWritesNothing)
@@ -702,5 +662,80 @@ TEST_F (OfflineHostRenderOutput, AnOutputPathThatNamesAFolderIsRefused)
             << run.output;
         EXPECT_EQ (contents(), before) << contents().joinIntoString (" | ");
         EXPECT_EQ (c.folderExists, juce::File (masters).isDirectory());
+    }
+}
+
+TEST_F (OfflineHostRenderOutput, AnOutputPathLongerThanTheSystemTakesIsRefusedBeforeTheWork)
+{
+    // A whole path, with its terminating zero, takes at most PATH_MAX bytes (4096 here); the
+    // temporary file beside the output must fit as well. Folders of long names nest deep enough
+    // that the output's path comes to the limit.
+    const auto in = file ("Quiet Orchard, track 4.wav");
+    writeShortMix (in);
+    const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_PATH_MAX);
+    ASSERT_GT (limit, 0);
+    const int longest = (int) limit - 1;
+
+    // A folder whose path is of exactly that many bytes, made of names of words and spaces.
+    const auto deepFolder = [&] (int pathBytes) {
+        const auto words = juce::String::repeatedString ("Harbour Hall live recordings of the second set with the "
+                                                         "takes the band kept for the record ",
+                                                         3);
+        auto deep = folder;
+        for (int left = pathBytes - (int) folder.getFullPathName().getNumBytesAsUTF8(); left > 0;)
+        {
+            const int nameBytes = left > 402 ? 200 : (left > 201 ? left / 2 : left - 1);
+            auto name = words.substring (0, nameBytes);
+            if (name.endsWithChar (' '))
+                name = name.dropLastCharacters (1) + "s";
+            deep = deep.getChildFile (name);
+            left -= nameBytes + 1;
+        }
+        EXPECT_TRUE (deep.createDirectory());
+        EXPECT_EQ ((int) deep.getFullPathName().getNumBytesAsUTF8(), pathBytes);
+        return deep;
+    };
+
+    const struct
+    {
+        int folderBytes, nameBytes;
+        juce::String refusal; // empty: rendered
+    } cases[] = {
+        { longest - 61, 60, {} },
+        { longest - 61, 61, " is " + juce::String (longest + 1) + " bytes long" },
+        { longest - 30, 20, " leaves its temporary file a path of " },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto deep = deepFolder (c.folderBytes);
+        const auto out = deep.getChildFile (nameOfBytes (longWords, c.nameBytes));
+        SCOPED_TRACE (juce::String (out.getFullPathName().getNumBytesAsUTF8()) + " bytes: " + out.getFileName());
+
+        const auto run = runTool ({ "render", in.getFullPathName(), out.getFullPathName() });
+
+        if (c.refusal.isEmpty())
+        {
+            EXPECT_EQ (run.exitCode, 0) << run.output;
+            offline_host::WavContents rendered;
+            juce::String error;
+            EXPECT_TRUE (offline_host::readWav (out, rendered, error)) << error;
+            EXPECT_EQ (rendered.samples.getNumSamples(), 96000);
+        }
+        else
+        {
+            EXPECT_EQ (run.exitCode, 1) << run.output;
+            EXPECT_TRUE (run.output.contains ("nubray-host: the path " + out.getFullPathName() + c.refusal))
+                << run.output;
+            EXPECT_TRUE (
+                run.output.contains ("; the system takes paths of at most " + juce::String (longest) + " bytes\n"))
+                << run.output;
+            EXPECT_FALSE (run.output.contains ("input:")) << "the render began:\n" << run.output;
+        }
+
+        const auto left = deep.findChildFiles (juce::File::findFiles, false, "*");
+        EXPECT_EQ (left.size(), c.refusal.isEmpty() ? 1 : 0);
+        folder.getChildFile (deep.getRelativePathFrom (folder).upToFirstOccurrenceOf ("/", false, false))
+            .deleteRecursively();
     }
 }
