@@ -32,6 +32,9 @@ VeltoProcessor::VeltoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
 
 VeltoProcessor::~VeltoProcessor()
 {
+    // Stopped before this base's members go; the callback uses nothing of the product, whose
+    // part is already gone by now.
+    stopTimer();
     removeListener (this);
 }
 

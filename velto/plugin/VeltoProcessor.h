@@ -29,7 +29,7 @@ class LoudnessMeter;
     parameter, owns the parameter state with undo, presets and the audio path around the
     product's effect, and calls the product only through the hooks below.
 */
-class VeltoProcessor : public juce::AudioProcessor, private juce::AudioProcessorListener
+class VeltoProcessor : public juce::AudioProcessor, private juce::AudioProcessorListener, private juce::Timer
 {
 public:
     struct Options
@@ -162,8 +162,12 @@ public:
     void setUiScale (float scale);
 
     //==============================================================================
-    /** Stores the effect's latency, moves the dry delay to it and reports it to the host. */
+    /** Stores the effect's latency, moves the dry delay to it and reports it to the host: at once
+        while preparing and on the message thread, from the audio thread through the message thread. */
     void setEffectLatency (int samples);
+
+    /** How often the message thread reports a latency that the audio thread left for it. */
+    static constexpr int latencyReportIntervalMs = 5;
 
     /** Whether the last preparation failed (no memory, an unusable rate) or a block found no memory
         since; the output is silent until a preparation succeeds. */
@@ -219,6 +223,11 @@ private:
     // The latency the product last reported; the audio and message threads both touch it.
     std::atomic<int> effectLatency { 0 };
 
+    // A latency the audio thread found for the host, or none (-1): JUCE's report to the host
+    // goes through its message queue, which locks and allocates, so the timer makes it.
+    static constexpr int noLatencyToReport = -1;
+    std::atomic<int> latencyToReport { noLatencyToReport };
+
     std::atomic<bool> resetRequested { false };
 
     std::atomic<bool> prepared { false };
@@ -259,6 +268,9 @@ private:
 
     // Sets each parameter to the value its child of a restored tree holds.
     void setParametersExactlyTo (const juce::ValueTree& tree);
+
+    /** Reports the latency the audio thread left, unless a preparation has reported another since. */
+    void timerCallback() override;
 
     //==============================================================================
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}

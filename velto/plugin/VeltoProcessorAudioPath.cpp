@@ -159,6 +159,11 @@ void VeltoProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
             prepareAudioPath (newSampleRate, blockSize);
             preparationReserve.free();
             outOfMemory.exchange (false);
+
+            // Without a message manager nothing would run the timer (command-line tools).
+            if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+                startTimer (latencyReportIntervalMs);
+
             return;
         }
     }
@@ -173,6 +178,7 @@ void VeltoProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     preparing.exchange (false);
     prepared.exchange (false);
     outOfMemory.exchange (true);
+    stopTimer();
     logPreparationFailure (getName(), newSampleRate, maximumBlockSize, usableRate);
 }
 
@@ -187,6 +193,9 @@ size_t VeltoProcessor::reserveFor (int blockSize) const noexcept
 void VeltoProcessor::prepareAudioPath (double newSampleRate, int blockSize)
 {
     preparing.exchange (true);
+
+    // The preparation reports its own latency; one left by earlier blocks is out of date.
+    latencyToReport.store (noLatencyToReport);
 
     const int channels = getMainBusNumOutputChannels();
     dryPath.prepare (channels, blockSize, newSampleRate);
@@ -221,6 +230,7 @@ void VeltoProcessor::releaseResources()
 {
     // Nothing is freed, so a later preparation of the same shape reuses the memory.
     prepared.exchange (false);
+    stopTimer();
 }
 
 void VeltoProcessor::setEffectLatency (int samples)
@@ -235,22 +245,34 @@ void VeltoProcessor::setEffectLatency (int samples)
             dryPath.moveTo (samples, dryPathAudible() || bypassCrossfade.extendsHold (samples));
     }
 
-    if (samples != getLatencySamples())
+    // JUCE's setLatencySamples passes on only a latency the host does not have yet.
+    if (preparing.load())
     {
-        if (preparing.load())
-        {
-            setLatencySamples (samples);
-        }
-        else
-        {
-            // A latency whose parameters have changed again since is left to the listener,
-            // which reports the current one.
-            const int current = latencyForCurrentParameters();
-
-            if (current < 0 || current == samples)
-                setLatencySamples (samples);
-        }
+        setLatencySamples (samples);
+        return;
     }
+
+    // A latency whose parameters have changed again since is left to the listener,
+    // which reports the current one.
+    const int current = latencyForCurrentParameters();
+
+    if (current >= 0 && current != samples)
+        return;
+
+    // JUCE's report to the host locks and allocates: the audio thread leaves it to the timer,
+    // also when it equals the one the host has, which a report in flight may be about to change.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        setLatencySamples (samples);
+    else
+        latencyToReport.store (samples);
+}
+
+void VeltoProcessor::timerCallback()
+{
+    const int samples = latencyToReport.exchange (noLatencyToReport);
+
+    if (samples != noLatencyToReport && samples == effectLatency.load() && prepared.load() && ! preparing.load())
+        setLatencySamples (samples);
 }
 
 bool VeltoProcessor::dryPathAudible() const

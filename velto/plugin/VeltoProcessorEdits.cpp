@@ -75,8 +75,14 @@ void VeltoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int 
         {
             const auto latency = latencyForCurrentParameters();
 
-            if (latency >= 0 && latency != getLatencySamples())
-                setLatencySamples (latency);
+            if (latency >= 0)
+            {
+                // Reported here at once; one the audio thread left is of parameters before this edit.
+                latencyToReport.store (noLatencyToReport);
+
+                if (latency != getLatencySamples())
+                    setLatencySamples (latency);
+            }
         }
 
         writeParameterToState (parameterIndex);

@@ -1,7 +1,8 @@
-// Steady processing through the built bundle allocates nothing on the processing thread. The
-// count spans the whole hosted processBlock: JUCE's VST3 hosting, the plug-in's VST3 process in
-// JUCE's wrapper and the limiter itself. The bundle's calls to new and malloc resolve to this
-// test binary's counting ones, so what the bundle allocates is counted as well.
+// Steady processing through the built bundle allocates nothing on the processing thread, also
+// while automation changes the latency. The count spans the whole hosted processBlock: JUCE's
+// VST3 hosting, the plug-in's VST3 process in JUCE's wrapper and the limiter itself. The bundle's
+// calls to new and malloc resolve to this test binary's counting ones, so what the bundle
+// allocates is counted as well.
 
 #include "PluginHost.h"
 #include "Render.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -67,19 +69,50 @@ public:
             processNext();
 
         for (int b = 0; b < counted; ++b)
-        {
-            velto::test::ScopedAllocationCounter counter;
-            processNext();
+            countAllocations ([this] { processNext(); });
+    }
 
-            if (counter.count() > 0 && firstAllocatingBlock < 0)
-                firstAllocatingBlock = b;
-            allocations += counter.count();
+    /**
+        After run(): the automated parameter moves to a last value, the plug-in plays silence
+        until its output has settled, then an impulse goes in at the start of a block. Returns how
+        many samples later its peak comes out. Every block is counted.
+    */
+    int settleAndTimeImpulse (float lastValue)
+    {
+        automated->setValue (lastValue);
+
+        const int settleBlocks = (int) (0.25 * row.rate) / row.block + 1;
+        const int impulseBlocks = (int) (0.1 * row.rate) / row.block + 1;
+        int peakAt = -1;
+        float peakHeight = 0.0f;
+
+        for (int b = 0; b < settleBlocks + impulseBlocks; ++b)
+        {
+            const bool timed = b >= settleBlocks;
+            buffer.clear();
+
+            if (b == settleBlocks)
+                for (int c = 0; c < row.channels; ++c)
+                    buffer.setSample (c, 0, 0.1f);
+
+            countAllocations ([this] { process(); });
+
+            for (int i = 0; timed && i < row.block; ++i)
+            {
+                if (std::abs (buffer.getSample (0, i)) > peakHeight)
+                {
+                    peakHeight = std::abs (buffer.getSample (0, i));
+                    peakAt = (b - settleBlocks) * row.block + i;
+                }
+            }
         }
+
+        return peakAt;
     }
 
     void expectNoAllocation() const
     {
-        EXPECT_EQ (allocations, 0) << "over " << counted << " blocks (" << (double) allocations / counted
+        EXPECT_EQ (allocations, 0) << "over " << blocksCounted << " blocks (" << (double) allocations / blocksCounted
                                    << " per block), the first in counted block " << firstAllocatingBlock;
 
         // Limited under the -1 dB ceiling, so the blocks went through the effect; bypassed, the
@@ -107,13 +140,29 @@ private:
         if (automated != nullptr)
             automated->setValue (0.3f + 0.4f * (float) (++automationStep % 16) / 15.0f);
 
+        process();
+        peak = juce::jmax (peak, offline_host::samplePeak (buffer));
+    }
+
+    void process()
+    {
         if (row.bypassed)
             plugin.processBlockBypassed (buffer, midi);
         else
             plugin.processBlock (buffer, midi);
 
         playHead.position += row.block;
-        peak = juce::jmax (peak, offline_host::samplePeak (buffer));
+    }
+
+    template <typename Block> void countAllocations (Block&& block)
+    {
+        velto::test::ScopedAllocationCounter counter;
+        block();
+
+        if (counter.count() > 0 && firstAllocatingBlock < 0)
+            firstAllocatingBlock = blocksCounted;
+        allocations += counter.count();
+        ++blocksCounted;
     }
 
     static constexpr int warmUp = 8;
@@ -128,6 +177,7 @@ private:
     int automationStep = 0;
     int counted = 0;
     int allocations = 0;
+    int blocksCounted = 0;
     int firstAllocatingBlock = -1;
     float peak = 0.0f;
 };
@@ -142,7 +192,9 @@ void loadAndSet (PluginHost& host, const Row& row)
         ASSERT_TRUE (host.setParameterFromText (id, text, error)) << error;
 
     if (row.automated != nullptr)
+    {
         ASSERT_NE (host.parameterWithId (row.automated), nullptr) << row.automated;
+    }
 
     ASSERT_TRUE (offline_host::prepare (*host.getInstance(), row.channels, row.rate, row.block, error)) << error;
 }
@@ -186,6 +238,36 @@ TEST (OfflineHostAllocations, NoneInSteadyOfflineProcessing)
     }
 }
 
+/** Prepares once more, for real-time processing. */
+void prepareForRealTime (juce::AudioPluginInstance& plugin, const Row& row)
+{
+    plugin.setNonRealtime (false);
+    plugin.releaseResources();
+    plugin.prepareToPlay (row.rate, row.block);
+}
+
+/** Runs work on an audio thread of its own with the transport playing, while this thread runs the message loop. */
+template <typename Work> void playOnAudioThread (juce::AudioPluginInstance& plugin, BlockLoop& loop, Work&& work)
+{
+    plugin.setPlayHead (&loop.playHead);
+
+    std::atomic<bool> done { false };
+    {
+        velto::test::ScopedDeadline deadline (120.0, "real-time processing on an audio thread");
+        std::thread audio ([&] {
+            work();
+            done = true;
+        });
+
+        while (! done)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        audio.join();
+    }
+
+    plugin.setPlayHead (nullptr);
+}
+
 TEST (OfflineHostAllocations, NoneInSteadyRealTimeProcessing)
 {
     // As a DAW plays: real time, on an audio thread of its own while the message thread runs,
@@ -204,31 +286,55 @@ TEST (OfflineHostAllocations, NoneInSteadyRealTimeProcessing)
         PluginHost host;
         ASSERT_NO_FATAL_FAILURE (loadAndSet (host, row));
 
-        // Prepared once more, for real-time processing.
         auto& plugin = *host.getInstance();
-        plugin.setNonRealtime (false);
-        plugin.releaseResources();
-        plugin.prepareToPlay (row.rate, row.block);
+        prepareForRealTime (plugin, row);
 
         BlockLoop loop (host, row);
-        plugin.setPlayHead (&loop.playHead);
-
-        std::atomic<bool> done { false };
-        {
-            velto::test::ScopedDeadline deadline (120.0, "real-time processing on an audio thread");
-            std::thread audio ([&] {
-                loop.run();
-                done = true;
-            });
-
-            while (! done)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-            audio.join();
-        }
-
-        plugin.setPlayHead (nullptr);
+        playOnAudioThread (plugin, loop, [&] { loop.run(); });
         loop.expectNoAllocation();
+    }
+}
+
+TEST (OfflineHostAllocations, NoneWhenAutomationChangesTheLatencyWhilePlaying)
+{
+    // True Peak and Lookahead set the latency. A DAW's automation of them reaches the plug-in
+    // with the blocks on the audio thread; the host still learns the latency they end at.
+    const struct
+    {
+        Row row;
+        float lastValue;
+    } cases[] = {
+        { { 48000.0, 64, 2, {}, false, "oversampling" }, 1.0f },                         // ends at 16x
+        { { 44100.0, 441, 2, { { "style", "Punchy" } }, false, "lookahead" }, 1.0f },    // ends at 5 ms
+        { { 96000.0, 32, 1, { { "oversampling", "Off" } }, false, "lookahead" }, 0.9f }, // ends near 4.2 ms
+    };
+
+    for (const auto& [row, lastValue] : cases)
+    {
+        SCOPED_TRACE (describe (row));
+        PluginHost host;
+        ASSERT_NO_FATAL_FAILURE (loadAndSet (host, row));
+
+        auto& plugin = *host.getInstance();
+        prepareForRealTime (plugin, row);
+        const int before = plugin.getLatencySamples();
+        ASSERT_GT (before, 0);
+
+        BlockLoop loop (host, row);
+        int impulseDelay = -1;
+        playOnAudioThread (plugin, loop, [&] {
+            loop.run();
+            impulseDelay = loop.settleAndTimeImpulse (lastValue);
+        });
+        loop.expectNoAllocation();
+
+        // JUCE's hosting takes the new latency from the plug-in's restart request, on this
+        // thread's message loop.
+        for (int i = 0; i < 1000 && plugin.getLatencySamples() != impulseDelay; ++i)
+            PluginHost::pumpMessages (10);
+
+        EXPECT_GT (impulseDelay, before);
+        EXPECT_EQ (plugin.getLatencySamples(), impulseDelay);
     }
 }
 } // namespace

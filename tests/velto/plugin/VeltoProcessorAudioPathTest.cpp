@@ -3,6 +3,8 @@
 // stalls.
 
 #include "support/AllocationCounter.h"
+#include "support/Deadline.h"
+#include "support/MessagePump.h"
 #include "support/StandInEffects.h"
 
 #include <gtest/gtest.h>
@@ -511,6 +513,96 @@ TEST (AudioPath, LatencyOfChangedParametersIsNotReported)
         processor.requestLatency (200);
         runner.run (velto::test::noise (2, 512), 256);
         EXPECT_EQ (processor.getLatencySamples(), c.reported);
+    }
+}
+
+/** The latencies a processor reports to its host, and whether any came off the message thread. */
+class LatencyReports : public juce::AudioProcessorListener
+{
+public:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor* p, const ChangeDetails& details) override
+    {
+        if (! details.latencyChanged)
+            return;
+
+        latencies.push_back (p->getLatencySamples());
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            offMessageThread = true;
+    }
+
+    std::vector<int> latencies;
+    bool offMessageThread = false;
+};
+
+/** Runs the message loop until a timer of the given interval, started now, has fired: JUCE calls
+    timers in the order they fall due, so each running timer of a shorter interval has fired since. */
+void runTimersDueWithin (int milliseconds)
+{
+    struct Probe : juce::Timer
+    {
+        void timerCallback() override { fired = true; }
+        bool fired = false;
+    } probe;
+
+    velto::test::ScopedDeadline deadline (60.0, "a timer of the message loop");
+    probe.startTimer (milliseconds);
+
+    while (! probe.fired)
+        velto::test::pumpMessages (5);
+
+    probe.stopTimer();
+}
+
+TEST (AudioPath, LatencyFromTheAudioThreadReachesTheHostThroughTheMessageThread)
+{
+    const struct
+    {
+        const char* name;
+        int answer;                                     // of latencyForCurrentParameters
+        std::function<void (StandInEffect&)> afterward; // on the message thread, before its timer runs
+        std::vector<int> reported;
+    } cases[] = {
+        { "the product cannot tell", -1, {}, { 200 } },
+        { "of the current parameters", 200, {}, { 200 } },
+        { "of parameters that changed again", 300, {}, {} },
+        { "edited again on the message thread",
+          200,
+          [] (StandInEffect& p) {
+              p.answer = 300;
+              p.getParameters()[0]->setValueNotifyingHost (0.9f);
+          },
+          { 300 } },
+        { "prepared again",
+          200,
+          [] (StandInEffect& p) {
+              p.latency = 500;
+              p.prepareToPlay (rate, 256);
+          },
+          { 500 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StandInEffect processor (Kind::delay, 64);
+        BlockRunner runner (processor, rate, 256);
+        LatencyReports host;
+        processor.addListener (&host);
+
+        processor.answer = c.answer;
+        processor.requestLatency (200);
+        std::thread ([&] { runner.run (velto::test::noise (2, 512), 256); }).join();
+        EXPECT_EQ (processor.getLatencySamples(), 64) << "reported from the audio thread";
+
+        if (c.afterward)
+            c.afterward (processor);
+
+        runTimersDueWithin (3 * velto::VeltoProcessor::latencyReportIntervalMs);
+        EXPECT_EQ (host.latencies, c.reported);
+        EXPECT_FALSE (host.offMessageThread);
+
+        processor.removeListener (&host);
     }
 }
 
