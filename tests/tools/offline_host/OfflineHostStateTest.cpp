@@ -82,6 +82,15 @@ PluginPart pluginPart (const juce::MemoryBlock& saved)
                                 component.getSize() - 8 - textBytes) };
 }
 
+// A state written by "state save" with two settings away from their defaults, read back.
+void saveWithSettings (const juce::File& file, juce::MemoryBlock& saved)
+{
+    const auto save = offline_host::test::runTool (
+        { "state", "save", file.getFullPathName(), "--set", "gain=6", "--set", "ceiling=-2" });
+    ASSERT_EQ (save.exitCode, 0) << save.output;
+    ASSERT_TRUE (file.loadFileAsData (saved));
+}
+
 // A state file written by "state save" with another plug-in part (none when not given) and with
 // text put after the attributes of the element in which JUCE's VST3 hosting keeps it; written as
 // text, since building it as XML would pool every name in this process.
@@ -298,11 +307,8 @@ TEST (OfflineHostState, FilesThatAreNotAStateAreRefused)
 TEST (OfflineHostState, StatesThePluginRefusesAreRefusedWithTheReason)
 {
     juce::TemporaryFile savedFile (".state"), file (".state");
-    const auto save = offline_host::test::runTool (
-        { "state", "save", savedFile.getFile().getFullPathName(), "--set", "gain=6", "--set", "ceiling=-2" });
-    ASSERT_EQ (save.exitCode, 0) << save.output;
     juce::MemoryBlock saved;
-    ASSERT_TRUE (savedFile.getFile().loadFileAsData (saved));
+    ASSERT_NO_FATAL_FAILURE (saveWithSettings (savedFile.getFile(), saved));
     const auto own = pluginPart (saved).text;
 
     juce::MemoryOutputStream names;
@@ -506,11 +512,8 @@ TEST (OfflineHostState, UiScaleThatIsNotANumberOpensAtTheDefaultSize)
 TEST (OfflineHostState, StatesOfTooManyNamesAreRefusedAtOnce)
 {
     juce::TemporaryFile savedFile (".state"), file (".state");
-    const auto save = offline_host::test::runTool (
-        { "state", "save", savedFile.getFile().getFullPathName(), "--set", "gain=6", "--set", "ceiling=-2" });
-    ASSERT_EQ (save.exitCode, 0) << save.output;
     juce::MemoryBlock saved;
-    ASSERT_TRUE (savedFile.getFile().loadFileAsData (saved));
+    ASSERT_NO_FATAL_FAILURE (saveWithSettings (savedFile.getFile(), saved));
 
     // Extra names that look like words, placed as each case places them.
     int nextName = 0;
