@@ -15,6 +15,11 @@ function(velto_add_juce_library target)
     endif()
     target_compile_definitions(${target} PUBLIC ${ARG_DEFINITIONS})
 
+    # A failed jassert is logged without allocating, in JUCE and in every source that sees it.
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/velto/diagnostics/JuceAssertionLog.cpp)
+    target_compile_options(${target} PUBLIC
+        "SHELL:-include ${PROJECT_SOURCE_DIR}/velto/diagnostics/JuceAssertionLog.h")
+
     # The genexes below are transitive: they carry the modules' include paths and
     # JUCE_MODULE_AVAILABLE_* definitions, but not their sources.
     target_include_directories(${target} SYSTEM INTERFACE

@@ -4,6 +4,8 @@
 
 #include "ChainTesting.h"
 
+#include "support/CapturedAssertions.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -16,15 +18,6 @@ using namespace tamrick::test;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-/** Collects what JUCE logs (its assertions among it) while it exists. */
-struct CapturedLog : juce::Logger
-{
-    CapturedLog() { juce::Logger::setCurrentLogger (this); }
-    ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { messages.add (message); }
-    juce::StringArray messages;
-};
-
 /**
     Sets a parameter's normalised value directly, as a host or a broken state may. JUCE's range
     conversion asserts on values outside 0 .. 1, which is the point here: those assertions are
@@ -32,7 +25,7 @@ struct CapturedLog : juce::Logger
 */
 void setRaw (tamrick::TamrickProcessor& processor, const juce::String& id, float normalised)
 {
-    CapturedLog log;
+    velto::test::CapturedAssertions assertions ("juce_NormalisableRange.h");
     juce::AudioProcessorParameter* parameter = processor.apvts().getParameter (id);
     parameter->setValue (normalised);
 }

@@ -1,6 +1,7 @@
 // What a careless or hostile host can hand the limiter: duplicated or broken parameter values,
 // absurdly nested states, values that are not numbers, switches between their steps.
 
+#include "support/CapturedAssertions.h"
 #include "support/ParameterAccess.h"
 #include "support/StateBlock.h"
 #include "support/ThreadCpuTime.h"
@@ -71,27 +72,6 @@ int childrenWithId (const juce::ValueTree& tree, const char* id)
         count += child.getProperty ("id").toString() == id ? 1 : 0;
     return count;
 }
-
-/** Counts JUCE's complaints about a normalised value out of range (a value that is not a number
-    is one), which JUCE's parameters voice before the plug-in sees the value; any other message
-    passes through. */
-class RangeComplaints : public juce::Logger
-{
-public:
-    RangeComplaints() { juce::Logger::setCurrentLogger (this); }
-    ~RangeComplaints() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    int count = 0;
-
-private:
-    void logMessage (const juce::String& message) override
-    {
-        if (message.startsWith ("JUCE Assertion failure in juce_NormalisableRange.h"))
-            ++count;
-        else
-            juce::Logger::outputDebugString (message);
-    }
-};
 
 float storedValue (TamrickProcessor& processor, const char* id)
 {
@@ -171,7 +151,9 @@ TEST (TamrickHostileState, DeeplyNestedStatesAreRefusedQuickly)
 TEST (TamrickHostileState, HostValuesThatAreNotNumbersLeaveEveryParameterFinite)
 {
     TamrickProcessor processor;
-    RangeComplaints complaints;
+    // JUCE's parameters complain of a normalised value out of range (one that is not a number is
+    // one) before the plug-in sees it; those complaints are taken, any other is written.
+    velto::test::CapturedAssertions complaints ("juce_NormalisableRange.h");
 
     for (auto* parameter : processor.getParameters())
     {

@@ -4,6 +4,7 @@
 // comes back.
 
 #include "support/AllocationCounter.h"
+#include "support/CapturedAssertions.h"
 
 #include "tamrick/TamrickIds.h"
 #include "tamrick/TamrickProcessor.h"
@@ -56,25 +57,14 @@ juce::MemoryBlock stateOf (TamrickProcessor& processor)
     return state;
 }
 
-/** Takes what is logged while it lives, and says whether any JUCE assertion but the expected
-    one came: JUCE's ValueTree copy, failing half way, asserts as it unwinds (the children it
-    copied still name their parent). Any other is a fault. */
-class AssertionLog : public juce::Logger
+/** The JUCE assertions taken but the expected one: JUCE's ValueTree copy, failing half way,
+    asserts as it unwinds (the children it copied still name their parent). Any other is a fault. */
+juce::StringArray unexpected (const velto::test::CapturedAssertions& captured)
 {
-public:
-    AssertionLog() { juce::Logger::setCurrentLogger (this); }
-    ~AssertionLog() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    juce::StringArray unexpected;
-
-private:
-    void logMessage (const juce::String& message) override
-    {
-        if (message.startsWith ("JUCE Assertion failure")
-            && message != "JUCE Assertion failure in juce_ValueTree.cpp:51")
-            unexpected.add (message);
-    }
-};
+    auto taken = captured.taken();
+    taken.removeString ("juce_ValueTree.cpp:51");
+    return taken;
+}
 
 /** A host call, what a fresh processor gets before it, and what must hold after it whether or
     not memory ran out during it. */
@@ -234,7 +224,7 @@ TEST (TamrickOutOfMemory, NoHostCallLetsAnAllocationFailureOut)
             int failures = 0;
             juce::StringArray assertions;
             {
-                AssertionLog log;
+                velto::test::CapturedAssertions log;
                 {
                     const ScopedFailingNew failing (first);
                     try
@@ -247,7 +237,7 @@ TEST (TamrickOutOfMemory, NoHostCallLetsAnAllocationFailureOut)
                     }
                     failures = failing.failures();
                 }
-                assertions = log.unexpected;
+                assertions = unexpected (log);
             }
 
             ASSERT_FALSE (escaped) << "an exception left the call";

@@ -8,12 +8,6 @@ namespace offline_host
 {
 namespace
 {
-    juce::File moduleBinary (const juce::File& bundle)
-    {
-        return bundle.getChildFile ("Contents/x86_64-linux")
-            .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-    }
-
     juce::String printable (const char* bytes, int size)
     {
         juce::String text;
@@ -24,6 +18,11 @@ namespace
         return text;
     }
 } // namespace
+
+juce::File moduleBinary (const juce::File& bundle)
+{
+    return bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+}
 
 bool readFactoryInfo (const juce::File& bundle, FactoryInfo& info, juce::String& error)
 {

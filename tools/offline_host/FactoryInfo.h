@@ -21,6 +21,9 @@ struct FactoryInfo
     std::vector<ClassInfo> classes;
 };
 
+/** The shared library inside a VST3 bundle. */
+juce::File moduleBinary (const juce::File& bundle);
+
 /** Reads the factory of an already loaded bundle straight through the VST3 module interface. */
 bool readFactoryInfo (const juce::File& bundle, FactoryInfo& info, juce::String& error);
 } // namespace offline_host

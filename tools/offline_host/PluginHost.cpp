@@ -1,6 +1,13 @@
 #include "PluginHost.h"
 
+#include "FactoryInfo.h"
 #include "ParameterText.h"
+#include "velto/diagnostics/JuceAssertionLog.h"
+
+#include <cstring>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sys/mman.h>
 
 namespace offline_host
 {
@@ -10,41 +17,64 @@ namespace
         A JUCE plug-in loaded without an editor runs its own message thread, so the restart it
         requests when its latency changes reaches the host from that thread. JUCE's hosting
         forwards it to the host's message thread and copes, but asserts first. That assertion
-        alone is dropped; every other message is written as JUCE would write it.
+        alone is dropped; every other one is written as JUCE would write it.
     */
-    class ForeignThreadRestartFilter : public juce::Logger
+    /**
+        As a JUCE plug-in loads, it starts a message thread of its own; when there is no room for
+        the thread's stack, JUCE waits 10 s for it at every load and goes on without one. The
+        plug-in's library is mapped first, then room for the stack (with a little more, for
+        the thread's own first allocations) is looked for.
+    */
+    bool roomToLoad (const juce::File& bundle, juce::String& error)
     {
-        void logMessage (const juce::String& message) override
+        const auto library = moduleBinary (bundle);
+
+        // Kept for the whole process: JUCE's hosting opens the same library again, for nothing.
+        if (::dlopen (library.getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_LOCAL) == nullptr)
         {
-            const bool restartFromPluginThread =
-                message.startsWith ("JUCE Assertion failure in juce_VST3PluginFormat.cpp")
-                && ! juce::MessageManager::existsAndIsCurrentThread();
-
-            if (! restartFromPluginThread)
-                juce::Logger::outputDebugString (message);
+            const char* reason = ::dlerror();
+            error =
+                "cannot load " + library.getFullPathName() + (reason != nullptr ? ": " + juce::String (reason) : "");
+            return false;
         }
-    };
 
-    void installRestartFilter()
+        size_t stack = (size_t) 8 << 20;
+        pthread_attr_t defaults;
+
+        if (::pthread_getattr_default_np (&defaults) == 0)
+        {
+            ::pthread_attr_getstacksize (&defaults, &stack);
+            ::pthread_attr_destroy (&defaults);
+        }
+
+        const auto room = stack + ((size_t) 2 << 20);
+        void* probe = ::mmap (nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+
+        if (probe == MAP_FAILED)
+        {
+            error = "not enough memory to load the plug-in: its message thread needs "
+                + juce::String ((int) (room >> 20)) + " MB of address space more (see ulimit -v)";
+            return false;
+        }
+
+        ::munmap (probe, room);
+        return true;
+    }
+
+    bool notARestartFromThePluginThread (const char* fileName, int)
     {
-        // Lives for the whole process: JUCE asserts when a logger still in use is deleted.
-        static juce::Logger* const filter = [] {
-            auto* logger = new ForeignThreadRestartFilter();
-
-            if (juce::Logger::getCurrentLogger() == nullptr)
-                juce::Logger::setCurrentLogger (logger);
-
-            return logger;
-        }();
-
-        juce::ignoreUnused (filter);
+        return std::strcmp (fileName, "juce_VST3PluginFormat.cpp") != 0
+            || juce::MessageManager::existsAndIsCurrentThread();
     }
 } // namespace
 
 bool PluginHost::load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
 {
-    installRestartFilter();
+    velto::setJuceAssertionFilter (notARestartFromThePluginThread);
     instance.reset();
+
+    if (! roomToLoad (bundle, error))
+        return false;
 
     if (formats.getNumFormats() == 0)
         formats.addFormat (new juce::VST3PluginFormat());

@@ -1,9 +1,27 @@
 #include "Render.h"
 
 #include <cmath>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 
 namespace offline_host
 {
+namespace
+{
+    // The latency a prepared VST3 plug-in gives now; -1 for a plug-in of another format.
+    int latencyOfPrepared (juce::AudioPluginInstance& plugin)
+    {
+        struct ComponentOf : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+
+        plugin.getExtensions (visitor);
+        Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor (visitor.component);
+        return processor != nullptr ? (int) processor->getLatencySamples() : -1;
+    }
+} // namespace
+
 bool prepare (juce::AudioPluginInstance& plugin, int channels, double sampleRate, int blockSize, juce::String& error)
 {
     if (channels < 1 || channels > 2 || blockSize < 1)
@@ -24,13 +42,12 @@ bool prepare (juce::AudioPluginInstance& plugin, int channels, double sampleRate
     }
 
     plugin.setNonRealtime (true);
+    plugin.prepareToPlay (sampleRate, blockSize);
 
-    // JUCE's VST3 hosting reads the latency before the plug-in prepares (on activation) and
-    // hears of a change only through an asynchronous restart request; a second activation
-    // reads the latency that the first one settled.
-    plugin.prepareToPlay (sampleRate, blockSize);
-    plugin.releaseResources();
-    plugin.prepareToPlay (sampleRate, blockSize);
+    // JUCE's VST3 hosting reads the latency part way through the preparation and hears of a
+    // change only through an asynchronous restart request: the prepared plug-in is asked itself.
+    if (const auto latency = latencyOfPrepared (plugin); latency >= 0)
+        plugin.setLatencySamples (latency);
 
     // Prepared, the plug-in has a tail as long as its latency, which is never 0; one that could
     // not get its memory reports none and would play silence.

@@ -39,9 +39,9 @@ bool renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<f
 bool renderAligned (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
                     int blockSize, juce::AudioBuffer<float>& output, int& latency, juce::String& error);
 
-/** Prepares the plug-in for a layout of one or two channels at a rate and block size, twice, so
-    that JUCE's hosting has read the latency the plug-in settled on; false, with the reason, when
-    the plug-in reports that it could not prepare. */
+/** Prepares the plug-in for a layout of one or two channels at a rate and block size, once, and
+    takes the latency from the prepared plug-in itself; false, with the reason, when the plug-in
+    reports that it could not prepare. */
 bool prepare (juce::AudioPluginInstance& plugin, int channels, double sampleRate, int blockSize, juce::String& error);
 
 /** A few seconds of drum-like hits over noise, peaking at 0 dBFS (stereo). */

@@ -1,9 +1,13 @@
 #include "AtomicFile.h"
 
+#include "DescriptorOutputStream.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +29,60 @@ namespace
             file = file.getLinkedTarget();
 
         return file;
+    }
+
+    bool unnamedFilesUnsupported (int code)
+    {
+        return code == EOPNOTSUPP || code == EISDIR || code == EINVAL;
+    }
+
+    /** Writes through the callback and syncs what it wrote; false, with the reason, when the write
+        failed, or when it was abandoned (an abandoned write is not synced: a sync would wait for
+        every byte to reach the disk only to throw them away). */
+    template <typename Stream, typename SizeOnDisk>
+    bool writeWhole (Stream& out, const SizeOnDisk& sizeOnDisk, const std::function<bool (juce::OutputStream&)>& write,
+                     const std::function<bool()>& stillWanted, const juce::String& path, juce::String& error)
+    {
+        const bool complete = write (out);
+
+        if (complete)
+            out.flush(); // also syncs the data to disk
+
+        // A short write sets no error on JUCE's stream: the size on disk tells.
+        if (out.getStatus().failed() || (complete && sizeOnDisk() != out.getPosition()))
+        {
+            error = "cannot write " + path + ": "
+                + (out.getStatus().failed() ? out.getStatus().getErrorMessage()
+                                            : juce::String ("the data did not all reach the disk"));
+            return false;
+        }
+
+        if (! complete || (stillWanted != nullptr && ! stillWanted()))
+        {
+            error = "the write of " + path + " was abandoned";
+            return false;
+        }
+
+        return true;
+    }
+
+    // Links a file made without a name into its folder; errno says why not.
+    bool giveName (int descriptor, const juce::String& path)
+    {
+        const auto self = "/proc/self/fd/" + std::to_string (descriptor);
+
+        return ::linkat (AT_FDCWD, self.c_str(), AT_FDCWD, path.toRawUTF8(), AT_SYMLINK_FOLLOW) == 0
+            || (errno != EEXIST && ::linkat (descriptor, "", AT_FDCWD, path.toRawUTF8(), AT_EMPTY_PATH) == 0);
+    }
+
+    // A rename within one folder replaces the target in one step; never copy instead.
+    bool renameOver (const juce::String& from, const juce::String& to, juce::String& error)
+    {
+        if (std::rename (from.toRawUTF8(), to.toRawUTF8()) == 0)
+            return true;
+
+        error = "cannot replace " + to + ": " + describeErrno (errno);
+        return false;
     }
 } // namespace
 
@@ -106,6 +164,7 @@ bool AtomicFile::replace (const juce::File& target, const std::function<bool (ju
 
     const auto file = resolved (target);
     const auto path = file.getFullPathName();
+    const auto folder = file.getParentDirectory().getFullPathName();
 
     struct stat existing;
     const bool exists = ::stat (path.toRawUTF8(), &existing) == 0;
@@ -115,57 +174,61 @@ bool AtomicFile::replace (const juce::File& target, const std::function<bool (ju
                                    temporaryFileOptions);
     const auto temporaryPath = temporary.getFile().getFullPathName();
 
-    bool complete = false;
-    juce::int64 position = 0;
-    juce::Result status = juce::Result::ok();
+    // A file made without a name cannot be left behind, however the process ends; it is given one
+    // only once it is whole. File systems that cannot make one get a named temporary file.
+    const int unnamed = ::open (folder.toRawUTF8(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+
+    if (unnamed < 0 && ! unnamedFilesUnsupported (errno))
+    {
+        error = "cannot write in " + folder + ": " + describeErrno (errno);
+        return false;
+    }
+
+    if (unnamed >= 0)
+    {
+        DescriptorOutputStream out (unnamed);
+        const auto sizeOnDisk = [unnamed] {
+            struct stat written;
+            return ::fstat (unnamed, &written) == 0 ? (juce::int64) written.st_size : (juce::int64) -1;
+        };
+
+        if (! writeWhole (out, sizeOnDisk, write, stillWanted, path, error))
+            return false;
+
+        if (exists)
+            ::fchmod (unnamed, existing.st_mode & 07777);
+
+        // A link never replaces a file: a new target takes its name at once, an old one is
+        // renamed over from a name beside it.
+        if (! exists && giveName (unnamed, path))
+            return true;
+
+        if ((exists || errno == EEXIST) && giveName (unnamed, temporaryPath))
+            return renameOver (temporaryPath, path, error);
+
+        error = "cannot replace " + path + ": " + describeErrno (errno);
+        return false;
+    }
 
     {
         juce::FileOutputStream out (temporary.getFile());
 
         if (! out.openedOk())
         {
-            error = "cannot write in " + file.getParentDirectory().getFullPathName() + ": "
-                + out.getStatus().getErrorMessage();
+            error = "cannot write in " + folder + ": " + out.getStatus().getErrorMessage();
             return false;
         }
 
-        complete = write (out);
+        const auto sizeOnDisk = [&temporary] { return temporary.getFile().getSize(); };
 
-        // Abandoned, the file is deleted unsynced: a sync would wait for every byte to reach the
-        // disk only to throw them away.
-        if (complete)
-            out.flush(); // also syncs the data to disk
-
-        position = out.getPosition();
-        status = out.getStatus();
-    }
-
-    // A short write sets no error on the stream: the size on disk tells (once the stream has
-    // written what it held).
-    if (status.failed() || temporary.getFile().getSize() != position)
-    {
-        error = "cannot write " + path + ": "
-            + (status.failed() ? status.getErrorMessage() : juce::String ("the data did not all reach the disk"));
-        return false;
-    }
-
-    if (! complete || (stillWanted != nullptr && ! stillWanted()))
-    {
-        error = "the write of " + path + " was abandoned";
-        return false;
+        if (! writeWhole (out, sizeOnDisk, write, stillWanted, path, error))
+            return false;
     }
 
     if (exists)
         ::chmod (temporaryPath.toRawUTF8(), existing.st_mode & 07777);
 
-    // A rename within one folder replaces the target in one step; never copy instead.
-    if (std::rename (temporaryPath.toRawUTF8(), path.toRawUTF8()) != 0)
-    {
-        error = "cannot replace " + path + ": " + describeErrno (errno);
-        return false;
-    }
-
-    return true;
+    return renameOver (temporaryPath, path, error);
 }
 
 bool AtomicFile::replaceWithData (const juce::File& target, const void* data, size_t size, juce::String& error)

@@ -7,9 +7,12 @@
 namespace velto
 {
 /**
-    Replaces a file as a whole or not at all: the new content goes into a temporary file beside
-    the target, is flushed to disk, and is renamed over the target only when every byte was
-    written. A failed write (a full disk, a size limit) leaves the old file as it was.
+    Replaces a file as a whole or not at all: the new content goes into a file without a name in
+    the target's folder, is flushed to disk, and is given the target's name only when every byte
+    was written (linked in, or linked beside it and renamed over an old one). A failed write (a
+    full disk, a size limit) leaves the old file as it was, and a process that dies part way,
+    however it dies, leaves nothing. On a file system that cannot make a file without a name, a
+    hidden temporary file beside the target takes its place.
 
     A target that exists but may not be written (write-protected, not a plain file) is refused
     rather than replaced; the new file keeps the old one's permissions. A symbolic link is
@@ -30,14 +33,15 @@ public:
     static bool canReplace (const juce::File& target, juce::String& error, const juce::String& temporaryName = {});
 
     /** Writes through a callback that fills the stream; the callback returns false to abandon
-        the write. error receives the reason on failure. The temporary file is hidden unless the
-        options (juce::TemporaryFile's) say otherwise: a plain one is a byte shorter, for names
-        sized to the limit. It is named after the target, or after temporaryName when one is
-        given ("render.wav": ".render_temp" and eight hex digits ".wav"), for targets whose
+        the write. error receives the reason on failure. A temporary name beside the target (the
+        last step over an old file, or the whole write where a file cannot be made without a
+        name) is hidden unless the options (juce::TemporaryFile's) say otherwise: a plain one is
+        a byte shorter, for names sized to the limit. It is named after the target, or after
+        temporaryName when one is given ("render.wav": ".render_temp" and eight hex digits ".wav"), for targets whose
         names leave no room for more.
 
         stillWanted, when given, is asked once more after the data reached the disk and before
-        the rename: false abandons the write as the callback can. An abandoned write is deleted
+        the rename: false abandons the write as the callback can. An abandoned write is dropped
         without being synced, so abandoning costs nothing however much was written. */
     static bool replace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
                          juce::String& error, int temporaryFileOptions = juce::TemporaryFile::useHiddenFile,

@@ -10,6 +10,7 @@
 #include "WavFile.h"
 
 #include "support/ScratchFolder.h"
+#include "support/UnnamedFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,22 @@ protected:
         juce::String error;
         ASSERT_TRUE (offline_host::writeWav (target, mix, 48000.0, offline_host::SampleFormat::pcm24, error)) << error;
     }
+
+    /** The render of the input at a block size without any limit, as the one to compare with. */
+    juce::File renderWithoutLimit (const juce::File& in, int blockSize) const
+    {
+        const auto reference = file ("unlimited render, blocks of " + juce::String (blockSize) + ".wav");
+        const auto run = runTool (
+            { "render", in.getFullPathName(), reference.getFullPathName(), "--block", juce::String (blockSize) });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return reference;
+    }
+
+    static bool sameBytes (const juce::File& a, const juce::File& b)
+    {
+        juce::MemoryBlock first, second;
+        return a.loadFileAsData (first) && b.loadFileAsData (second) && first == second;
+    }
 };
 
 /** A stereo render at 48 kHz in blocks of 512 samples needs about 60 MB of address space, and
@@ -91,10 +108,10 @@ protected:
         return 0;
     }
 
-    /** The size of whatever the render has beside its input and output. */
+    /** The size of whatever the render has beside its input and output, with a name or not. */
     juce::int64 temporaryBytes() const
     {
-        juce::int64 bytes = 0;
+        auto bytes = velto::test::unnamedBytesIn (folder);
         for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
             if (f != in && f != out && f != log)
                 bytes += f.getSize();
@@ -232,7 +249,7 @@ TEST_F (OfflineHostStoppedRender, AShellLoopOfRendersStopsAtCtrlC)
 
     // Mid-file in the first render: its temporary file beside the masters has grown.
     const auto temporaryBytesOfMasters = [&] {
-        juce::int64 bytes = 0;
+        auto bytes = velto::test::unnamedBytesIn (masters);
         for (const auto& f : masters.findChildFiles (juce::File::findFiles, false, ".*"))
             bytes += f.getSize();
         return bytes;
@@ -328,6 +345,44 @@ TEST_F (OfflineHostFinalSync, ASignalWhileTheFinishedFileIsSyncedKeepsTheOldOutp
     }
 }
 
+TEST_F (OfflineHostFinalSync, ARenderKilledOutrightLeavesNothing)
+{
+    // SIGKILL (the kernel's out-of-memory killer, a machine's shutdown) gives no chance to clean
+    // up: what the render wrote had no name to leave behind, a few megabytes in or whole and synced.
+    for (const bool whole : { false, true })
+    {
+        SCOPED_TRACE (whole ? "killed once the whole file was synced" : "killed a few megabytes in");
+        ASSERT_TRUE (out.replaceWithText ("the master delivered last week"));
+
+        offline_host::test::PausePoint synced ("synced");
+        const pid_t pid = start (whole ? in : longIn, { synced.environment() });
+        bool reached = false;
+
+        if (whole)
+        {
+            reached = synced.reached (pid);
+        }
+        else
+        {
+            for (int wait = 0; wait < 60000 && ! reached; ++wait)
+            {
+                reached = velto::test::unnamedBytesIn (folder) >= (2 << 20);
+                if (! reached)
+                    ::usleep (1000);
+            }
+        }
+
+        ::kill (pid, SIGKILL);
+        synced.release();
+        const int status = waitForTool (pid, 60.0);
+
+        ASSERT_TRUE (reached) << describeStatus (status) << "\n" << log.loadFileAsString();
+        EXPECT_TRUE (diedBy (status, SIGKILL)) << describeStatus (status);
+        EXPECT_EQ (out.loadFileAsString(), "the master delivered last week");
+        EXPECT_TRUE (others().isEmpty()) << others().joinIntoString (" | ");
+    }
+}
+
 TEST_F (OfflineHostFinalSync, AStopSyncsNothingOfWhatItThrowsAway)
 {
     // Every sync the host makes is logged with the size and path of the file synced. A finished
@@ -364,7 +419,7 @@ TEST_F (OfflineHostFinalSync, AStopSyncsNothingOfWhatItThrowsAway)
         juce::int64 written = 0;
         for (int wait = 0; wait < 60000 && written < bytes; ++wait)
         {
-            written = others().isEmpty() ? 0 : file (others()[0]).getSize();
+            written = velto::test::unnamedBytesIn (folder);
             if (written < bytes)
                 ::usleep (1000);
         }
@@ -447,15 +502,16 @@ TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesClea
 {
     // Short of memory the failures move with the limit: one value a few megabytes wide crashed
     // where its neighbours refused. From where the host cannot load the plug-in to where renders
-    // succeed, in steps of 2.5 MB, each value twice, render and info: a whole render or a
-    // refusal with a message, never death by a signal, never a file left. Where the plug-in's
-    // own message thread cannot start, JUCE waits 10 s for it at each load: the runs go in
-    // parallel.
+    // succeed, in steps of 2.5 MB, each value twice, render and info: the render made without a
+    // limit or a refusal with a message, never death by a signal, never a file left. Where the
+    // plug-in's own message thread would have no room to start, JUCE would wait 10 s for it at
+    // each load: the host refuses before the load instead, and no run takes that long.
     const auto in = file ("Quiet Orchard, track 4.wav");
     writeShortMix (in);
     const auto logs = file ("logs");
     ASSERT_TRUE (logs.createDirectory());
     const auto masterName = juce::String ("Quiet Orchard, track 4 (master).wav");
+    const auto reference = renderWithoutLimit (in, 512);
 
     struct Run
     {
@@ -466,17 +522,11 @@ TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesClea
         int status = -1;
     };
 
-    // Below about 37 MB the plug-in's message thread cannot start; info loads the plug-in four
-    // times (40 s there), render twice: info starts above it, render covers the loads below.
-    const auto lowest = [] (bool render) { return render ? (rlim_t) 20 << 20 : (rlim_t) 75 << 19; };
     std::vector<Run> runs;
-    for (rlim_t limit = lowest (true); limit <= (rlim_t) 60 << 20; limit += (rlim_t) 5 << 19)
+    for (rlim_t limit = (rlim_t) 20 << 20; limit <= (rlim_t) 60 << 20; limit += (rlim_t) 5 << 19)
         for (int repeat = 0; repeat < 2; ++repeat)
             for (const bool render : { true, false })
             {
-                if (limit < lowest (render))
-                    continue;
-
                 const auto name = juce::String ((int) (limit >> 10)) + " kB, " + (render ? "render " : "info ")
                     + juce::String (repeat + 1);
                 runs.push_back ({ limit, render, file (name), logs.getChildFile (name + ".txt") });
@@ -498,8 +548,29 @@ TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesClea
         ASSERT_GT (run.pid, 0);
     }
 
-    for (auto& run : runs)
-        run.status = waitForTool (run.pid, 60.0);
+    // Each run's end is seen as it comes: a load that waited for a thread takes 10 s or more.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    std::vector<double> seconds (runs.size(), 0.0);
+    for (size_t ended = 0; ended < runs.size() && juce::Time::getMillisecondCounterHiRes() < started + 120000.0;)
+    {
+        ::usleep (10000);
+        for (size_t i = 0; i < runs.size(); ++i)
+            if (runs[i].status == -1 && ::waitpid (runs[i].pid, &runs[i].status, WNOHANG) == runs[i].pid)
+            {
+                seconds[i] = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+                ++ended;
+            }
+    }
+
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        if (runs[i].status == -1)
+        {
+            runs[i].status = waitForTool (runs[i].pid, 0.0);
+            seconds[i] = 120.0;
+        }
+        EXPECT_LT (seconds[i], 9.0) << runs[i].folder.getFileName() << " waited";
+    }
 
     int rendered = 0, refused = 0;
 
@@ -522,11 +593,7 @@ TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesClea
         const auto master = run.folder.getChildFile (masterName);
         if (exitCode == 0)
         {
-            offline_host::WavContents contents;
-            juce::String error;
-            EXPECT_TRUE (offline_host::readWav (master, contents, error)) << error;
-            EXPECT_EQ (contents.samples.getNumSamples(), 96000);
-            EXPECT_EQ (contents.samples.getNumChannels(), 2);
+            EXPECT_TRUE (sameBytes (master, reference)) << "not the render made without a limit";
         }
         else
         {
@@ -548,6 +615,84 @@ TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesClea
     }
 
     std::cout << rendered << " runs rendered or reported, " << refused << " refused\n";
+}
+
+TEST_F (OfflineHostRenderOutput, AtTheEdgeOfItsMemoryARenderIsTheRenderOrNothing)
+{
+    // Short of memory the plug-in's preparation can fail in one of its steps and succeed in the
+    // next: a host that read the latency from the first rendered the audio late by the latency,
+    // its end cut off, and said all went well. Such limits are a few kilobytes wide: every 32 kB
+    // over the range where short blocks begin to fit, one malloc arena. Each render is the one
+    // made without a limit, byte for byte, or refused with the reason and nothing written. JUCE's
+    // own containers do not report a failed allocation and go on with nothing: a process that
+    // dies after saying so is JUCE's, and rare.
+    const auto in = file ("Quiet Orchard, track 4.wav");
+    writeShortMix (in);
+    const auto reference = renderWithoutLimit (in, 32);
+    const auto runs = file ("runs");
+    ASSERT_TRUE (runs.createDirectory());
+
+    struct Run
+    {
+        rlim_t limit;
+        juce::File master, log;
+        pid_t pid = 0;
+        int status = -1;
+    };
+
+    std::vector<Run> all;
+    for (rlim_t limit = (rlim_t) 40 << 20; limit <= (rlim_t) 62 << 20; limit += (rlim_t) 32 << 10)
+    {
+        const auto name = juce::String ((int) (limit >> 10)) + " kB";
+        all.push_back ({ limit, runs.getChildFile (name + " (master).wav"), runs.getChildFile (name + ".txt") });
+    }
+
+    // A few at a time: each holds tens of megabytes.
+    const auto atOnce = (size_t) juce::jmax (2, 2 * juce::SystemStats::getNumCpus());
+    for (size_t first = 0; first < all.size(); first += atOnce)
+    {
+        const auto last = std::min (all.size(), first + atOnce);
+        for (auto i = first; i < last; ++i)
+            all[i].pid =
+                startTool ({ "render", in.getFullPathName(), all[i].master.getFullPathName(), "--block", "32" },
+                           all[i].log, { all[i].limit, false, { "MALLOC_ARENA_MAX=1" } });
+        for (auto i = first; i < last; ++i)
+            all[i].status = waitForTool (all[i].pid, 60.0);
+    }
+
+    int whole = 0, refused = 0, inJuce = 0;
+    for (const auto& run : all)
+    {
+        SCOPED_TRACE (run.log.getFileNameWithoutExtension());
+        const auto output = run.log.loadFileAsString();
+        const int exitCode = exitCodeOf (run.status);
+
+        if (WIFSIGNALED (run.status) && output.contains ("JUCE Assertion failure in juce_"))
+        {
+            ++inJuce;
+            EXPECT_FALSE (run.master.exists());
+            continue;
+        }
+
+        ASSERT_TRUE (exitCode == 0 || exitCode == 1) << describeStatus (run.status) << "\n" << output;
+        ++(exitCode == 0 ? whole : refused);
+
+        if (exitCode == 0)
+        {
+            EXPECT_TRUE (sameBytes (run.master, reference)) << "not the render made without a limit:\n" << output;
+        }
+        else
+        {
+            EXPECT_TRUE (output.contains ("nubray-host: ")) << output;
+            EXPECT_FALSE (run.master.exists()) << output;
+        }
+    }
+
+    EXPECT_GT (whole, 0);
+    EXPECT_GT (refused, 0);
+    EXPECT_LE (inJuce * 100, (int) all.size()) << inJuce << " of " << all.size() << " ended in JUCE's own code";
+    EXPECT_EQ (runs.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "a temporary file was left";
+    std::cout << whole << " whole, " << refused << " refused, " << inJuce << " ended in JUCE's own code\n";
 }
 
 /** A file name of exactly the given bytes of UTF-8: the words as far as they fit (whole

@@ -2,6 +2,7 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/ScratchFolder.h"
+#include "support/UnnamedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -190,24 +191,52 @@ TEST_F (AtomicFileTest, StillWantedIsAskedOnceTheDataIsOnDiskAndCanAbandonTheRen
     for (const bool wanted : { false, true })
     {
         SCOPED_TRACE (wanted ? "still wanted" : "no longer wanted");
-        juce::int64 temporaryBytes = -1;
+        juce::int64 unnamedBytes = 0;
+        juce::StringArray besideTarget;
         juce::String error;
 
         const bool replaced = AtomicFile::replace (
             target, [&data] (juce::OutputStream& out) { return out.writeText (data, false, false, nullptr); }, error,
             juce::TemporaryFile::useHiddenFile, {},
             [&] {
-                // The whole temporary file is there beside the target, the target not yet replaced.
-                for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
-                    if (f != target)
-                        temporaryBytes = f.getSize();
+                // The whole new file is open in its folder without a name, the target not yet replaced.
+                unnamedBytes = velto::test::unnamedBytesIn (folder);
+                besideTarget = contents();
                 EXPECT_EQ (target.loadFileAsString(), "old");
                 return wanted;
             });
 
         EXPECT_EQ (replaced, wanted) << error;
-        EXPECT_EQ (temporaryBytes, (juce::int64) data.getNumBytesAsUTF8());
+        EXPECT_EQ (unnamedBytes, (juce::int64) data.getNumBytesAsUTF8());
+        EXPECT_EQ (besideTarget, juce::StringArray ("settings.xml")) << "a temporary file had a name";
         EXPECT_EQ (target.loadFileAsString(), wanted ? data : juce::String ("old"));
         EXPECT_EQ (contents(), juce::StringArray ("settings.xml"));
     }
+}
+
+TEST_F (AtomicFileTest, ANewTargetIsWrittenWithoutAnyNameBesideIt)
+{
+    const auto master = folder.getChildFile ("Quiet Orchard, track 4 (master).wav");
+    juce::StringArray whileWriting;
+    juce::String error;
+
+    ASSERT_TRUE (AtomicFile::replace (
+        master,
+        [&] (juce::OutputStream& out) {
+            out.writeText (juce::String::repeatedString ("frames ", 20000), false, false, nullptr);
+            whileWriting = contents();
+            return true;
+        },
+        error, juce::TemporaryFile::useHiddenFile, "nubray-render.wav"))
+        << error;
+
+    EXPECT_TRUE (whileWriting.isEmpty()) << whileWriting.joinIntoString (" | ");
+    EXPECT_EQ (contents(), juce::StringArray (master.getFileName()));
+    EXPECT_EQ (master.getSize(), 7 * 20000);
+
+    struct stat info;
+    ASSERT_EQ (::stat (master.getFullPathName().toRawUTF8(), &info), 0);
+    const auto mask = ::umask (0);
+    ::umask (mask);
+    EXPECT_EQ (info.st_mode & 07777, 0644u & ~mask) << "a new file takes the usual permissions";
 }

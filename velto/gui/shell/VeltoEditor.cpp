@@ -1,5 +1,7 @@
 #include "VeltoEditor.h"
 
+#include <new>
+
 #include "velto/gui/toolkit/UserSettings.h"
 
 #include <cmath>
@@ -42,6 +44,11 @@ VeltoEditor::Content::Content()
 {
     setOpaque (true);
     noise = juce::Image (juce::Image::ARGB, 128, 128, true);
+
+    // Short of memory JUCE makes an image without pixels and says nothing: the editor is not built.
+    if (juce::Image::BitmapData (noise, juce::Image::BitmapData::writeOnly).data == nullptr)
+        throw std::bad_alloc();
+
     juce::Random random (0x5EED);
 
     for (int y = 0; y < 128; ++y)
