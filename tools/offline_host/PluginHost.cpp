@@ -1,7 +1,9 @@
 #include "PluginHost.h"
 
 #include "FactoryInfo.h"
+#include "LoadWatchdog.h"
 #include "ParameterText.h"
+#include "StopSignals.h"
 #include "velto/diagnostics/JuceAssertionLog.h"
 
 #include <cstring>
@@ -21,9 +23,10 @@ namespace
     */
     /**
         As a JUCE plug-in loads, it starts a message thread of its own; when there is no room for
-        the thread's stack, JUCE waits 10 s for it at every load and goes on without one. The
-        plug-in's library is mapped first, then room for the stack (with a little more, for
-        the thread's own first allocations) is looked for.
+        the thread's stack, JUCE waits 10 s for it at every load and goes on without one; with
+        too little beside the stack, the thread dies as it starts and the load waits for it
+        forever. The plug-in's library is mapped first, then room for the stack and 16 MB more
+        (measured: 12 MB was the least that no limit hung with) is looked for.
     */
     bool roomToLoad (const juce::File& bundle, juce::String& error)
     {
@@ -47,13 +50,13 @@ namespace
             ::pthread_attr_destroy (&defaults);
         }
 
-        const auto room = stack + ((size_t) 2 << 20);
+        const auto room = stack + ((size_t) 16 << 20);
         void* probe = ::mmap (nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
 
         if (probe == MAP_FAILED)
         {
             error = "not enough memory to load the plug-in: its message thread needs "
-                + juce::String ((int) (room >> 20)) + " MB of address space more (see ulimit -v)";
+                + juce::String ((int) (room >> 20)) + " MB of address space free (see ulimit -v)";
             return false;
         }
 
@@ -72,6 +75,8 @@ bool PluginHost::load (const juce::File& bundle, double sampleRate, int blockSiz
 {
     velto::setJuceAssertionFilter (notARestartFromThePluginThread);
     instance.reset();
+    const LoadWatchdog::Watch watch (30.0);
+    StopSignals::pauseAt ("loading");
 
     if (! roomToLoad (bundle, error))
         return false;

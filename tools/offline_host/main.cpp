@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "EditorSession.h"
 #include "FactoryInfo.h"
+#include "LoadWatchdog.h"
 #include "PluginHost.h"
 #include "Presets.h"
 #include "Render.h"
@@ -18,6 +19,7 @@
 
 #include <iostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -71,6 +73,18 @@ void willWrite (const juce::File& file)
 
     std::cerr << "\n";
     StopSignals::endProcessBy (signal);
+}
+
+/** A plug-in load that never ends (see LoadWatchdog): ended by the signal that came meanwhile, or
+    with status 1. Nothing was written yet; the main thread is stuck, so nothing is cleaned up. */
+[[noreturn]] void loadStuck (int signal)
+{
+    if (signal != 0)
+        endBy (signal);
+
+    std::cerr << "nubray-host: the plug-in did not finish loading in 30 s (not enough memory? see ulimit -v)"
+              << std::endl;
+    ::_exit (1);
 }
 
 /** A step of a command: a signal received so far ends the process here. */
@@ -510,6 +524,7 @@ int main (int argc, char* argv[])
     // by that signal: a command stops at its next step, and one that comes after the last step
     // (while JUCE shuts down) is seen here.
     StopSignals::catchFromStart();
+    offline_host::LoadWatchdog::start (loadStuck);
 
     const int status = runWithJuce (argc, argv);
 

@@ -75,6 +75,18 @@ protected:
     arena): between the two, the host runs but the plug-in cannot prepare for long blocks. One
     arena, because each thread's own would reserve 64 MB of address space whether used or not
     and make the sum depend on timing. */
+/** A run of the host under an address-space limit: the output it writes, its log, how it ended. */
+struct LimitedRun
+{
+    rlim_t limit;
+    juce::File master, log;
+    bool render = true;
+    pid_t pid = 0;
+    int status = -1;
+
+    juce::File folder() const { return master.getParentDirectory(); }
+};
+
 const offline_host::test::StartOptions underAddressSpaceLimit { (rlim_t) 90 << 20, false, { "MALLOC_ARENA_MAX=1" } };
 
 /** Half an hour of input at 16x, minutes of work: each render is signalled a few megabytes in. */
@@ -513,27 +525,19 @@ TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesClea
     const auto masterName = juce::String ("Quiet Orchard, track 4 (master).wav");
     const auto reference = renderWithoutLimit (in, 512);
 
-    struct Run
-    {
-        rlim_t limit;
-        bool render;
-        juce::File folder, log;
-        pid_t pid = 0;
-        int status = -1;
-    };
-
-    std::vector<Run> runs;
+    std::vector<LimitedRun> runs;
     for (rlim_t limit = (rlim_t) 20 << 20; limit <= (rlim_t) 60 << 20; limit += (rlim_t) 5 << 19)
         for (int repeat = 0; repeat < 2; ++repeat)
             for (const bool render : { true, false })
             {
                 const auto name = juce::String ((int) (limit >> 10)) + " kB, " + (render ? "render " : "info ")
                     + juce::String (repeat + 1);
-                runs.push_back ({ limit, render, file (name), logs.getChildFile (name + ".txt") });
-                ASSERT_TRUE (runs.back().folder.createDirectory());
+                runs.push_back (
+                    { limit, file (name).getChildFile (masterName), logs.getChildFile (name + ".txt"), render });
+                ASSERT_TRUE (runs.back().folder().createDirectory());
                 if (render)
                 {
-                    ASSERT_TRUE (runs.back().folder.getChildFile (masterName).replaceWithText ("last week's master"));
+                    ASSERT_TRUE (runs.back().master.replaceWithText ("last week's master"));
                 }
             }
 
@@ -542,8 +546,7 @@ TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesClea
     {
         juce::StringArray args { "info", "--block", "512" };
         if (run.render)
-            args = { "render", in.getFullPathName(), run.folder.getChildFile (masterName).getFullPathName(), "--block",
-                     "512" };
+            args = { "render", in.getFullPathName(), run.master.getFullPathName(), "--block", "512" };
         run.pid = startTool (args, run.log, { run.limit, false, { "MALLOC_ARENA_MAX=1" } });
         ASSERT_GT (run.pid, 0);
     }
@@ -569,14 +572,14 @@ TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesClea
             runs[i].status = waitForTool (runs[i].pid, 0.0);
             seconds[i] = 120.0;
         }
-        EXPECT_LT (seconds[i], 9.0) << runs[i].folder.getFileName() << " waited";
+        EXPECT_LT (seconds[i], 9.0) << runs[i].folder().getFileName() << " waited";
     }
 
     int rendered = 0, refused = 0;
 
     for (const auto& run : runs)
     {
-        SCOPED_TRACE (run.folder.getFileName());
+        SCOPED_TRACE (run.folder().getFileName());
         const auto output = run.log.loadFileAsString();
         const int exitCode = exitCodeOf (run.status);
 
@@ -590,7 +593,7 @@ TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesClea
             continue;
         }
 
-        const auto master = run.folder.getChildFile (masterName);
+        const auto& master = run.master;
         if (exitCode == 0)
         {
             EXPECT_TRUE (sameBytes (master, reference)) << "not the render made without a limit";
@@ -600,7 +603,7 @@ TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesClea
             EXPECT_EQ (master.loadFileAsString(), "last week's master");
         }
 
-        EXPECT_EQ (run.folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1)
+        EXPECT_EQ (run.folder().findChildFiles (juce::File::findFiles, false, "*").size(), 1)
             << "a temporary file was left";
     }
 
@@ -608,8 +611,10 @@ TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesClea
     for (const bool render : { true, false })
     {
         SCOPED_TRACE (render ? "render" : "info");
-        const auto first = std::find_if (runs.begin(), runs.end(), [&] (const Run& r) { return r.render == render; });
-        const auto last = std::find_if (runs.rbegin(), runs.rend(), [&] (const Run& r) { return r.render == render; });
+        const auto first =
+            std::find_if (runs.begin(), runs.end(), [&] (const LimitedRun& r) { return r.render == render; });
+        const auto last =
+            std::find_if (runs.rbegin(), runs.rend(), [&] (const LimitedRun& r) { return r.render == render; });
         EXPECT_NE (exitCodeOf (first->status), 0) << "the lowest limit is not low enough";
         EXPECT_EQ (exitCodeOf (last->status), 0) << "the highest limit is too low";
     }
@@ -632,15 +637,7 @@ TEST_F (OfflineHostRenderOutput, AtTheEdgeOfItsMemoryARenderIsTheRenderOrNothing
     const auto runs = file ("runs");
     ASSERT_TRUE (runs.createDirectory());
 
-    struct Run
-    {
-        rlim_t limit;
-        juce::File master, log;
-        pid_t pid = 0;
-        int status = -1;
-    };
-
-    std::vector<Run> all;
+    std::vector<LimitedRun> all;
     for (rlim_t limit = (rlim_t) 40 << 20; limit <= (rlim_t) 62 << 20; limit += (rlim_t) 32 << 10)
     {
         const auto name = juce::String ((int) (limit >> 10)) + " kB";

@@ -152,3 +152,28 @@ TEST_F (OfflineHostStop, EachCommandEndsByTheSignalAtEachOfItsMoments)
     }
 }
 } // namespace
+
+TEST_F (OfflineHostStop, ALoadThatNeverEndsStillEndsByTheSignal)
+{
+    // Short of memory, JUCE's side of the plug-in can wait forever as it loads, and the command
+    // never reaches its next step. Held at that moment and never let go, the host still ends by
+    // a stop signal within a few seconds, having written nothing.
+    for (const auto& args : { juce::StringArray { "info" }, juce::StringArray { "render", master.getFullPathName() } })
+    {
+        SCOPED_TRACE (args[0]);
+        PausePoint loading ("loading");
+        const pid_t pid = startTool (args, log, { 0, true, { loading.environment() } });
+        const bool reached = loading.reached (pid);
+        if (reached)
+            offline_host::test::signalGroup (pid, SIGTERM);
+
+        const int status = waitForTool (pid, 20.0);
+        loading.release();
+        const auto printed = log.loadFileAsString();
+
+        ASSERT_TRUE (reached) << describeStatus (status) << "\n" << printed;
+        EXPECT_TRUE (diedBy (status, SIGTERM)) << describeStatus (status) << "\n" << printed;
+        EXPECT_TRUE (printed.contains ("nubray-host: " + args[0] + " stopped by SIGTERM")) << printed;
+        EXPECT_FALSE (master.exists());
+    }
+}
