@@ -65,10 +65,10 @@ void LoadWatchdog::start (void (*stuck) (int signal))
     ::pthread_attr_destroy (&attributes);
 }
 
-LoadWatchdog::Watch::Watch (double seconds)
+LoadWatchdog::Watch::Watch()
 {
     if (whenStuck.load() != nullptr)
-        deadline = now() + seconds;
+        deadline = now() + loadSeconds;
 }
 
 LoadWatchdog::Watch::~Watch()

@@ -16,12 +16,6 @@ namespace offline_host
 namespace
 {
     /**
-        A JUCE plug-in loaded without an editor runs its own message thread, so the restart it
-        requests when its latency changes reaches the host from that thread. JUCE's hosting
-        forwards it to the host's message thread and copes, but asserts first. That assertion
-        alone is dropped; every other one is written as JUCE would write it.
-    */
-    /**
         As a JUCE plug-in loads, it starts a message thread of its own; when there is no room for
         the thread's stack, JUCE waits 10 s for it at every load and goes on without one; with
         too little beside the stack, the thread dies as it starts and the load waits for it
@@ -64,6 +58,12 @@ namespace
         return true;
     }
 
+    /**
+        A JUCE plug-in loaded without an editor runs its own message thread, so the restart it
+        requests when its latency changes reaches the host from that thread. JUCE's hosting
+        forwards it to the host's message thread and copes, but asserts first. That assertion
+        alone is dropped; every other one is written as JUCE would write it.
+    */
     bool notARestartFromThePluginThread (const char* fileName, int)
     {
         return std::strcmp (fileName, "juce_VST3PluginFormat.cpp") != 0
@@ -75,7 +75,7 @@ bool PluginHost::load (const juce::File& bundle, double sampleRate, int blockSiz
 {
     velto::setJuceAssertionFilter (notARestartFromThePluginThread);
     instance.reset();
-    const LoadWatchdog::Watch watch (30.0);
+    const LoadWatchdog::Watch watch;
     StopSignals::pauseAt ("loading");
 
     if (! roomToLoad (bundle, error))

@@ -13,7 +13,7 @@ namespace offline_host
     that a signal received at any moment ends the process by that signal. A signal the process was
     started with ignored (nohup, a script's background job) stays ignored.
 
-    Main thread only, received() aside.
+    Main thread only, received() and endProcessBy() aside.
 */
 class StopSignals
 {

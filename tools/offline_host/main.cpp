@@ -17,6 +17,7 @@
 #include "velto/storage/AtomicFile.h"
 #include "velto/storage/PresetFile.h"
 
+#include <atomic>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,13 @@ void willWrite (const juce::File& file)
     (130 for Ctrl-C) and a script stops. */
 [[noreturn]] void endBy (int signal)
 {
+    // The main thread and the load watchdog's may both get here: the first one speaks, and the
+    // signal it raises ends the other too.
+    static std::atomic<bool> ending { false };
+    if (ending.exchange (true))
+        for (;;)
+            ::pause();
+
     const auto path = output.file.getFullPathName();
     std::cerr << "nubray-host: ";
 
@@ -82,8 +90,8 @@ void willWrite (const juce::File& file)
     if (signal != 0)
         endBy (signal);
 
-    std::cerr << "nubray-host: the plug-in did not finish loading in 30 s (not enough memory? see ulimit -v)"
-              << std::endl;
+    std::cerr << "nubray-host: the plug-in did not finish loading in " << offline_host::LoadWatchdog::loadSeconds
+              << " s (not enough memory? see ulimit -v)" << std::endl;
     ::_exit (1);
 }
 

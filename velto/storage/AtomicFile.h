@@ -37,8 +37,8 @@ public:
         last step over an old file, or the whole write where a file cannot be made without a
         name) is hidden unless the options (juce::TemporaryFile's) say otherwise: a plain one is
         a byte shorter, for names sized to the limit. It is named after the target, or after
-        temporaryName when one is given ("render.wav": ".render_temp" and eight hex digits ".wav"), for targets whose
-        names leave no room for more.
+        temporaryName when one is given ("render.wav": ".render_temp" and eight hex digits
+        ".wav"), for targets whose names leave no room for more.
 
         stillWanted, when given, is asked once more after the data reached the disk and before
         the rename: false abandons the write as the callback can. An abandoned write is dropped

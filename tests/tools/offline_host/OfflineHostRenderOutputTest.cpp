@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <unistd.h>
 
@@ -75,7 +76,8 @@ protected:
     arena): between the two, the host runs but the plug-in cannot prepare for long blocks. One
     arena, because each thread's own would reserve 64 MB of address space whether used or not
     and make the sum depend on timing. */
-/** A run of the host under an address-space limit: the output it writes, its log, how it ended. */
+/** A run of the host under an address-space limit: the output it writes, its log, how it ended
+    and how long it took. */
 struct LimitedRun
 {
     rlim_t limit;
@@ -83,9 +85,48 @@ struct LimitedRun
     bool render = true;
     pid_t pid = 0;
     int status = -1;
+    double seconds = 0.0;
 
     juce::File folder() const { return master.getParentDirectory(); }
 };
+
+/** Runs the host for each run under its limit, with one malloc arena, at most atOnce at a time,
+    and notes each run's end as it comes; a run not ended after a minute is killed and noted at
+    60 s. */
+void runUnderLimits (std::vector<LimitedRun>& runs, size_t atOnce,
+                     const std::function<juce::StringArray (const LimitedRun&)>& argumentsOf)
+{
+    for (size_t first = 0; first < runs.size(); first += atOnce)
+    {
+        const auto last = std::min (runs.size(), first + atOnce);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+
+        for (auto i = first; i < last; ++i)
+        {
+            runs[i].pid =
+                startTool (argumentsOf (runs[i]), runs[i].log, { runs[i].limit, false, { "MALLOC_ARENA_MAX=1" } });
+            ASSERT_GT (runs[i].pid, 0);
+        }
+
+        for (size_t ended = first; ended < last && juce::Time::getMillisecondCounterHiRes() < started + 60000.0;)
+        {
+            ::usleep (10000);
+            for (auto i = first; i < last; ++i)
+                if (runs[i].status == -1 && ::waitpid (runs[i].pid, &runs[i].status, WNOHANG) == runs[i].pid)
+                {
+                    runs[i].seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+                    ++ended;
+                }
+        }
+
+        for (auto i = first; i < last; ++i)
+            if (runs[i].status == -1)
+            {
+                runs[i].status = waitForTool (runs[i].pid, 0.0);
+                runs[i].seconds = 60.0;
+            }
+    }
+}
 
 const offline_host::test::StartOptions underAddressSpaceLimit { (rlim_t) 90 << 20, false, { "MALLOC_ARENA_MAX=1" } };
 
@@ -541,38 +582,17 @@ TEST_F (OfflineHostRenderOutput, UnderAnyAddressSpaceLimitItRendersOrRefusesClea
                 }
             }
 
-    // All at once: most take a fraction of a second, and those that wait only sleep.
-    for (auto& run : runs)
-    {
-        juce::StringArray args { "info", "--block", "512" };
-        if (run.render)
-            args = { "render", in.getFullPathName(), run.master.getFullPathName(), "--block", "512" };
-        run.pid = startTool (args, run.log, { run.limit, false, { "MALLOC_ARENA_MAX=1" } });
-        ASSERT_GT (run.pid, 0);
-    }
+    // All at once: each takes a fraction of a second. A load that waited for a thread took 10 s
+    // or more.
+    runUnderLimits (runs, runs.size(), [&] (const LimitedRun& run) {
+        return run.render
+            ? juce::StringArray { "render", in.getFullPathName(), run.master.getFullPathName(), "--block", "512" }
+            : juce::StringArray { "info", "--block", "512" };
+    });
 
-    // Each run's end is seen as it comes: a load that waited for a thread takes 10 s or more.
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    std::vector<double> seconds (runs.size(), 0.0);
-    for (size_t ended = 0; ended < runs.size() && juce::Time::getMillisecondCounterHiRes() < started + 120000.0;)
+    for (const auto& run : runs)
     {
-        ::usleep (10000);
-        for (size_t i = 0; i < runs.size(); ++i)
-            if (runs[i].status == -1 && ::waitpid (runs[i].pid, &runs[i].status, WNOHANG) == runs[i].pid)
-            {
-                seconds[i] = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-                ++ended;
-            }
-    }
-
-    for (size_t i = 0; i < runs.size(); ++i)
-    {
-        if (runs[i].status == -1)
-        {
-            runs[i].status = waitForTool (runs[i].pid, 0.0);
-            seconds[i] = 120.0;
-        }
-        EXPECT_LT (seconds[i], 9.0) << runs[i].folder().getFileName() << " waited";
+        EXPECT_LT (run.seconds, 9.0) << run.folder().getFileName() << " waited";
     }
 
     int rendered = 0, refused = 0;
@@ -645,17 +665,9 @@ TEST_F (OfflineHostRenderOutput, AtTheEdgeOfItsMemoryARenderIsTheRenderOrNothing
     }
 
     // A few at a time: each holds tens of megabytes.
-    const auto atOnce = (size_t) juce::jmax (2, 2 * juce::SystemStats::getNumCpus());
-    for (size_t first = 0; first < all.size(); first += atOnce)
-    {
-        const auto last = std::min (all.size(), first + atOnce);
-        for (auto i = first; i < last; ++i)
-            all[i].pid =
-                startTool ({ "render", in.getFullPathName(), all[i].master.getFullPathName(), "--block", "32" },
-                           all[i].log, { all[i].limit, false, { "MALLOC_ARENA_MAX=1" } });
-        for (auto i = first; i < last; ++i)
-            all[i].status = waitForTool (all[i].pid, 60.0);
-    }
+    runUnderLimits (all, (size_t) juce::jmax (2, 2 * juce::SystemStats::getNumCpus()), [&] (const LimitedRun& run) {
+        return juce::StringArray { "render", in.getFullPathName(), run.master.getFullPathName(), "--block", "32" };
+    });
 
     int whole = 0, refused = 0, inJuce = 0;
     for (const auto& run : all)
